@@ -1,0 +1,193 @@
+#include "app/form1.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTreeView>
+
+namespace glyphcaster {
+
+namespace {
+constexpr int kClientWidth = 536;
+constexpr int kClientHeight = 599;
+const QColor kLayoutWhite(255, 255, 255);
+
+// A frame is a thin border with its caption set into the top edge. Frames and option buttons are
+// filled with the given colour.
+QString FrameStyle(const QColor& background) {
+    return QStringLiteral(
+               "QGroupBox { border: 1px solid palette(mid); margin-top: 7px; background-color: %1; "
+               "}"
+               "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+               " left: 6px; padding: 0px 2px; background-color: %1; }"
+               "QRadioButton { background-color: %1; }")
+        .arg(background.name());
+}
+
+const QString kListHint = QStringLiteral(
+    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
+    "window to reveal full names.");
+
+template <typename Control>
+Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                         TwipsToPixels(height));
+    return control;
+}
+
+QFont ArialBold(qreal points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void PaintBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(role == QPalette::Window);
+}
+}  // namespace
+
+Form1::Form1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    setFont(ArialBold(9));
+    setFixedSize(kClientWidth, kClientHeight);
+    CreateControls();
+    ApplyColours();
+    SetTabOrder();
+}
+
+void Form1::CreateControls() {
+    ListView1 = Place(new QTreeView(this), "ListView1", 120, 120, 7800, 2535);
+    ListView1->setToolTip(kListHint);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListView1->header()->setStretchLastSection(false);
+
+    PushButton1 = Place(new QPushButton(QStringLiteral("Add Image File(s)"), this), "PushButton1",
+                        120, 2750, 3840, 405);
+    PushButton3 = Place(new QPushButton(QStringLiteral("Add All File(s) In Folder"), this),
+                        "PushButton3", 4080, 2750, 3840, 405);
+    PushButton5 = Place(new QPushButton(QStringLiteral("Clear List"), this), "PushButton5", 120,
+                        3260, 3840, 405);
+    PushButton4 = Place(new QPushButton(QStringLiteral("Load Sample/Example Files"), this),
+                        "PushButton4", 4080, 3260, 3840, 405);
+
+    Frame1 =
+        Place(new QGroupBox(QStringLiteral("Image Size"), this), "Frame1", 120, 3720, 7800, 1365);
+    Option1 =
+        Place(new QRadioButton(QStringLiteral("Leave image dimensions alone and convert to ASCII"),
+                               Frame1),
+              "Option1", 240, 300, 4785, 255);
+    Option2 =
+        Place(new QRadioButton(
+                  QStringLiteral("Reduce image dimensions in half and convert to ASCII"), Frame1),
+              "Option2", 240, 650, 5775, 255);
+    Option3 = Place(
+        new QRadioButton(
+            QStringLiteral("Reduce image dimensions to a quarter of original and convert"), Frame1),
+        "Option3", 240, 1000, 6090, 255);
+    Option1->setChecked(true);
+
+    Frame2 = Place(new QGroupBox(QStringLiteral("ASCII Characters Option"), this), "Frame2", 120,
+                   5160, 7800, 800);
+    Combo1 = Place(new QComboBox(Frame2), "Combo1", 240, 300, 7305, 345);
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setEditText(QStringLiteral("Combo1"));
+
+    Frame5 =
+        Place(new QGroupBox(QStringLiteral("Save Option"), this), "Frame5", 120, 6030, 7800, 1815);
+    Option4 = Place(new QRadioButton(QStringLiteral("Save results to this folder:"), Frame5),
+                    "Option4", 240, 300, 3615, 255);
+    Frame4 = Place(new QGroupBox(Frame5), "Frame4", 480, 510, 6840, 810);
+    Option5 =
+        Place(new QRadioButton(QStringLiteral("Save results in folder of original file"), Frame5),
+              "Option5", 240, 1410, 3615, 255);
+    Option4->setChecked(true);
+    Text1 = Place(new QLineEdit(Frame4), "Text1", 240, 300, 5670, 345);
+    PushButton7 =
+        Place(new QPushButton(QStringLiteral("..."), Frame4), "PushButton7", 6000, 300, 600, 345);
+
+    PushButton2 = Place(new QPushButton(QStringLiteral("Start Converting"), this), "PushButton2",
+                        120, 7960, 7800, 405);
+    ProgressBar1 = Place(new QProgressBar(this), "ProgressBar1", 120, 8480, 3840, 405);
+    ProgressBar2 = Place(new QProgressBar(this), "ProgressBar2", 4080, 8480, 3840, 405);
+    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setFormat(QStringLiteral("Progress Bar"));
+        bar->setAlignment(Qt::AlignCenter);
+        bar->setTextVisible(true);
+    }
+
+    // Working elements beyond the right edge of the client area.
+    PictureImage = Place(new QLabel(this), "PictureImage", 8160, 240, 2160, 1620);
+    QImage initial(144, 108, QImage::Format_RGB888);
+    initial.fill(Qt::white);
+    PictureImage->setPixmap(QPixmap::fromImage(initial));
+    Image1 = Place(new QLabel(PictureImage), "Image1", 0, 0, 375, 375);
+    RichTextBox1 = Place(new QWidget(this), "RichTextBox1", 8160, 2250, 4455, 3255);
+    QFont console(QStringLiteral("Lucida Console"));
+    console.setPointSizeF(2.25);
+    console.setBold(true);
+    RichTextBox1->setFont(console);
+    RichTextBox1->setFocusPolicy(Qt::NoFocus);
+
+    const QFont buttonFont = ArialBold(11.25);
+    for (QPushButton* button :
+         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton7})
+        button->setFont(buttonFont);
+}
+
+void Form1::ApplyColours() {
+    PaintBackground(this, QPalette::Window, kLayoutWhite);
+    setStyleSheet(FrameStyle(kLayoutWhite));
+    for (QPushButton* button :
+         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton7})
+        PaintBackground(button, QPalette::Button, kLayoutWhite);
+    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+        PaintBackground(bar, QPalette::Window, kLayoutWhite);
+        PaintBackground(bar, QPalette::Base, kLayoutWhite);
+    }
+}
+
+// The design's tab order; frames, progress bars and the hidden working elements take no focus.
+void Form1::SetTabOrder() {
+    const QList<QWidget*> order = {ListView1,   Option1,     Option2,     Option3,     Combo1,
+                                   PushButton4, PushButton2, PushButton1, PushButton3, PushButton5,
+                                   Option5,     Option4,     Text1,       PushButton7};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void Form1::CentreOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    if (!centred_) {
+        centred_ = true;
+        CentreOnScreen();
+    }
+    QWidget::showEvent(event);
+}
+
+}  // namespace glyphcaster

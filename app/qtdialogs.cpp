@@ -1,0 +1,72 @@
+#include "app/qtdialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace glyphcaster {
+
+namespace {
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// "Description|*.a;*.b|" becomes Qt's "Description (*.a *.b)".
+QString QtFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    if (parts.size() < 2) return filter;
+    QString patterns = parts.at(1);
+    patterns.replace(u';', u' ');
+    return parts.at(0) + QStringLiteral(" (") + patterns + u')';
+}
+}  // namespace
+
+QString QtDialogs::DisplayText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
+QString QtDialogs::CaptionFor(const QString& title) const {
+    if (!title.isEmpty()) return title;
+    return applicationTitle_.isEmpty() ? QCoreApplication::applicationName() : applicationTitle_;
+}
+
+MessageAnswer QtDialogs::ShowMessage(const MessageRequest& request) {
+    const bool yesNo = request.buttons == MessageButtons::YesNo;
+    QMessageBox box(BoxIcon(request.icon), CaptionFor(request.title), DisplayText(request.text),
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner_);
+    const int answer = box.exec();
+    if (!yesNo) return MessageAnswer::Ok;
+    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+QString QtDialogs::AskText(const QString& title, const QString& prompt, const QString& initial) {
+    bool accepted = false;
+    const QString text = QInputDialog::getText(owner_, CaptionFor(title), DisplayText(prompt),
+                                               QLineEdit::Normal, initial, &accepted);
+    return accepted ? text : QString();
+}
+
+QStringList QtDialogs::ChooseFiles(const OpenFilesRequest& request) {
+    return QFileDialog::getOpenFileNames(owner_, CaptionFor(request.title), QString(),
+                                         QtFilter(request.filter));
+}
+
+QString QtDialogs::ChooseFolder(const QString& title, const QString& initialFolder) {
+    const QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QString();
+    return QFileDialog::getExistingDirectory(owner_, CaptionFor(title), start);
+}
+
+}  // namespace glyphcaster

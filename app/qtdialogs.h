@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "common/dialogs.h"
+
+namespace glyphcaster {
+
+// The dialogs of the running program, as Qt's standard boxes and pickers.
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    // The caption of every box that brings none of its own.
+    void setApplicationTitle(const QString& title) { applicationTitle_ = title; }
+    const QString& applicationTitle() const { return applicationTitle_; }
+
+    MessageAnswer ShowMessage(const MessageRequest& request) override;
+    QString AskText(const QString& title, const QString& prompt, const QString& initial) override;
+    QStringList ChooseFiles(const OpenFilesRequest& request) override;
+    QString ChooseFolder(const QString& title, const QString& initialFolder) override;
+
+    // Lone carriage returns break lines in the message boxes, as the program's texts expect.
+    static QString DisplayText(const QString& text);
+
+private:
+    QString CaptionFor(const QString& title) const;
+
+    QPointer<QWidget> owner_;
+    QString applicationTitle_;
+};
+
+}  // namespace glyphcaster

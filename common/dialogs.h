@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace glyphcaster {
+
+enum class MessageIcon { None, Warning, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+struct MessageRequest {
+    QString title;  // empty: the application title
+    QString text;   // may hold lone carriage returns, shown as line breaks
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+struct OpenFilesRequest {
+    QString title;
+    QString filter;  // "Description|pattern;pattern|", one entry
+};
+
+// Every modal interaction of the program goes through this interface, so that tests answer
+// dialogs with a scripted double instead of waiting for a real modal box.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual MessageAnswer ShowMessage(const MessageRequest& request) = 0;
+    // The typed text; empty when the user cancels.
+    virtual QString AskText(const QString& title, const QString& prompt,
+                            const QString& initial) = 0;
+    // Full paths of the chosen files in the dialog's order; empty when the user cancels.
+    virtual QStringList ChooseFiles(const OpenFilesRequest& request) = 0;
+    // The chosen folder; empty when the user cancels.
+    virtual QString ChooseFolder(const QString& title, const QString& initialFolder) = 0;
+};
+
+}  // namespace glyphcaster

@@ -1,0 +1,236 @@
+#include "common/fileops.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <system_error>
+
+#include "common/failure.h"
+#include "common/paths.h"
+
+namespace glyphcaster {
+
+namespace {
+
+QByteArray Encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString ErrnoText(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+[[noreturn]] void ThrowWriteFailure(const QString& path, int error) {
+    throw Failure(QStringLiteral("Cannot write \"%1\": %2").arg(path, ErrnoText(error)));
+}
+
+// A file or folder whose owner removed every write bit was marked read-only on purpose. The
+// program honours that mark even when it runs with rights that could ignore it.
+bool IsMarkedReadOnly(const QByteArray& path, const struct stat& info) {
+    return (info.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0;
+}
+
+QString FolderForNewFile(const QString& target) {
+    const QString folder = FolderOf(target);
+    return folder.isEmpty() ? QStringLiteral(".") : folder;
+}
+
+// Writes a file next to its target under a fresh hidden name and puts it in place only when
+// every byte is down. Destroying an uncommitted writer removes the partial file.
+class ReplacingWriter {
+public:
+    explicit ReplacingWriter(const QString& target) : target_(target) {
+        CheckTarget();
+        Open();
+    }
+    ReplacingWriter(const ReplacingWriter&) = delete;
+    ReplacingWriter& operator=(const ReplacingWriter&) = delete;
+    ~ReplacingWriter() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_ && !temp_.isEmpty()) ::unlink(temp_.constData());
+    }
+
+    void Write(const char* data, qint64 size) {
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, data, static_cast<size_t>(size));
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0) ThrowWriteFailure(target_, errno);
+            // A write that moves nothing forward would loop for ever; a full device does that.
+            if (written == 0) ThrowWriteFailure(target_, ENOSPC);
+            data += written;
+            size -= written;
+        }
+    }
+
+    enum class Existing { Replace, Keep };
+    enum class Durability { Synced, Unsynced };
+
+    // Returns false when Existing::Keep found something at the target meanwhile.
+    bool Commit(Existing existing, Durability durability) {
+        if (durability == Durability::Synced && ::fsync(fd_) != 0)
+            ThrowWriteFailure(target_, errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) ThrowWriteFailure(target_, errno);
+        const QByteArray target = Encoded(target_);
+        if (existing == Existing::Keep) {
+            if (!PlaceWithoutReplacing(target)) return false;
+        } else if (::rename(temp_.constData(), target.constData()) != 0) {
+            ThrowWriteFailure(target_, errno);
+        }
+        committed_ = true;
+        if (durability == Durability::Synced) SyncFolder();
+        return true;
+    }
+
+private:
+    void CheckTarget() {
+        const QByteArray folder = Encoded(FolderForNewFile(target_));
+        struct stat info {};
+        if (::stat(folder.constData(), &info) != 0) ThrowWriteFailure(target_, errno);
+        if (!S_ISDIR(info.st_mode)) ThrowWriteFailure(target_, ENOTDIR);
+        if (IsMarkedReadOnly(folder, info)) ThrowWriteFailure(target_, EACCES);
+        const QByteArray target = Encoded(target_);
+        if (::lstat(target.constData(), &info) != 0) return;
+        if (S_ISDIR(info.st_mode)) ThrowWriteFailure(target_, EISDIR);
+        if (S_ISREG(info.st_mode) && IsMarkedReadOnly(target, info))
+            ThrowWriteFailure(target_, EACCES);
+    }
+
+    void Open() {
+        const QString stem = FolderOf(target_) + u'.' + FileNameOf(target_) + u'.';
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString suffix = QString::number(QRandomGenerator::system()->generate64(), 36);
+            temp_ = Encoded(stem + suffix + QStringLiteral(".part"));
+            fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         0666);
+            if (fd_ >= 0) return;
+            if (errno != EEXIST) break;
+        }
+        const int error = errno;
+        temp_.clear();
+        ThrowWriteFailure(target_, error);
+    }
+
+    bool PlaceWithoutReplacing(const QByteArray& target) {
+        if (::renameat2(AT_FDCWD, temp_.constData(), AT_FDCWD, target.constData(),
+                        RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST) return false;
+        // File systems without the no-replace rename still refuse to link over an existing name.
+        if (::link(temp_.constData(), target.constData()) != 0) {
+            if (errno == EEXIST) return false;
+            ThrowWriteFailure(target_, errno);
+        }
+        ::unlink(temp_.constData());
+        return true;
+    }
+
+    void SyncFolder() {
+        const int dir = ::open(Encoded(FolderForNewFile(target_)).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) return;
+        ::fsync(dir);  // Some file systems cannot sync a folder; the data itself is already safe.
+        ::close(dir);
+    }
+
+    QString target_;
+    QByteArray temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+void CopyContents(const QString& source, const QString& destination) {
+    const int in = ::open(Encoded(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return;
+    try {
+        ReplacingWriter out(destination);
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw Failure(ErrnoText(errno));
+            if (got == 0) break;
+            out.Write(buffer.constData(), got);
+        }
+        // The copy is a working file, not a result: it does not need to survive a power cut.
+        out.Commit(ReplacingWriter::Existing::Replace, ReplacingWriter::Durability::Unsynced);
+    } catch (const Failure&) {
+    }
+    ::close(in);
+}
+
+}  // namespace
+
+std::optional<quint32> FileAttributesOf(const QString& path) {
+    const QByteArray encoded = Encoded(path);
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(encoded.constData(), &info) != 0) return std::nullopt;
+    quint32 total = 0;
+    if (S_ISLNK(info.st_mode)) {
+        total |= kAttrReparsePoint;
+        struct stat target {};
+        if (::stat(encoded.constData(), &target) == 0 && S_ISDIR(target.st_mode))
+            total |= kAttrDirectory;
+    } else if (S_ISDIR(info.st_mode)) {
+        total |= kAttrDirectory;
+    }
+    if ((info.st_mode & 0222) == 0) total |= kAttrReadOnly;
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(kSeparator)) trimmed.chop(1);
+    if (FileNameOf(trimmed).startsWith(u'.')) total |= kAttrHidden;
+    return total;
+}
+
+bool FileExists(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::stat(Encoded(path).constData(), &info) == 0;
+}
+
+std::optional<bool> FolderExists(const QString& path) {
+    const std::optional<quint32> attributes = FileAttributesOf(path);
+    if (!attributes) return std::nullopt;
+    return (*attributes & kAttrDirectory) != 0;
+}
+
+bool IsExistingFile(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::stat(Encoded(path).constData(), &info) == 0 &&
+           !S_ISDIR(info.st_mode);
+}
+
+void DeleteFileQuietly(const QString& path) {
+    if (!path.isEmpty()) ::unlink(Encoded(path).constData());
+}
+
+void CopyFileChecked(const QString& source, const QString& destination) {
+    if (source.trimmed().isEmpty() || destination.trimmed().isEmpty()) return;
+    const QString from = CollapseSeparators(source);
+    QString to = CollapseSeparators(destination);
+    if (from.contains(u'?') || from.contains(u'*')) to = FolderOf(to);
+    if (IsExistingFile(from) && FolderExists(FolderOf(to)) == true) CopyContents(from, to);
+}
+
+void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
+    if (FileExists(path)) return;
+    ReplacingWriter out(path);
+    out.Write(bytes.constData(), bytes.size());
+    out.Commit(ReplacingWriter::Existing::Keep, ReplacingWriter::Durability::Synced);
+}
+
+void WriteTextFile(const QByteArray& utf8, const QString& path) {
+    ReplacingWriter out(path);
+    out.Write(utf8.constData(), utf8.size());
+    out.Commit(ReplacingWriter::Existing::Replace, ReplacingWriter::Durability::Synced);
+}
+
+void WriteTextFile(const QString& text, const QString& path) {
+    WriteTextFile(text.toUtf8(), path);
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// File-system helpers shared by the commands. The testing helpers never fail: they answer false,
+// empty or nothing. The writers throw Failure, naming the path and the system's reason.
+namespace glyphcaster {
+
+// Attribute bits in the program's own terms, mapped from POSIX: directory from stat, reparse
+// point for a symbolic link, hidden for a name starting with ".", read-only for a file without
+// any write permission bit. System and archive are never set here.
+enum FileAttribute : quint32 {
+    kAttrReadOnly = 1,
+    kAttrHidden = 2,
+    kAttrSystem = 4,
+    kAttrDirectory = 16,
+    kAttrArchive = 32,
+    kAttrReparsePoint = 1024,
+};
+
+// The attribute total of the path; empty when the path cannot be examined.
+std::optional<quint32> FileAttributesOf(const QString& path);
+
+// True when the path's modification time can be read (a file or a folder).
+bool FileExists(const QString& path);
+// True for a folder, false for anything else that exists, empty when the path cannot be read.
+std::optional<bool> FolderExists(const QString& path);
+// True when the path is an existing item that is not a folder.
+bool IsExistingFile(const QString& path);
+
+// Removes a file, read-only or not; never fails and never removes a folder.
+void DeleteFileQuietly(const QString& path);
+// Copies source over destination when both sides check out; does nothing otherwise (missing
+// source, missing destination folder, blank arguments, wildcards in the source).
+void CopyFileChecked(const QString& source, const QString& destination);
+
+// Creates the file with these bytes unless something already exists at the path.
+void WriteBytesToFile(const QByteArray& bytes, const QString& path);
+// Replaces the file with this text, encoded as UTF-8 without a byte-order mark. The new content
+// becomes visible only when completely written and synced; on failure the earlier file is left
+// as it was and no temporary file stays behind. A symbolic link at the path is replaced, never
+// written through.
+void WriteTextFile(const QString& text, const QString& path);
+void WriteTextFile(const QByteArray& utf8, const QString& path);
+
+}  // namespace glyphcaster
