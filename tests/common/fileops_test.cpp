@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/failure.h"
+#include "common/fileops.h"
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::EntriesOf;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+class FileOpsTest : public ::testing::Test {
+protected:
+    QString At(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(FileOpsTest, FolderExistsTellsFolderFileAndMissingApart) {
+    WriteFileBytes(At("file.txt"), "x");
+    QDir(dir_.path()).mkdir("folder");
+    EXPECT_EQ(FolderExists(At("folder")), std::optional<bool>(true));
+    EXPECT_EQ(FolderExists(At("file.txt")), std::optional<bool>(false));
+    EXPECT_EQ(FolderExists(At("missing")), std::nullopt);
+    EXPECT_NE(FolderExists(At("missing")), true);
+}
+
+TEST_F(FileOpsTest, ExistenceTestsOnFilesFoldersAndLinks) {
+    WriteFileBytes(At("file.txt"), "x");
+    QDir(dir_.path()).mkdir("folder");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(At("dangling")).constData()), 0);
+    EXPECT_TRUE(FileExists(At("file.txt")));
+    EXPECT_TRUE(FileExists(At("folder")));
+    EXPECT_FALSE(FileExists(At("missing")));
+    EXPECT_FALSE(FileExists(QString()));
+    EXPECT_TRUE(IsExistingFile(At("file.txt")));
+    EXPECT_FALSE(IsExistingFile(At("folder")));
+    EXPECT_FALSE(IsExistingFile(At("missing")));
+    EXPECT_FALSE(IsExistingFile(At("dangling")));
+}
+
+TEST_F(FileOpsTest, AttributesMapLinksHiddenNamesAndReadOnlyFiles) {
+    QDir(dir_.path()).mkdir("folder");
+    WriteFileBytes(At(".hidden"), "x");
+    WriteFileBytes(At("locked"), "x");
+    QFile::setPermissions(At("locked"), QFile::ReadOwner);
+    ASSERT_EQ(::symlink("folder", QFile::encodeName(At("link")).constData()), 0);
+    EXPECT_EQ(FileAttributesOf(At("folder")), std::optional<quint32>(kAttrDirectory));
+    EXPECT_EQ(FileAttributesOf(At(".hidden")), std::optional<quint32>(kAttrHidden));
+    EXPECT_EQ(FileAttributesOf(At("locked")), std::optional<quint32>(kAttrReadOnly));
+    EXPECT_EQ(FileAttributesOf(At("link")), std::optional<quint32>(kAttrDirectory | kAttrReparsePoint));
+    EXPECT_EQ(FileAttributesOf(At("folder/")), std::optional<quint32>(kAttrDirectory));
+    EXPECT_EQ(FileAttributesOf(At("missing")), std::nullopt);
+}
+
+TEST_F(FileOpsTest, CopyFileCheckedCopiesAndOverwrites) {
+    WriteFileBytes(At("source.jpg"), "new picture");
+    WriteFileBytes(At("copy.jpg"), "old picture, longer than the new one");
+    CopyFileChecked(At("source.jpg"), At("copy.jpg"));
+    EXPECT_EQ(ReadFileBytes(At("copy.jpg")), QByteArray("new picture"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"copy.jpg", "source.jpg"}));
+}
+
+TEST_F(FileOpsTest, CopyFileCheckedRepairsDoubledSeparators) {
+    WriteFileBytes(At("source.jpg"), "picture");
+    CopyFileChecked(dir_.path() + "//source.jpg", dir_.path() + "//copy.jpg");
+    EXPECT_EQ(ReadFileBytes(At("copy.jpg")), QByteArray("picture"));
+}
+
+TEST_F(FileOpsTest, CopyFileCheckedDoesNothingWhenASideDoesNotCheckOut) {
+    WriteFileBytes(At("source.jpg"), "picture");
+    WriteFileBytes(At("pic*.jpg"), "a name with a wildcard");
+    CopyFileChecked(At("missing.jpg"), At("copy1.jpg"));
+    CopyFileChecked(At("source.jpg"), At("no-folder/copy2.jpg"));
+    CopyFileChecked(At("pic*.jpg"), At("copy3.jpg"));
+    CopyFileChecked(At("source.jpg"), "  ");
+    CopyFileChecked(" ", At("copy4.jpg"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"pic*.jpg", "source.jpg"}));
+}
+
+TEST_F(FileOpsTest, WriteBytesToFileCreatesButNeverOverwrites) {
+    WriteBytesToFile("fresh", At("new.bin"));
+    EXPECT_EQ(ReadFileBytes(At("new.bin")), QByteArray("fresh"));
+    WriteFileBytes(At("old.bin"), "keep me");
+    WriteBytesToFile("replacement", At("old.bin"));
+    EXPECT_EQ(ReadFileBytes(At("old.bin")), QByteArray("keep me"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"new.bin", "old.bin"}));
+}
+
+TEST_F(FileOpsTest, WriteTextFileReplacesContentCompletelyAsUtf8WithoutMark) {
+    WriteFileBytes(At("out.txt"), "a much longer earlier content\r\n");
+    WriteTextFile(QString::fromUtf8("░▒\r\n@\r\n"), At("out.txt"));
+    EXPECT_EQ(ReadFileBytes(At("out.txt")), QByteArray("\xE2\x96\x91\xE2\x96\x92\r\n@\r\n"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"out.txt"}));
+}
+
+TEST_F(FileOpsTest, WriteTextFileReplacesALinkInsteadOfWritingThroughIt) {
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim.txt");
+    WriteFileBytes(victim, "not yours");
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(At("out.txt")).constData()), 0);
+    WriteTextFile(QStringLiteral("result"), At("out.txt"));
+    EXPECT_EQ(ReadFileBytes(victim), QByteArray("not yours"));
+    EXPECT_FALSE(QFileInfo(At("out.txt")).isSymLink());
+    EXPECT_EQ(ReadFileBytes(At("out.txt")), QByteArray("result"));
+}
+
+// Each failing write names the path and the reason, leaves the earlier file as it was and leaves
+// no temporary file behind.
+class WriteTextFileFailure : public FileOpsTest {
+protected:
+    void ExpectFailureKeepingEverything(const QString& target, const char* reason) {
+        const QStringList before = EntriesOf(dir_.path());
+        try {
+            WriteTextFile(QStringLiteral("new content"), target);
+            ADD_FAILURE() << "no failure for " << target.toStdString();
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.description().contains(target)) << failure.description().toStdString();
+            EXPECT_TRUE(failure.description().contains(QLatin1String(reason))) << failure.description().toStdString();
+        }
+        EXPECT_EQ(EntriesOf(dir_.path()), before);
+    }
+};
+
+TEST_F(WriteTextFileFailure, MissingFolder) {
+    ExpectFailureKeepingEverything(At("missing/out.txt"), "No such file or directory");
+}
+
+TEST_F(WriteTextFileFailure, PathIsAFolder) {
+    QDir(dir_.path()).mkdir("out.txt");
+    ExpectFailureKeepingEverything(At("out.txt"), "Is a directory");
+}
+
+TEST_F(WriteTextFileFailure, ReadOnlyFile) {
+    WriteFileBytes(At("out.txt"), "earlier result");
+    QFile::setPermissions(At("out.txt"), QFile::ReadOwner | QFile::ReadGroup);
+    ExpectFailureKeepingEverything(At("out.txt"), "Permission denied");
+    EXPECT_EQ(ReadFileBytes(At("out.txt")), QByteArray("earlier result"));
+}
+
+TEST_F(WriteTextFileFailure, ReadOnlyFolder) {
+    QDir(dir_.path()).mkdir("locked");
+    const QString target = At("locked/out.txt");
+    WriteFileBytes(target, "earlier result");
+    QFile::setPermissions(At("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    const QStringList before = EntriesOf(At("locked"));
+    EXPECT_THROW(WriteTextFile(QStringLiteral("new"), target), Failure);
+    EXPECT_EQ(EntriesOf(At("locked")), before);
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("earlier result"));
+    QFile::setPermissions(At("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A full device, simulated by a file-size limit in a child process with the limit's signal
+// ignored, so writes past the limit fail with EFBIG the way a full disk fails with ENOSPC.
+TEST_F(WriteTextFileFailure, FullDeviceDuringALargeWrite) {
+    const QString target = At("out.txt");
+    WriteFileBytes(target, "earlier result");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteTextFile(QString(2 * 1024 * 1024, u'#'), target);
+            ::_exit(0);
+        } catch (const Failure& failure) {
+            ::_exit(failure.description().contains(target) ? 3 : 4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("earlier result"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"out.txt"}));
+}
+
+TEST_F(FileOpsTest, DeleteFileQuietlyRemovesReadOnlyFilesButNeverFolders) {
+    WriteFileBytes(At("locked.txt"), "x");
+    QFile::setPermissions(At("locked.txt"), QFile::ReadOwner);
+    QDir(dir_.path()).mkdir("folder");
+    DeleteFileQuietly(At("locked.txt"));
+    DeleteFileQuietly(At("folder"));
+    DeleteFileQuietly(At("missing"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"folder"}));
+}
+
+}  // namespace
+}  // namespace glyphcaster

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QQueue>
+#include <vector>
+
+#include "common/dialogs.h"
+
+namespace glyphcaster::testing {
+
+// Answers the program's dialogs from scripted queues and records every request. A question
+// without a scripted answer is answered No, a prompt or picker without one is cancelled.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct TextPrompt {
+        QString title, prompt, initial;
+    };
+    struct FolderPrompt {
+        QString title, initialFolder;
+    };
+
+    QQueue<MessageAnswer> questionAnswers;
+    QQueue<QString> textAnswers;
+    QQueue<QStringList> fileAnswers;
+    QQueue<QString> folderAnswers;
+
+    std::vector<MessageRequest> messages;
+    std::vector<TextPrompt> textPrompts;
+    std::vector<OpenFilesRequest> fileRequests;
+    std::vector<FolderPrompt> folderPrompts;
+
+    MessageAnswer ShowMessage(const MessageRequest& request) override {
+        messages.push_back(request);
+        if (request.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+        return questionAnswers.isEmpty() ? MessageAnswer::No : questionAnswers.dequeue();
+    }
+    QString AskText(const QString& title, const QString& prompt, const QString& initial) override {
+        textPrompts.push_back({title, prompt, initial});
+        return textAnswers.isEmpty() ? QString() : textAnswers.dequeue();
+    }
+    QStringList ChooseFiles(const OpenFilesRequest& request) override {
+        fileRequests.push_back(request);
+        return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
+    }
+    QString ChooseFolder(const QString& title, const QString& initialFolder) override {
+        folderPrompts.push_back({title, initialFolder});
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
+    }
+
+    QStringList messageTexts() const {
+        QStringList texts;
+        for (const MessageRequest& request : messages) texts << request.text;
+        return texts;
+    }
+};
+
+}  // namespace glyphcaster::testing
