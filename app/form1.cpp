@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,6 +11,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTreeView>
+
+#include "app/colouredtextview.h"
+#include "app/filelistview.h"
+#include "common/reportingsteps.h"
 
 namespace glyphcaster {
 
@@ -57,10 +62,12 @@ void PaintBackground(QWidget* widget, QPalette::ColorRole role, const QColor& co
 }
 }  // namespace
 
-Form1::Form1(QWidget* parent)
+Form1::Form1(Dialogs& dialogs, const Form1Options& options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      dialogs_(dialogs),
+      options_(options) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFont(ArialBold(9));
@@ -68,15 +75,115 @@ Form1::Form1(QWidget* parent)
     CreateControls();
     ApplyColours();
     SetTabOrder();
+    const QString helper = options_.resizeHelper.isEmpty()
+                               ? options_.programFolder + QStringLiteral("/glyphcaster-resize")
+                               : options_.resizeHelper;
+    ConversionHost& host = *this;
+    run_ = std::make_unique<ConversionRun>(
+        host, dialogs_, ramp_, ConversionSettings{helper, TemporaryRoot(), options_.resizeTimings});
+    ConnectCommands();
+}
+
+Form1::~Form1() = default;
+
+void Form1::ConnectCommands() {
+    ramp_->Set(Combo1->currentText());
+    connect(Combo1, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { ramp_->Set(text); });
+    connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+}
+
+void Form1::PushButton2_Click() {
+    run_->Start();
+}
+
+void Form1::PushButton5_Click() {
+    if (pointerState_ == PointerState::Busy) return;
+    ReportingSteps(dialogs_, ReportLocation::ClearList).Run(100, [this] { fileList_.Clear(); });
+}
+
+void Form1::SetPointerState(PointerState state) {
+    pointerState_ = state;
+    switch (state) {
+        case PointerState::Default:
+            unsetCursor();
+            break;
+        case PointerState::Arrow:
+            setCursor(Qt::ArrowCursor);
+            break;
+        case PointerState::Busy:
+            setCursor(Qt::WaitCursor);
+            break;
+        case PointerState::Custom:
+            setCursor(Qt::PointingHandCursor);
+            break;
+    }
+}
+
+int Form1::ItemCount() const {
+    return fileList_.Count();
+}
+
+std::optional<QString> Form1::ItemText(int position) const {
+    if (position < 1 || position > fileList_.Count()) return std::nullopt;
+    return fileList_.TextAt(position);
+}
+
+Reduction Form1::ChosenReduction() const {
+    if (Option2->isChecked()) return Reduction::Half;
+    if (Option3->isChecked()) return Reduction::Quarter;
+    return Reduction::None;
+}
+
+OutputChoice Form1::ChosenOutput() const {
+    if (Option4->isChecked()) return OutputChoice::Folder;
+    if (Option5->isChecked()) return OutputChoice::BesideSource;
+    return OutputChoice::Neither;
+}
+
+QString Form1::OutputFolderText() const {
+    return Text1->text();
+}
+
+void Form1::SetBusyPointer(bool busy) {
+    SetPointerState(busy ? PointerState::Busy : PointerState::Default);
+}
+
+void Form1::SetImageProgress(double value) {
+    ProgressBar2->setValue(qRound(value));
+}
+
+// The bar's format treats "%" as the start of a placeholder; a file name may hold one.
+void Form1::SetBatchCaption(const QString& caption) {
+    ProgressBar1->setFormat(QString(caption).replace(u'%', QStringLiteral("%%")));
+}
+
+void Form1::SetBatchValue(double value) {
+    ProgressBar1->setValue(qRound(value));
+}
+
+void Form1::ClearColouredView() {
+    RichTextBox1->Clear();
+}
+
+void Form1::ShowColouredText(const ColouredText& rendered) {
+    RichTextBox1->Show(rendered);
+}
+
+// Closing the window ends the program at once, also in the middle of a run.
+void Form1::closeEvent(QCloseEvent* event) {
+    run_->Abort();
+    event->accept();
 }
 
 void Form1::CreateControls() {
-    ListView1 = Place(new QTreeView(this), "ListView1", 120, 120, 7800, 2535);
+    ListView1 = Place(new FileListView(this), "ListView1", 120, 120, 7800, 2535);
     ListView1->setToolTip(kListHint);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ListView1->header()->setStretchLastSection(false);
+    ListView1->setFileList(&fileList_);
+    ListView1->setBusyTest([this] { return pointerState_ == PointerState::Busy; });
+    const QPixmap carryImage(options_.programFolder + QStringLiteral("/drag.ico"));
+    if (!carryImage.isNull()) ListView1->setCarryCursor(QCursor(carryImage));
 
     PushButton1 = Place(new QPushButton(QStringLiteral("Add Image File(s)"), this), "PushButton1",
                         120, 2750, 3840, 405);
@@ -141,12 +248,11 @@ void Form1::CreateControls() {
     initial.fill(Qt::white);
     PictureImage->setPixmap(QPixmap::fromImage(initial));
     Image1 = Place(new QLabel(PictureImage), "Image1", 0, 0, 375, 375);
-    RichTextBox1 = Place(new QWidget(this), "RichTextBox1", 8160, 2250, 4455, 3255);
+    RichTextBox1 = Place(new ColouredTextView(this), "RichTextBox1", 8160, 2250, 4455, 3255);
     QFont console(QStringLiteral("Lucida Console"));
     console.setPointSizeF(2.25);
     console.setBold(true);
     RichTextBox1->setFont(console);
-    RichTextBox1->setFocusPolicy(Qt::NoFocus);
 
     const QFont buttonFont = ArialBold(11.25);
     for (QPushButton* button :

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+#include "common/dialogs.h"
+#include "convert/conversionrun.h"
+#include "filelist/filelistmodel.h"
 
 class QComboBox;
 class QGroupBox;
@@ -9,9 +14,20 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
 
 namespace glyphcaster {
+
+class ColouredTextView;
+class FileListView;
+
+// The window's pointer: the busy state is what keeps removal and clearing out during long work.
+enum class PointerState { Default = 0, Arrow = 1, Busy = 11, Custom = 99 };
+
+struct Form1Options {
+    QString programFolder;  // the folder of the program and its helper and optional files
+    QString resizeHelper;   // empty: glyphcaster-resize in the program folder
+    ResizeTimings resizeTimings;
+};
 
 // Positions in the window's design are in twips; 15 twips make one pixel at 96 dots per inch.
 constexpr int TwipsToPixels(int twips) {
@@ -21,12 +37,21 @@ constexpr int TwipsToPixels(int twips) {
 // The program's one window. Its controls keep fixed places; the client area is 536 x 599 and
 // cannot be resized. The picture holder and the coloured view lie beyond the right edge, so the
 // user never sees them.
-class Form1 : public QWidget {
+class Form1 : public QWidget, private ConversionHost {
     Q_OBJECT
 public:
-    explicit Form1(QWidget* parent = nullptr);
+    Form1(Dialogs& dialogs, const Form1Options& options, QWidget* parent = nullptr);
+    ~Form1() override;
 
-    QTreeView* ListView1 = nullptr;
+    PointerState pointerState() const { return pointerState_; }
+    void SetPointerState(PointerState state);
+    FileListModel& fileList() { return fileList_; }
+    ConversionRun& conversionRun() { return *run_; }
+
+    void PushButton2_Click();
+    void PushButton5_Click();
+
+    FileListView* ListView1 = nullptr;
     QPushButton* PushButton1 = nullptr;
     QPushButton* PushButton2 = nullptr;
     QPushButton* PushButton3 = nullptr;
@@ -48,17 +73,38 @@ public:
     QProgressBar* ProgressBar2 = nullptr;
     QLabel* PictureImage = nullptr;
     QLabel* Image1 = nullptr;
-    QWidget* RichTextBox1 = nullptr;
+    ColouredTextView* RichTextBox1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What the conversion run reads from and shows in the window.
+    int ItemCount() const override;
+    std::optional<QString> ItemText(int position) const override;
+    Reduction ChosenReduction() const override;
+    OutputChoice ChosenOutput() const override;
+    QString OutputFolderText() const override;
+    void SetBusyPointer(bool busy) override;
+    void SetImageProgress(double value) override;
+    void SetBatchCaption(const QString& caption) override;
+    void SetBatchValue(double value) override;
+    void ClearColouredView() override;
+    void ShowColouredText(const ColouredText& rendered) override;
+
     void CreateControls();
+    void ConnectCommands();
     void ApplyColours();
     void SetTabOrder();
     void CentreOnScreen();
 
+    Dialogs& dialogs_;
+    Form1Options options_;
+    FileListModel fileList_;
+    std::shared_ptr<SharedRamp> ramp_ = std::make_shared<SharedRamp>();
+    std::unique_ptr<ConversionRun> run_;
+    PointerState pointerState_ = PointerState::Default;
     bool centred_ = false;
 };
 

@@ -8,8 +8,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Glyphcaster"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
 
-    glyphcaster::Form1 window;
-    glyphcaster::QtDialogs dialogs(&window);
+    glyphcaster::QtDialogs dialogs;
+    glyphcaster::Form1 window(dialogs, {QCoreApplication::applicationDirPath(), {}, {}});
+    dialogs.setOwner(&window);
     window.setWindowTitle(QStringLiteral("Glyphcaster"));
     window.show();
     return application.exec();

@@ -68,8 +68,6 @@ public:
     }
 
     enum class Existing { Replace, Keep };
-    enum class Durability { Synced, Unsynced };
-
     // Returns false when Existing::Keep found something at the target meanwhile.
     bool Commit(Existing existing, Durability durability) {
         if (durability == Durability::Synced && ::fsync(fd_) != 0)
@@ -159,7 +157,7 @@ void CopyContents(const QString& source, const QString& destination) {
             out.Write(buffer.constData(), got);
         }
         // The copy is a working file, not a result: it does not need to survive a power cut.
-        out.Commit(ReplacingWriter::Existing::Replace, ReplacingWriter::Durability::Unsynced);
+        out.Commit(ReplacingWriter::Existing::Replace, Durability::Unsynced);
     } catch (const Failure&) {
     }
     ::close(in);
@@ -220,13 +218,17 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
     if (FileExists(path)) return;
     ReplacingWriter out(path);
     out.Write(bytes.constData(), bytes.size());
-    out.Commit(ReplacingWriter::Existing::Keep, ReplacingWriter::Durability::Synced);
+    out.Commit(ReplacingWriter::Existing::Keep, Durability::Synced);
+}
+
+void ReplaceFileContents(const QByteArray& bytes, const QString& path, Durability durability) {
+    ReplacingWriter out(path);
+    out.Write(bytes.constData(), bytes.size());
+    out.Commit(ReplacingWriter::Existing::Replace, durability);
 }
 
 void WriteTextFile(const QByteArray& utf8, const QString& path) {
-    ReplacingWriter out(path);
-    out.Write(utf8.constData(), utf8.size());
-    out.Commit(ReplacingWriter::Existing::Replace, ReplacingWriter::Durability::Synced);
+    ReplaceFileContents(utf8, path, Durability::Synced);
 }
 
 void WriteTextFile(const QString& text, const QString& path) {

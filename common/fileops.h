@@ -45,4 +45,9 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path);
 void WriteTextFile(const QString& text, const QString& path);
 void WriteTextFile(const QByteArray& utf8, const QString& path);
 
+// The writer behind WriteTextFile, for any bytes. Unsynced suits working files that need not
+// survive a power cut.
+enum class Durability { Synced, Unsynced };
+void ReplaceFileContents(const QByteArray& bytes, const QString& path, Durability durability);
+
 }  // namespace glyphcaster

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include "convert/renderer.h"
+
+namespace glyphcaster {
+
+// The coloured view of the last rendering: its text with one colour per character, held as
+// the text plus the picture the colours come from. It lies outside the visible window.
+class ColouredTextView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ColouredTextView(QWidget* parent = nullptr);
+
+    // Empties the view to a single line break and disables it for the rendering.
+    void Clear();
+    void Show(const ColouredText& rendered);
+
+    const ColouredText& document() const { return document_; }
+    QString plainText() const { return QString::fromUtf8(document_.text); }
+
+private:
+    ColouredText document_;
+};
+
+}  // namespace glyphcaster

@@ -1,0 +1,119 @@
+#include "app/filelistview.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace glyphcaster {
+
+FileListView::FileListView(QWidget* parent) : QTreeView(parent) {
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+}
+
+void FileListView::setFileList(FileListModel* model) {
+    list_ = model;
+    setModel(model);
+}
+
+std::optional<int> FileListView::SelectedPosition() const {
+    if (!selectionModel()) return std::nullopt;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first().row() + 1;
+}
+
+void FileListView::SelectPosition(int position) {
+    const QModelIndex entry = model()->index(position - 1, 0);
+    selectionModel()->setCurrentIndex(
+        entry, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::optional<int> FileListView::PositionAt(const QPoint& viewportPoint) const {
+    const QModelIndex entry = indexAt(viewportPoint);
+    if (!entry.isValid()) return std::nullopt;
+    return entry.row() + 1;
+}
+
+void FileListView::ScrollPositionIntoView(int position) {
+    scrollTo(model()->index(position - 1, 0));
+}
+
+void FileListView::RemoveSelected() {
+    if (Busy() || !list_ || list_->Count() == 0) return;
+    if (const std::optional<int> selected = SelectedPosition()) list_->RemoveAt(*selected);
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete) {
+        RemoveSelected();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    RemoveSelected();
+    event->accept();
+}
+
+void FileListView::mousePressEvent(QMouseEvent* event) {
+    carrying_ = true;
+    QTreeView::mousePressEvent(event);
+    if (!PositionAt(event->position().toPoint())) return;
+    if (carryCursor_) viewport()->setCursor(*carryCursor_);
+    const std::optional<int> selected = SelectedPosition();
+    carried_ = selected ? QPersistentModelIndex(model()->index(*selected - 1, 0))
+                        : QPersistentModelIndex();
+}
+
+void FileListView::mouseMoveEvent(QMouseEvent* event) {
+    emit pointerMoved();
+    if (!carrying_) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    CarryTo(event->position().toPoint());
+    event->accept();
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent* event) {
+    carrying_ = false;
+    viewport()->setCursor(Qt::ArrowCursor);
+    QTreeView::mouseReleaseEvent(event);
+}
+
+// The carried text moves onto the entry under the pointer: the two entries swap texts (equal
+// texts never swap), and the carried entry is now the one under the pointer.
+void FileListView::CarryTo(const QPoint& viewportPoint) {
+    const std::optional<int> target = PositionAt(viewportPoint);
+    if (!target || !carried_.isValid() || !list_) return;
+    const int carried = carried_.row() + 1;
+    if (!list_->SwapTexts(carried, *target)) return;
+    SelectPosition(*target);
+    carried_ = QPersistentModelIndex(model()->index(*target - 1, 0));
+    ScrollNearEdge(viewportPoint, *target);
+}
+
+// While carrying, the pointer in the list's top visible row reveals the entry above, in the
+// bottom visible row the entry below.
+void FileListView::ScrollNearEdge(const QPoint& viewportPoint, int position) {
+    const int rowHeight = qMax(1, visualRect(model()->index(position - 1, 0)).height());
+    if (viewportPoint.y() < rowHeight && position >= 2) {
+        ScrollPositionIntoView(position - 1);
+    } else if (viewportPoint.y() >= viewport()->height() - rowHeight && position < list_->Count()) {
+        ScrollPositionIntoView(position + 1);
+    }
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,65 @@
+#include "convert/pictureloader.h"
+
+#include <QImageReader>
+#include <mutex>
+
+#include "common/failure.h"
+
+namespace glyphcaster {
+
+namespace {
+// Qt refuses pictures above 128 MB by default (about 33 megapixels); our own pixel limit takes
+// over, with room for a 32-bit picture at that limit and the decoder's own buffers.
+constexpr int kAllocationLimitMegabytes =
+    static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024)) + 128;
+
+void RaiseAllocationLimitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(kAllocationLimitMegabytes); });
+}
+
+[[noreturn]] void Refuse(const QString& path, const QString& reason) {
+    throw Failure(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reason));
+}
+
+void CheckPixelCount(const QString& path, const QSize& size) {
+    if (qint64(size.width()) * size.height() <= kMaxPicturePixels) return;
+    Refuse(path,
+           QStringLiteral("it is %1 x %2 pixels, more than the %3 megapixels this program converts")
+               .arg(size.width())
+               .arg(size.height())
+               .arg(kMaxPicturePixels / 1'000'000));
+}
+}  // namespace
+
+QImage OverWhite(const QImage& picture) {
+    if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Over white, a premultiplied channel p with coverage a becomes p + (255 - a).
+    for (int y = 0; y < result.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb p = line[x];
+            const int uncovered = 255 - qAlpha(p);
+            line[x] = qRgb(qRed(p) + uncovered, qGreen(p) + uncovered, qBlue(p) + uncovered);
+        }
+    }
+    result.reinterpretAsFormat(QImage::Format_RGB32);
+    return result;
+}
+
+QImage LoadPicture(const QString& path) {
+    RaiseAllocationLimitOnce();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) Refuse(path, reader.errorString());
+    const QSize announced = reader.size();
+    if (announced.isValid()) CheckPixelCount(path, announced);
+    QImage picture;
+    if (!reader.read(&picture)) Refuse(path, reader.errorString());
+    CheckPixelCount(path, picture.size());
+    return OverWhite(picture);
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QMutex>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace glyphcaster {
+
+// A pixel value laid out as 0x00BBGGRR (red in the low byte); -1 stands for a read that failed
+// or fell outside the picture and counts as white.
+using PixelValue = qint32;
+inline constexpr PixelValue kFailedRead = -1;
+
+// (R + G + B) / 765, the quotient rounded to single precision.
+float Brightness(PixelValue pixel);
+// The same three bytes with the top byte cleared.
+PixelValue RgbOf(PixelValue pixel);
+// 0xAARRGGBB as Qt holds it, turned into a pixel value.
+PixelValue PixelValueOf(QRgb rgb);
+// The 1-based ramp position for a brightness: L - floor(b * (L - 1)), b widened to double.
+int RampPosition(float brightness, int rampLength);
+
+// The characters of a ramp (Unicode code points, lightest first) looked up by the sum
+// R + G + B, with each character already encoded as UTF-8.
+class RampTable {
+public:
+    static constexpr int kSums = 766;
+    // The ramp must not be empty.
+    explicit RampTable(const QString& ramp);
+
+    const QString& ramp() const { return ramp_; }
+    bool isAscii() const { return ascii_; }
+    int maxBytesPerCharacter() const { return maxBytes_; }
+    char asciiFor(int sum) const { return asciiBySum_[static_cast<size_t>(sum)]; }
+    // Appends the character for the sum to out and returns the position after it.
+    char* Append(int sum, char* out) const;
+
+private:
+    struct Encoded {
+        char bytes[4];
+        int size;
+    };
+    QString ramp_;
+    bool ascii_ = true;
+    int maxBytes_ = 1;
+    std::array<char, kSums> asciiBySum_{};
+    std::array<Encoded, kSums> encodedBySum_{};
+};
+
+// The ramp the user is looking at, shared with the thread that renders: the window sets it on
+// every change of the ramp box, the renderer reads it once per row.
+class SharedRamp {
+public:
+    void Set(const QString& ramp) {
+        QMutexLocker lock(&mutex_);
+        ramp_ = ramp;
+    }
+    QString Get() const {
+        QMutexLocker lock(&mutex_);
+        return ramp_;
+    }
+
+private:
+    mutable QMutex mutex_;
+    QString ramp_;
+};
+
+struct RenderHooks {
+    // The current ramp, read before every row. A row that finds it empty keeps the ramp of the
+    // row before.
+    std::function<QString()> ramp;
+    // Called after each row with the rows done and the rows in all.
+    std::function<void(int done, int total)> rowDone;
+    // Checked before every row; rendering stops early when it is set.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// Renders a picture (any format; converted to 32-bit RGB when needed) into text: rows 1 to h-1,
+// columns 1 to w-1, one character per pixel, each row followed by "\r\n", and one more "\r\n"
+// at the end. Empty when cancelled. Throws Failure when the ramp is empty before the first row.
+std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& hooks);
+
+// A rendering with the colours of its characters: the character in row r, column c (from 0)
+// takes the colour of its own pixel (c + 1, r + 1) of the picture.
+struct ColouredText {
+    QByteArray text;
+    QImage picture;
+
+    int rows() const { return picture.height() > 1 ? picture.height() - 1 : 0; }
+    int columns() const { return picture.width() > 1 ? picture.width() - 1 : 0; }
+    PixelValue ColourAt(int row, int column) const;
+};
+
+}  // namespace glyphcaster

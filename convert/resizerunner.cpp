@@ -1,0 +1,177 @@
+#include "convert/resizerunner.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace glyphcaster {
+
+namespace {
+// Limits on the helper, so that a picture that makes it misbehave cannot take the machine down.
+constexpr rlim_t kHelperAddressSpace = rlim_t(4) << 30;
+constexpr rlim_t kHelperFileSize = rlim_t(1) << 30;
+
+// Rounds half to even, as the bar's arithmetic does.
+double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
+
+QString HelperFailure(const QString& what) {
+    return QStringLiteral("The picture could not be reduced: %1").arg(what);
+}
+
+void SetHelperLimits(int cpuSeconds) {
+    // Runs in the child between fork and exec: only async-signal-safe calls here.
+    ::setpgid(0, 0);
+    const rlimit addressSpace{kHelperAddressSpace, kHelperAddressSpace};
+    ::setrlimit(RLIMIT_AS, &addressSpace);
+    const rlimit fileSize{kHelperFileSize, kHelperFileSize};
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+}
+}  // namespace
+
+QStringList ResizeArguments(Reduction reduction, const QString& workingCopy) {
+    switch (reduction) {
+        case Reduction::Half:
+            return {QStringLiteral("-resize"), QStringLiteral("50%"), QStringLiteral("50%"),
+                    workingCopy};
+        case Reduction::Quarter:
+            return {QStringLiteral("-resize"), QStringLiteral("25%"), QStringLiteral("25%"),
+                    workingCopy};
+        case Reduction::None:
+            break;
+    }
+    return {};
+}
+
+QString WaitCaption(const QString& caption, int shown) {
+    const QString wait = QStringLiteral("Please wait.. ") + QString::number(shown);
+    return caption.isEmpty() ? wait : caption + QStringLiteral(", ") + wait;
+}
+
+std::optional<double> WaitBarValue(int shown, int barEveryPolls, int count, int startValue) {
+    if (shown % barEveryPolls != 0 || count <= 0) return std::nullopt;
+    const double step = RoundHalfEven(10.0 / count);
+    const double limit = RoundHalfEven(100.0 / count + startValue - step);
+    const double value = double(shown / barEveryPolls) * step + startValue;
+    return value >= limit ? limit : value;
+}
+
+RunAndWait::RunAndWait(const Request& request, WaitFeedback& feedback, const ResizeTimings& timings,
+                       QObject* parent)
+    : QObject(parent), request_(request), feedback_(feedback), timings_(timings) {
+    poll_.setInterval(timings_.poll);
+    limit_.setSingleShot(true);
+    limit_.setInterval(timings_.timeLimit);
+    connect(&poll_, &QTimer::timeout, this, &RunAndWait::OnPoll);
+    connect(&limit_, &QTimer::timeout, this, &RunAndWait::OnTimeLimit);
+    connect(&process_, &QProcess::finished, this, &RunAndWait::OnFinished);
+    connect(&process_, &QProcess::errorOccurred, this, &RunAndWait::OnError);
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setStandardInputFile(QProcess::nullDevice());
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    const int cpuSeconds = static_cast<int>(timings_.timeLimit.count() / 1000) + 5;
+    process_.setChildProcessModifier([cpuSeconds] { SetHelperLimits(cpuSeconds); });
+}
+
+RunAndWait::~RunAndWait() {
+    Kill();
+}
+
+void RunAndWait::Start() {
+    if (request_.arguments.isEmpty()) {
+        Finish({kErrorInvalidCall + kStartFailureOffset,
+                HelperFailure(QStringLiteral("no reduction was asked for"))},
+               false);
+        return;
+    }
+    process_.start(request_.helper, request_.arguments, QIODevice::ReadOnly);
+    if (process_.state() == QProcess::NotRunning) return;  // errorOccurred has finished the wait
+    groupId_ = process_.processId();
+    poll_.start();
+    limit_.start();
+}
+
+void RunAndWait::Kill() {
+    if (done_) return;
+    done_ = true;
+    poll_.stop();
+    limit_.stop();
+    KillGroup();
+    process_.disconnect(this);
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(1000);
+    }
+}
+
+void RunAndWait::OnPoll() {
+    ++polls_;
+    if (polls_ < timings_.quietPolls) return;
+    const int shown = polls_ - timings_.quietPolls;
+    feedback_.SetBatchCaption(WaitCaption(request_.caption, shown));
+    if (const std::optional<double> value =
+            WaitBarValue(shown, timings_.barEveryPolls, request_.count, request_.startValue))
+        feedback_.SetBatchValue(*value);
+}
+
+void RunAndWait::OnFinished(int exitCode, QProcess::ExitStatus status) {
+    KillGroup();  // anything the helper left behind goes with it
+    if (status == QProcess::CrashExit) {
+        Finish({exitCode, HelperFailure(QStringLiteral("the resize helper stopped unexpectedly"))},
+               true);
+        return;
+    }
+    QString failure;
+    if (exitCode != 0) {
+        const QString said = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
+        failure = HelperFailure(
+            said.isEmpty() ? QStringLiteral("the resize helper failed with code %1").arg(exitCode)
+                           : said);
+    }
+    Finish({exitCode, failure}, true);
+}
+
+void RunAndWait::OnError(QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;  // crashes and kills arrive through finished
+    const int number =
+        QFileInfo::exists(request_.helper) ? kErrorPermissionDenied : kErrorFileNotFound;
+    Finish({number + kStartFailureOffset,
+            HelperFailure(QStringLiteral("the resize helper \"%1\" could not start: %2")
+                              .arg(request_.helper, process_.errorString()))},
+           false);
+}
+
+void RunAndWait::OnTimeLimit() {
+    KillGroup();
+    process_.disconnect(this);
+    process_.kill();
+    process_.waitForFinished(1000);
+    Finish({-1, HelperFailure(
+                    QStringLiteral("the resize helper took longer than %1 seconds and was stopped")
+                        .arg(timings_.timeLimit.count() / 1000.0))},
+           true);
+}
+
+void RunAndWait::Finish(const ResizeOutcome& outcome, bool restoreCaption) {
+    if (done_) return;
+    done_ = true;
+    poll_.stop();
+    limit_.stop();
+    if (restoreCaption)
+        feedback_.SetBatchCaption(request_.caption.isEmpty() ? QStringLiteral("Progress Bar")
+                                                             : request_.caption);
+    emit Finished(outcome);
+}
+
+void RunAndWait::KillGroup() {
+    if (groupId_ > 0) ::kill(-static_cast<pid_t>(groupId_), SIGKILL);
+    groupId_ = 0;
+}
+
+}  // namespace glyphcaster

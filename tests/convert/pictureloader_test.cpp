@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include "common/failure.h"
+#include "convert/pictureloader.h"
+#include "support/pictures.h"
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::WriteFileBytes;
+
+class PictureLoader : public ::testing::Test {
+protected:
+    QString At(const QString& name) const { return dir_.filePath(name); }
+
+    QString ExpectRefused(const QString& path) {
+        try {
+            LoadPicture(path);
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.description().contains(path))
+                << failure.description().toStdString();
+            return failure.description();
+        }
+        ADD_FAILURE() << "loaded " << path.toStdString();
+        return {};
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(PictureLoader, DecidesTheFormatFromTheContent) {
+    testing::SavePng(testing::MakePicture(4, 3, {{1, 1, qRgb(10, 20, 30)}}),
+                     At("really-a-png.jpg"));
+    const QImage picture = LoadPicture(At("really-a-png.jpg"));
+    EXPECT_EQ(picture.size(), QSize(4, 3));
+    EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+    EXPECT_EQ(picture.pixel(1, 1), qRgb(10, 20, 30));
+}
+
+TEST_F(PictureLoader, CompositesTransparencyOverWhite) {
+    QImage picture(3, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    picture.setPixel(1, 0, qRgba(0, 0, 0, 128));
+    picture.setPixel(2, 0, qRgba(200, 100, 0, 255));
+    testing::SavePng(picture, At("alpha.png"));
+    const QImage loaded = LoadPicture(At("alpha.png"));
+    EXPECT_EQ(loaded.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(loaded.pixel(1, 0), qRgb(127, 127, 127));  // 0 + (255 - 128)
+    EXPECT_EQ(loaded.pixel(2, 0), qRgb(200, 100, 0));
+}
+
+// A 16 x 8 JPEG, black on the left half and white on the right, marked "rotate 90 degrees
+// clockwise" (EXIF orientation 6): loaded upright it is 8 x 16, black on top.
+TEST_F(PictureLoader, AppliesExifOrientation) {
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(0, 0, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPEG", 100));
+    const QByteArray tiff(
+        "II*\x00\x08\x00\x00\x00"  // little-endian TIFF header, first IFD at 8
+        "\x01\x00"                 // one entry
+        "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"  // Orientation = 6
+        "\x00\x00\x00\x00",                                 // no next IFD
+        26);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = static_cast<int>(exif.size()) + 2;
+    const QByteArray app1 =
+        QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + exif;
+    WriteFileBytes(At("turned.jpg"), jpeg.left(2) + app1 + jpeg.mid(2));
+
+    const QImage loaded = LoadPicture(At("turned.jpg"));
+    ASSERT_EQ(loaded.size(), QSize(8, 16));
+    EXPECT_LT(qGray(loaded.pixel(4, 3)), 40);
+    EXPECT_GT(qGray(loaded.pixel(4, 12)), 215);
+}
+
+TEST_F(PictureLoader, RefusesWhatIsNoPicture) {
+    WriteFileBytes(At("notes.jpg"), "just some text, not a picture\n");
+    WriteFileBytes(At("empty.png"), "");
+    ExpectRefused(At("notes.jpg"));
+    ExpectRefused(At("empty.png"));
+    ExpectRefused(At("missing.png"));
+}
+
+TEST_F(PictureLoader, RefusesAnOversizedPictureFromItsHeader) {
+    WriteFileBytes(At("huge.png"), testing::PngHeaderClaiming(65535, 65535));
+    const QString description = ExpectRefused(At("huge.png"));
+    EXPECT_TRUE(description.contains(QStringLiteral("65535 x 65535"))) << description.toStdString();
+}
+
+}  // namespace
+}  // namespace glyphcaster

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "common/failure.h"
+#include "convert/renderer.h"
+#include "support/pictures.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::Grey;
+using testing::MakePicture;
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+
+QByteArray Render(const QImage& picture, const QString& ramp) {
+    RenderHooks hooks;
+    hooks.ramp = [ramp] { return ramp; };
+    return RenderText(picture, hooks).value();
+}
+
+TEST(Brightness, SumsTheChannelsOverThreeTimes255) {
+    EXPECT_EQ(Brightness(0x00FFFFFF), 1.0f);
+    EXPECT_EQ(Brightness(0), 0.0f);
+    EXPECT_EQ(Brightness(kFailedRead), 1.0f);
+    EXPECT_EQ(Brightness(0x00808080), 384.0f / 765.0f);
+    EXPECT_EQ(RgbOf(kFailedRead), 0x00FFFFFF);
+    EXPECT_EQ(RgbOf(0x7F332211), 0x00332211);
+    EXPECT_EQ(PixelValueOf(qRgb(0x11, 0x22, 0x33)), 0x00332211);
+}
+
+// The worked table for the ramp " .:+H#W@": black "@", grey 128 "H", grey 200 ":", white " ".
+// Row 0 and column 0 are red and must never be sampled.
+TEST(RenderText, FollowsTheRampTable) {
+    QImage picture = MakePicture(
+        5, 2, {{1, 1, kBlack}, {2, 1, Grey(128)}, {3, 1, Grey(200)}, {4, 1, qRgb(255, 255, 255)}});
+    for (int x = 0; x < 5; ++x) picture.setPixel(x, 0, kRed);
+    picture.setPixel(0, 1, kRed);
+    EXPECT_EQ(Render(picture, QStringLiteral(" .:+H#W@")), QByteArray("@H: \r\n\r\n"));
+}
+
+TEST(RenderText, SmallPictureShapes) {
+    const struct {
+        const char* what;
+        QImage picture;
+        const char* ramp;
+        QByteArray expected;
+    } cases[] = {
+        {"1 pixel high: no rows", MakePicture(4, 1, {{1, 0, kBlack}}), " #", "\r\n"},
+        {"1 pixel wide: empty rows", MakePicture(1, 3, {{0, 1, kBlack}}), " #", "\r\n\r\n\r\n"},
+        {"3 x 3: pixels (1,1) (2,1) (1,2) (2,2)",
+         MakePicture(3, 3, {{1, 1, kBlack}, {2, 2, Grey(128)}, {0, 0, kBlack}, {0, 2, kBlack}}),
+         " .:+H#W@", "@ \r\n H\r\n\r\n"},
+        {"one-character ramp", MakePicture(3, 3, {{1, 1, kBlack}}), "X", "XX\r\nXX\r\n\r\n"},
+        {"two-character ramp: all but white is dark",
+         MakePicture(3, 2, {{1, 1, qRgb(255, 255, 254)}}), " #", "# \r\n\r\n"},
+        {"1 x 1", MakePicture(1, 1), " #", "\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Render(c.picture, QString::fromUtf8(c.ramp)), c.expected) << c.what;
+}
+
+TEST(RenderText, UnicodeRampGivesUtf8) {
+    const QImage picture = MakePicture(5, 2, {{1, 1, kBlack}, {2, 1, Grey(128)}, {3, 1, Grey(60)}});
+    // L = 4: black k = 4 "█"; grey 128 (b = 0.50196) k = 4 - 1 = 3 "▓"; grey 60 (b = 0.2353) k = 4
+    // "█"; white k = 1 "░".
+    EXPECT_EQ(Render(picture, QString::fromUtf8("░▒▓█")), QByteArray("█▓█░\r\n\r\n"));
+}
+
+// For the four offered ramps, single precision gives the character that exact arithmetic
+// gives: k = L - floor(sum * (L - 1) / 765), for every sum from 0 to 765.
+TEST(RenderText, OfferedRampsMatchExactArithmeticForEverySum) {
+    QImage picture(767, 2, QImage::Format_RGB32);
+    for (int sum = 0; sum <= 765; ++sum) {
+        const int red = qMin(sum, 255);
+        const int green = qMin(sum - red, 255);
+        picture.setPixel(sum + 1, 1, qRgb(red, green, sum - red - green));
+    }
+    for (const char* ramp : {" .:+H#W@", "   ...:+H#W@", " #", "   #"}) {
+        const QByteArray text = Render(picture, QString::fromLatin1(ramp));
+        const int length = static_cast<int>(qstrlen(ramp));
+        ASSERT_EQ(text.size(), 766 + 4);
+        for (int sum = 0; sum <= 765; ++sum) {
+            const int k = length - (sum * (length - 1)) / 765;
+            ASSERT_EQ(text.at(sum), ramp[k - 1]) << ramp << " sum " << sum;
+        }
+    }
+}
+
+TEST(RenderText, ReadsTheRampAgainForEveryRow) {
+    const QImage picture = MakePicture(3, 4,
+                                       {{1, 1, kBlack},
+                                        {2, 1, kBlack},
+                                        {1, 2, kBlack},
+                                        {2, 2, kBlack},
+                                        {1, 3, kBlack},
+                                        {2, 3, kBlack}});
+    QStringList ramps = {"X", "Y", ""};  // the third row finds the box emptied and keeps "Y"
+    RenderHooks hooks;
+    hooks.ramp = [&ramps] { return ramps.size() > 1 ? ramps.takeFirst() : ramps.first(); };
+    QList<int> rowsDone;
+    hooks.rowDone = [&rowsDone](int done, int total) {
+        EXPECT_EQ(total, 3);
+        rowsDone << done;
+    };
+    EXPECT_EQ(RenderText(picture, hooks).value(), QByteArray("XX\r\nYY\r\nYY\r\n\r\n"));
+    EXPECT_EQ(rowsDone, QList<int>({1, 2, 3}));
+}
+
+TEST(RenderText, AnEmptyRampFailsOnceInsteadOfRenderingBlankRows) {
+    RenderHooks hooks;
+    hooks.ramp = [] { return QString(); };
+    EXPECT_THROW(RenderText(MakePicture(3, 3), hooks), Failure);
+}
+
+TEST(RenderText, StopsWhenCancelled) {
+    std::atomic<bool> cancel{true};
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" #"); };
+    hooks.cancel = &cancel;
+    EXPECT_EQ(RenderText(MakePicture(3, 3), hooks), std::nullopt);
+}
+
+TEST(ColouredText, EachCharacterTakesItsOwnPixelsColour) {
+    const QImage picture =
+        MakePicture(3, 3, {{1, 1, qRgb(0x11, 0x22, 0x33)}, {2, 2, qRgb(0x44, 0x55, 0x66)}});
+    const ColouredText rendered{Render(picture, QStringLiteral(" #")), picture};
+    EXPECT_EQ(rendered.rows(), 2);
+    EXPECT_EQ(rendered.columns(), 2);
+    EXPECT_EQ(rendered.ColourAt(0, 0), 0x00332211);
+    EXPECT_EQ(rendered.ColourAt(1, 1), 0x00665544);
+    EXPECT_EQ(rendered.ColourAt(0, 1), 0x00FFFFFF);
+    EXPECT_EQ(rendered.ColourAt(0, 2), 0x00FFFFFF) << "past the last column reads as white";
+}
+
+}  // namespace
+}  // namespace glyphcaster

@@ -1,0 +1,65 @@
+#include "support/pictures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+#include <stdexcept>
+
+#include "support/testfiles.h"
+
+namespace glyphcaster::testing {
+
+namespace {
+quint32 Crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray BigEndian32(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
+    return BigEndian32(static_cast<quint32>(data.size())) + type + data +
+           BigEndian32(Crc32(type + data));
+}
+}  // namespace
+
+QImage MakePicture(int width, int height, std::initializer_list<PixelAt> pixels) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (const PixelAt& pixel : pixels) picture.setPixel(pixel.x, pixel.y, pixel.colour);
+    return picture;
+}
+
+QRgb Grey(int value) {
+    return qRgb(value, value, value);
+}
+
+void SavePng(const QImage& picture, const QString& path) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) throw std::runtime_error("cannot encode test picture");
+    WriteFileBytes(path, bytes);
+}
+
+QByteArray PngHeaderClaiming(quint32 width, quint32 height) {
+    const QByteArray header =
+        BigEndian32(width) + BigEndian32(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", {}) +
+           Chunk("IEND", {});
+}
+
+void WriteScript(const QString& path, const QByteArray& body) {
+    WriteFileBytes(path, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace glyphcaster::testing

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <initializer_list>
+
+namespace glyphcaster::testing {
+
+// A picture of w x h pixels, white unless painted, with the given pixels set.
+struct PixelAt {
+    int x, y;
+    QRgb colour;
+};
+QImage MakePicture(int width, int height, std::initializer_list<PixelAt> pixels = {});
+// A grey of the given channel value.
+QRgb Grey(int value);
+// Saves a picture as PNG at the path (any extension).
+void SavePng(const QImage& picture, const QString& path);
+// A PNG whose header announces the given size but holds no pixel data.
+QByteArray PngHeaderClaiming(quint32 width, quint32 height);
+// Writes an executable shell script.
+void WriteScript(const QString& path, const QByteArray& body);
+
+}  // namespace glyphcaster::testing
