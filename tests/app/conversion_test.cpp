@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/colouredtextview.h"
+#include "app/filelistview.h"
+#include "app/form1.h"
+#include "support/pictures.h"
+#include "support/scripteddialogs.h"
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::EntriesOf;
+using testing::MakePicture;
+using testing::ReadFileBytes;
+using testing::SavePng;
+using testing::WriteFileBytes;
+
+const QRgb kBlack = qRgb(0, 0, 0);
+// A 3 x 3 picture whose sampled pixels are black, white / white, grey 128: with the ramp
+// " .:+H#W@" it renders as "@ " and " H".
+const QImage kSmall = MakePicture(3, 3, {{1, 1, kBlack}, {2, 2, qRgb(128, 128, 128)}});
+const QByteArray kSmallText = "@ \r\n H\r\n\r\n";
+const QString kDoneMessage = QStringLiteral("Done.");
+
+QByteArray RowsOf(int rows, int columns, char character) {
+    return (QByteArray(columns, character) + "\r\n").repeated(rows) + "\r\n";
+}
+
+class ConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("TEMP", QFile::encodeName(temp_.path()));
+        MakeForm({});
+    }
+
+    void MakeForm(const QString& resizeHelper, ResizeTimings timings = {}) {
+        form_.reset();
+        form_ = std::make_unique<Form1>(
+            dialogs_, Form1Options{GLYPHCASTER_PROGRAM_DIR, resizeHelper, timings});
+        form_->Combo1->setEditText(QStringLiteral(" .:+H#W@"));
+        form_->Text1->setText(out_.path());
+    }
+
+    QString Source(const QString& name, const QImage& picture) {
+        const QString path = sources_.filePath(name);
+        SavePng(picture, path);
+        return path;
+    }
+
+    void Add(const QStringList& paths) { form_->fileList().AppendMany(paths); }
+
+    void Convert() {
+        QSignalSpy finished(&form_->conversionRun(), &ConversionRun::Finished);
+        form_->PushButton2->click();
+        if (finished.isEmpty()) ASSERT_TRUE(finished.wait(30'000));
+    }
+
+    QStringList Reports() const {
+        QStringList reports;
+        for (const MessageRequest& message : dialogs_.messages)
+            if (message.title == QStringLiteral("Application Error")) reports << message.text;
+        return reports;
+    }
+
+    QTemporaryDir temp_, sources_, out_;
+    testing::ScriptedDialogs dialogs_;
+    std::unique_ptr<Form1> form_;
+};
+
+TEST_F(ConversionTest, WritesEachPictureIntoTheOutputFolderAndResetsTheWindow) {
+    Add({Source("a.b.png", kSmall), Source("plain.png", MakePicture(2, 2, {{1, 1, kBlack}}))});
+    Convert();
+    EXPECT_EQ(ReadFileBytes(out_.filePath("a.b.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(out_.filePath("plain.txt")), QByteArray("@\r\n\r\n"));
+    EXPECT_EQ(EntriesOf(out_.path()), QStringList({"a.b.txt", "plain.txt"}));
+    EXPECT_EQ(dialogs_.messageTexts(), QStringList({kDoneMessage}));
+    EXPECT_EQ(form_->ProgressBar1->value(), 0);
+    EXPECT_EQ(form_->ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(form_->ProgressBar2->value(), 0);
+    EXPECT_EQ(form_->pointerState(), PointerState::Default);
+    EXPECT_FALSE(form_->conversionRun().busy());
+    EXPECT_TRUE(EntriesOf(temp_.path()).isEmpty()) << "the run's private folder is gone";
+    EXPECT_EQ(form_->RichTextBox1->plainText(), QStringLiteral("@\r\n\r\n"));
+    EXPECT_FALSE(form_->RichTextBox1->isEnabled());
+}
+
+TEST_F(ConversionTest, BesideTheSourceIgnoresTheFolderBox) {
+    form_->Option5->click();
+    form_->Text1->setText(QStringLiteral("/no/such/folder"));
+    Add({Source("pic.png", kSmall)});
+    Convert();
+    EXPECT_EQ(ReadFileBytes(sources_.filePath("pic.txt")), kSmallText);
+    EXPECT_EQ(dialogs_.messageTexts(), QStringList({kDoneMessage}));
+}
+
+TEST_F(ConversionTest, ChecksBeforeTheRunShowTheirMessageAndConvertNothing) {
+    Convert();
+    EXPECT_EQ(dialogs_.messageTexts(), QStringList({"No files added."}));
+
+    dialogs_.messages.clear();
+    Add({Source("pic.png", kSmall)});
+    form_->Text1->setText(out_.filePath("missing"));
+    Convert();
+    EXPECT_EQ(dialogs_.messageTexts(),
+              QStringList({"Folder does not exist. Please select another folder."}));
+
+    dialogs_.messages.clear();
+    form_->Text1->setText(out_.path());
+    form_->Combo1->setEditText(QString());
+    Convert();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains(QStringLiteral("ramp is empty")));
+    EXPECT_TRUE(EntriesOf(out_.path()).isEmpty());
+    EXPECT_FALSE(form_->conversionRun().busy());
+}
+
+TEST_F(ConversionTest, ASecondRunReplacesTheEarlierOutputs) {
+    const QString source = Source("pic.png", MakePicture(3, 2));
+    Add({source});
+    Convert();
+    EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), QByteArray("  \r\n\r\n"));
+    SavePng(kSmall, source);
+    Convert();
+    EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), kSmallText);
+}
+
+TEST_F(ConversionTest, BadSourcesAreReportedOnceAndTheOthersConvert) {
+    const QString notes = sources_.filePath("notes.png");
+    WriteFileBytes(notes, "not a picture");
+    const QString missing = sources_.filePath("missing.png");
+    Add({Source("first.png", kSmall), missing, notes, Source("last.png", kSmall)});
+    WriteFileBytes(out_.filePath("notes.txt"), "an earlier result");
+    Convert();
+
+    const QStringList reports = Reports();
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[0].contains(missing)) << reports[0].toStdString();
+    EXPECT_TRUE(reports[1].contains(notes)) << reports[1].toStdString();
+    for (const QString& report : reports)
+        EXPECT_TRUE(report.contains(
+            QStringLiteral("in Pictoscribe2021/08/31.Form1.PushButton2_Click at line 128")));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("first.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(out_.filePath("last.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(out_.filePath("notes.txt")), QByteArray("an earlier result"));
+    EXPECT_EQ(EntriesOf(out_.path()), QStringList({"first.txt", "last.txt", "notes.txt"}));
+    EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
+}
+
+TEST_F(ConversionTest, AWriteThatFailsIsReportedAndKeepsTheEarlierResult) {
+    WriteFileBytes(out_.filePath("pic.txt"), "an earlier result");
+    QFile::setPermissions(out_.path(), QFile::ReadOwner | QFile::ExeOwner);
+    Add({Source("pic.png", kSmall)});
+    Convert();
+    QFile::setPermissions(out_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList reports = Reports();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("Permission denied")))
+        << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("at line 138")));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), QByteArray("an earlier result"));
+    EXPECT_EQ(EntriesOf(out_.path()), QStringList({"pic.txt"}));
+}
+
+TEST_F(ConversionTest, HalfAndQuarterReduceBeforeRendering) {
+    const QImage black = [] {
+        QImage picture(41, 21, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        return picture;
+    }();
+    const struct {
+        QRadioButton* option;
+        QByteArray expected;
+    } cases[] = {
+        {form_->Option2, RowsOf(10, 20, '@')},  // 41 x 21 halved, rounded: 21 x 11
+        {form_->Option3, RowsOf(4, 9, '@')},    // a quarter: 10 x 5
+        {form_->Option1, RowsOf(20, 40, '@')},
+    };
+    Add({Source("black.jpg", black)});
+    for (const auto& c : cases) {
+        c.option->click();
+        Convert();
+        EXPECT_EQ(ReadFileBytes(out_.filePath("black.txt")), c.expected)
+            << c.option->objectName().toStdString();
+    }
+    EXPECT_TRUE(Reports().isEmpty()) << Reports().join("\n").toStdString();
+}
+
+TEST_F(ConversionTest, AFailingHelperIsReportedAndNothingIsWritten) {
+    const QString helper = temp_.filePath("failing-helper");
+    testing::WriteScript(helper, "echo 'out of paper' >&2; exit 1");
+    MakeForm(helper);
+    WriteFileBytes(out_.filePath("pic.txt"), "an earlier result");
+    form_->Option2->click();
+    Add({Source("pic.png", kSmall)});
+    Convert();
+    const QStringList reports = Reports();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("out of paper"))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("at line 126")));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), QByteArray("an earlier result"));
+    EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
+}
+
+TEST_F(ConversionTest, TheBatchBarStepsThroughTheList) {
+    QList<int> values;
+    QObject::connect(form_->ProgressBar1, &QProgressBar::valueChanged,
+                     [&values](int value) { values << value; });
+    Add({Source("1.png", kSmall), Source("2.png", kSmall), Source("3.png", kSmall)});
+    Convert();
+    EXPECT_EQ(values, QList<int>({33, 67, 100, 0}));
+}
+
+// While the helper works the window is busy: a second Start, Delete and Clear do nothing.
+TEST_F(ConversionTest, WhileBusyASecondStartAndRemovalsAreRefused) {
+    const QString helper = temp_.filePath("slow-helper");
+    testing::WriteScript(helper, "sleep 0.5");
+    MakeForm(helper);
+    form_->Option2->click();
+    Add({Source("pic.png", kSmall), Source("other.png", kSmall)});
+    QSignalSpy finished(&form_->conversionRun(), &ConversionRun::Finished);
+    form_->PushButton2->click();
+    QTest::qWait(100);
+    ASSERT_TRUE(form_->conversionRun().busy());
+    EXPECT_EQ(form_->pointerState(), PointerState::Busy);
+    form_->PushButton2->click();
+    form_->ListView1->SelectPosition(1);
+    QTest::keyClick(form_->ListView1, Qt::Key_Delete);
+    form_->PushButton5->click();
+    EXPECT_EQ(form_->fileList().Count(), 2);
+    ASSERT_TRUE(finished.wait(30'000));
+    QTest::qWait(50);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(dialogs_.messageTexts(), QStringList({kDoneMessage}));
+}
+
+TEST_F(ConversionTest, ClosingTheWindowStopsTheRunAndRemovesItsFiles) {
+    const QString helper = temp_.filePath("slow-helper");
+    testing::WriteScript(helper, "sleep 30");
+    MakeForm(helper);
+    form_->Option2->click();
+    Add({Source("pic.png", kSmall)});
+    form_->PushButton2->click();
+    QTest::qWait(200);
+    ASSERT_TRUE(form_->conversionRun().busy());
+    form_->close();
+    EXPECT_EQ(EntriesOf(temp_.path()), QStringList({"slow-helper"}));
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_TRUE(EntriesOf(out_.path()).isEmpty());
+}
+
+}  // namespace
+}  // namespace glyphcaster
