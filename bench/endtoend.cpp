@@ -1,0 +1,79 @@
+// bench-endtoend [--reduction none|half|quarter] OUTPUT_DIR PICTURE...
+// Runs Glyphcaster's own window on the offscreen platform: fills the list, clicks "Start
+// Converting" and waits for "Done.". A 10 ms timer on the GUI thread records the longest gap
+// between its ticks. Prints "ms=<start to Done> stall_ms=<longest gap> rss_kb=<peak>
+// child_rss_kb=<peak of the resize helper>".
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/form1.h"
+
+namespace {
+class BenchDialogs : public glyphcaster::Dialogs {
+public:
+    QStringList messages;
+    glyphcaster::MessageAnswer ShowMessage(const glyphcaster::MessageRequest& request) override {
+        messages << request.text;
+        return glyphcaster::MessageAnswer::Ok;
+    }
+    QString AskText(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+};
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    QString reduction = QStringLiteral("none");
+    if (arguments.size() > 1 && arguments.first() == QLatin1String("--reduction")) {
+        reduction = arguments.at(1);
+        arguments = arguments.mid(2);
+    }
+    if (arguments.size() < 2) return 2;
+    const QString outputDir = arguments.takeFirst();
+
+    BenchDialogs dialogs;
+    glyphcaster::Form1 window(dialogs, {GLYPHCASTER_PROGRAM_DIR, {}, {}});
+    window.Combo1->setEditText(QStringLiteral("   ...:+H#W@"));
+    window.Text1->setText(outputDir);
+    if (reduction == QLatin1String("half")) window.Option2->click();
+    if (reduction == QLatin1String("quarter")) window.Option3->click();
+    window.fileList().AppendMany(arguments);
+    window.show();
+
+    QElapsedTimer clock, sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, sinceTick.restart());
+    });
+    QObject::connect(&window.conversionRun(), &glyphcaster::ConversionRun::Finished, [&] {
+        const qint64 elapsed = clock.elapsed();
+        ticker.stop();
+        rusage self{}, children{};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_CHILDREN, &children);
+        std::printf("ms=%lld stall_ms=%lld rss_kb=%ld child_rss_kb=%ld messages=%lld\n",
+                    static_cast<long long>(elapsed), static_cast<long long>(longestGap), self.ru_maxrss,
+                    children.ru_maxrss, static_cast<long long>(dialogs.messages.size()));
+        application.quit();
+    });
+    QTimer::singleShot(200, [&] {
+        ticker.start();
+        sinceTick.start();
+        clock.start();
+        window.PushButton2->click();
+    });
+    return application.exec();
+}

@@ -1,0 +1,62 @@
+// bench-floor [--percent P] OUTPUT_DIR PICTURE...
+// Decodes each picture with QImageReader (at P% of its size when asked, using the decoder's
+// scaled decoding), maps every pixel's R+G+B through a lookup table into one buffer, and writes
+// the text with a plain write. Prints "ms=<elapsed> rss_kb=<peak resident set>".
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <cmath>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    int percent = 100;
+    if (arguments.size() > 1 && arguments.first() == QLatin1String("--percent")) {
+        percent = arguments.at(1).toInt();
+        arguments = arguments.mid(2);
+    }
+    if (arguments.size() < 2) return 2;
+    const QString outputDir = arguments.takeFirst();
+    QImageReader::setAllocationLimit(1024);
+
+    const char ramp[] = "   ...:+H#W@";
+    const int length = 12;
+    char table[766];
+    for (int sum = 0; sum <= 765; ++sum)
+        table[sum] = ramp[length - static_cast<int>(std::floor(double(float(sum) / 765.0f) * (length - 1))) - 1];
+
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& path : arguments) {
+        QImageReader reader(path);
+        if (percent != 100) {
+            const QSize size = reader.size();
+            reader.setScaledSize(QSize(qMax(1, (size.width() * percent + 50) / 100),
+                                       qMax(1, (size.height() * percent + 50) / 100)));
+        }
+        const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
+        const int width = image.width(), height = image.height();
+        QByteArray text(qint64(qMax(height - 1, 0)) * (qMax(width - 1, 0) + 2) + 2, Qt::Uninitialized);
+        char* out = text.data();
+        for (int y = 1; y < height; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 1; x < width; ++x) *out++ = table[qRed(line[x]) + qGreen(line[x]) + qBlue(line[x])];
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        QFile file(outputDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".txt"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return 1;
+    }
+    const qint64 elapsed = timer.elapsed();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("ms=%lld rss_kb=%ld\n", static_cast<long long>(elapsed), usage.ru_maxrss);
+    return 0;
+}
