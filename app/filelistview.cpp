@@ -1,7 +1,11 @@
 #include "app/filelistview.h"
 
+#include "filelist/addfolder.h"
+
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace glyphcaster {
@@ -91,6 +95,33 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event) {
     carrying_ = false;
     viewport()->setCursor(Qt::ArrowCursor);
     QTreeView::mouseReleaseEvent(event);
+}
+
+// Only file lists can be dropped; anything else shows the no-drop pointer.
+void FileListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (AcceptsDrop(event->mimeData()->urls())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (AcceptsDrop(event->mimeData()->urls())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void FileListView::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!AcceptsDrop(urls)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(urls);
 }
 
 // The carried text moves onto the entry under the pointer: the two entries swap texts (equal

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPersistentModelIndex>
 #include <QTreeView>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,8 @@ public:
 signals:
     // Every pointer move over the list, before the list's own handling.
     void pointerMoved();
+    // Local files and folders dropped on the list, in the dropped order.
+    void filesDropped(const QList<QUrl>& urls);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,6 +45,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool Busy() const { return isBusy_ && isBusy_(); }

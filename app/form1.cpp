@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
 #include "common/reportingsteps.h"
+#include "filelist/addfiles.h"
 
 namespace glyphcaster {
 
@@ -62,12 +64,17 @@ void PaintBackground(QWidget* widget, QPalette::ColorRole role, const QColor& co
 }
 }  // namespace
 
-Form1::Form1(Dialogs& dialogs, const Form1Options& options, QWidget* parent)
+Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& options,
+             QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
+      settings_(settings),
       options_(options) {
+    if (!options_.openFolder)
+        options_.openFolder = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    filler_ = std::make_unique<ListFiller>(fileList_, dialogs_);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setFont(ArialBold(9));
@@ -174,6 +181,7 @@ void Form1::ShowColouredText(const ColouredText& rendered) {
 // Closing the window ends the program at once, also in the middle of a run.
 void Form1::closeEvent(QCloseEvent* event) {
     run_->Abort();
+    filler_->Abort();
     event->accept();
 }
 

@@ -4,8 +4,12 @@
 #include <memory>
 
 #include "common/dialogs.h"
+#include "common/settingsstore.h"
 #include "convert/conversionrun.h"
+#include "filelist/addfolder.h"
 #include "filelist/filelistmodel.h"
+#include "filelist/listfiller.h"
+#include "samples/samples.h"
 
 class QComboBox;
 class QGroupBox;
@@ -27,6 +31,7 @@ struct Form1Options {
     QString programFolder;  // the folder of the program and its helper and optional files
     QString resizeHelper;   // empty: glyphcaster-resize in the program folder
     ResizeTimings resizeTimings;
+    FolderOpener openFolder;  // empty: the desktop's file manager
 };
 
 // Positions in the window's design are in twips; 15 twips make one pixel at 96 dots per inch.
@@ -40,15 +45,20 @@ constexpr int TwipsToPixels(int twips) {
 class Form1 : public QWidget, private ConversionHost {
     Q_OBJECT
 public:
-    Form1(Dialogs& dialogs, const Form1Options& options, QWidget* parent = nullptr);
+    Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& options,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     PointerState pointerState() const { return pointerState_; }
     void SetPointerState(PointerState state);
     FileListModel& fileList() { return fileList_; }
     ConversionRun& conversionRun() { return *run_; }
+    ListFiller& listFiller() { return *filler_; }
 
+    void PushButton1_Click();
     void PushButton2_Click();
+    void PushButton3_Click();
+    void PushButton4_Click();
     void PushButton5_Click();
 
     FileListView* ListView1 = nullptr;
@@ -100,8 +110,11 @@ private:
     void CentreOnScreen();
 
     Dialogs& dialogs_;
+    SettingsStore& settings_;
     Form1Options options_;
     FileListModel fileList_;
+    std::unique_ptr<ListFiller> filler_;
+    LastFolderText lastFolder_;
     std::shared_ptr<SharedRamp> ramp_ = std::make_shared<SharedRamp>();
     std::unique_ptr<ConversionRun> run_;
     PointerState pointerState_ = PointerState::Default;

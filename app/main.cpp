@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "app/qtdialogs.h"
+#include "common/settingsstore.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -9,7 +10,9 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
 
     glyphcaster::QtDialogs dialogs;
-    glyphcaster::Form1 window(dialogs, {QCoreApplication::applicationDirPath(), {}, {}});
+    glyphcaster::SettingsStore settings;
+    glyphcaster::Form1 window(dialogs, settings,
+                              {QCoreApplication::applicationDirPath(), {}, {}, {}});
     dialogs.setOwner(&window);
     window.setWindowTitle(QStringLiteral("Glyphcaster"));
     window.show();

@@ -21,13 +21,28 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-// "Description|*.a;*.b|" becomes Qt's "Description (*.a *.b)".
+// "*.jpg" becomes "*.[jJ][pP][gG]": file names match patterns whatever their letter case.
+QString AnyCase(const QString& pattern) {
+    QString result;
+    for (const QChar c : pattern) {
+        if (c.toLower() == c.toUpper()) {
+            result += c;
+        } else {
+            result += u'[' + QString(c.toLower()) + c.toUpper() + u']';
+        }
+    }
+    return result;
+}
+
+// "Description|*.a;*.b|" becomes "Description (*.[aA] *.[bB])"; the dialog shows the
+// description alone (HideNameFilterDetails).
 QString QtFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     if (parts.size() < 2) return filter;
-    QString patterns = parts.at(1);
-    patterns.replace(u';', u' ');
-    return parts.at(0) + QStringLiteral(" (") + patterns + u')';
+    QStringList patterns;
+    for (const QString& pattern : parts.at(1).split(u';', Qt::SkipEmptyParts))
+        patterns << AnyCase(pattern);
+    return parts.at(0) + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 }  // namespace
 
@@ -61,7 +76,8 @@ QString QtDialogs::AskText(const QString& title, const QString& prompt, const QS
 
 QStringList QtDialogs::ChooseFiles(const OpenFilesRequest& request) {
     return QFileDialog::getOpenFileNames(owner_, CaptionFor(request.title), QString(),
-                                         QtFilter(request.filter));
+                                         QtFilter(request.filter), nullptr,
+                                         QFileDialog::HideNameFilterDetails);
 }
 
 QString QtDialogs::ChooseFolder(const QString& title, const QString& initialFolder) {

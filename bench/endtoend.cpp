@@ -43,7 +43,8 @@ int main(int argc, char* argv[]) {
     const QString outputDir = arguments.takeFirst();
 
     BenchDialogs dialogs;
-    glyphcaster::Form1 window(dialogs, {GLYPHCASTER_PROGRAM_DIR, {}, {}});
+    glyphcaster::SettingsStore settings;
+    glyphcaster::Form1 window(dialogs, settings, {GLYPHCASTER_PROGRAM_DIR, {}, {}, {}});
     window.Combo1->setEditText(QStringLiteral("   ...:+H#W@"));
     window.Text1->setText(outputDir);
     if (reduction == QLatin1String("half")) window.Option2->click();
@@ -55,9 +56,8 @@ int main(int argc, char* argv[]) {
     qint64 longestGap = 0;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
     QObject::connect(&window.conversionRun(), &glyphcaster::ConversionRun::Finished, [&] {
         const qint64 elapsed = clock.elapsed();
         ticker.stop();
@@ -65,8 +65,9 @@ int main(int argc, char* argv[]) {
         getrusage(RUSAGE_SELF, &self);
         getrusage(RUSAGE_CHILDREN, &children);
         std::printf("ms=%lld stall_ms=%lld rss_kb=%ld child_rss_kb=%ld messages=%lld\n",
-                    static_cast<long long>(elapsed), static_cast<long long>(longestGap), self.ru_maxrss,
-                    children.ru_maxrss, static_cast<long long>(dialogs.messages.size()));
+                    static_cast<long long>(elapsed), static_cast<long long>(longestGap),
+                    self.ru_maxrss, children.ru_maxrss,
+                    static_cast<long long>(dialogs.messages.size()));
         application.quit();
     });
     QTimer::singleShot(200, [&] {

@@ -48,7 +48,7 @@ protected:
     void MakeForm(const QString& resizeHelper, ResizeTimings timings = {}) {
         form_.reset();
         form_ = std::make_unique<Form1>(
-            dialogs_, Form1Options{GLYPHCASTER_PROGRAM_DIR, resizeHelper, timings});
+            dialogs_, settings_, Form1Options{GLYPHCASTER_PROGRAM_DIR, resizeHelper, timings, {}});
         form_->Combo1->setEditText(QStringLiteral(" .:+H#W@"));
         form_->Text1->setText(out_.path());
     }
@@ -76,6 +76,7 @@ protected:
 
     QTemporaryDir temp_, sources_, out_;
     testing::ScriptedDialogs dialogs_;
+    SettingsStore settings_;
     std::unique_ptr<Form1> form_;
 };
 

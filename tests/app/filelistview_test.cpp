@@ -45,7 +45,8 @@ protected:
     }
 
     testing::ScriptedDialogs dialogs_;
-    Form1 form_{dialogs_, Form1Options{}};
+    SettingsStore settings_;
+    Form1 form_{dialogs_, settings_, Form1Options{}};
     FileListView* view_ = nullptr;
 };
 
@@ -151,7 +152,8 @@ TEST(FileListViewCursor, CarryingShowsDragIcoFromTheProgramFolderWhenThereIsOne)
     ASSERT_TRUE(icon.save(programFolder.filePath("drag.ico"), "ICO"));
     testing::ScriptedDialogs dialogs;
     for (const QString& folder : {programFolder.path(), QString()}) {
-        Form1 form(dialogs, Form1Options{folder, {}, {}});
+        SettingsStore settings;
+        Form1 form(dialogs, settings, Form1Options{folder, {}, {}, {}});
         form.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
         form.fileList().AppendMany({"A", "B"});
         form.show();

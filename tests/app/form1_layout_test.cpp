@@ -47,7 +47,8 @@ protected:
         return form_.findChild<QWidget*>(QLatin1String(name));
     }
     testing::ScriptedDialogs dialogs_;
-    Form1 form_{dialogs_, Form1Options{}};
+    SettingsStore settings_;
+    Form1 form_{dialogs_, settings_, Form1Options{}};
 };
 
 TEST_F(Form1Layout, EveryControlSitsInItsContainerAtItsPlaceAndSize) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "common/dialogs.h"
+#include "filelist/filelistmodel.h"
+
+namespace glyphcaster {
+
+// The open-file dialog's result buffer holds this many characters.
+inline constexpr int kFileDialogCapacity = 30000;
+
+// The chosen files as the dialog hands them over: one file as its full path; several as the
+// folder followed by each name, separated by NUL characters.
+QString DialogResultText(const QStringList& chosen);
+
+// "Add Image File(s)": picks files in the open-file dialog and appends them in the dialog's
+// order. Too large a selection shows the too-many-files message and adds nothing.
+void PushButton1_Click(Dialogs& dialogs, FileListModel& list);
+
+}  // namespace glyphcaster

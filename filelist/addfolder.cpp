@@ -1,0 +1,82 @@
+#include "filelist/addfolder.h"
+
+#include "common/failure.h"
+#include "common/fileops.h"
+#include "common/reportingsteps.h"
+#include "filelist/folderpicker.h"
+
+namespace glyphcaster {
+
+namespace {
+const QString kExtensionPrompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+    "files, etc.)");
+const QString kPickerTitle = QStringLiteral("Please select folder:");
+
+// Labels of the add-folder command's statements, as its reports name them.
+enum Label {
+    kReadExtension = 100,
+    kAskExtension = 102,
+    kStoreExtension = 104,
+    kReadLastFolder = 108,
+    kPickFolder = 110,
+    kStoreLastFolder = 114,
+    kScan = 118,
+};
+// The label under which the drop reports a path it cannot examine.
+constexpr int kExamineDropped = 100;
+}  // namespace
+
+void PushButton3_Click(Dialogs& dialogs, SettingsStore& settings, ListFiller& filler,
+                       LastFolderText& lastFolder, const std::function<void(bool)>& setBusy) {
+    ReportingSteps steps(dialogs, ReportLocation::AddFolder);
+    QString extension;
+    QString remembered;
+    steps.Run(kReadExtension, [&] { remembered = settings.GetSetting(SettingKey::Extension); });
+    steps.Run(kAskExtension,
+              [&] { extension = dialogs.AskText(QString(), kExtensionPrompt, remembered); });
+    if (!extension.isEmpty())
+        steps.Run(kStoreExtension, [&] { settings.SaveSetting(SettingKey::Extension, extension); });
+    if (extension.isEmpty()) return;
+    steps.Run(kReadLastFolder,
+              [&] { lastFolder.value = settings.GetSetting(SettingKey::LastFolder); });
+    QString folder;
+    steps.Run(kPickFolder,
+              [&] { folder = BrowseForFolder(dialogs, kPickerTitle, lastFolder.value); });
+    if (folder.isEmpty()) return;
+    steps.Run(kStoreLastFolder, [&] {
+        lastFolder.value = folder;
+        settings.SaveSetting(SettingKey::LastFolder, folder);
+    });
+    setBusy(true);
+    steps.Run(kScan, [&] {
+        filler.ScanFolder(folder, QStringLiteral("*.") + extension, [setBusy] { setBusy(false); });
+    });
+}
+
+bool AcceptsDrop(const QList<QUrl>& urls) {
+    return !urls.isEmpty() &&
+           std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+void ListView1_OLEDragDrop(Dialogs& dialogs, ListFiller& filler, const QList<QUrl>& dropped) {
+    for (const QUrl& url : dropped) {
+        const QString path = url.toLocalFile();
+        const std::optional<bool> isFolder = FolderExists(path);
+        if (!isFolder) {
+            filler.Then([&dialogs, path] {
+                ReportingSteps(dialogs, ReportLocation::AddFolder)
+                    .Report(
+                        kExamineDropped,
+                        QStringLiteral("Cannot examine the dropped \"%1\": it is no longer there.")
+                            .arg(path));
+            });
+        } else if (*isFolder) {
+            filler.ScanFolder(path, QStringLiteral("*.*"));
+        } else {
+            filler.AppendPath(path);
+        }
+    }
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,220 @@
+#include "filelist/folderscan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "common/failure.h"
+#include "common/fileops.h"
+#include "common/paths.h"
+
+namespace glyphcaster {
+
+namespace {
+// Attribute totals of folders the scan does not enter (hidden + system + directory, with or
+// without a reparse point) and of files it does not list (hidden + archive).
+constexpr quint32 kProtectedFolder = kAttrHidden | kAttrSystem | kAttrDirectory;
+constexpr quint32 kProtectedLinkedFolder = kProtectedFolder | kAttrReparsePoint;
+constexpr quint32 kHiddenArchivedFile = kAttrHidden | kAttrArchive;
+
+// Labels of the folder walk's statements, as its reports name them.
+enum Label { kExamineFolder = 104, kCollectFolder = 116 };
+
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+size_t qHash(const FolderIdentity& identity, size_t seed = 0) {
+    return ::qHash(quint64(identity.device), seed) ^ ::qHash(quint64(identity.inode), seed);
+}
+
+// The real folders a walk has entered, shared by the levels of one scan.
+struct WalkState {
+    QSet<FolderIdentity> entered;
+};
+
+std::optional<FolderIdentity> IdentityOf(const QString& folder) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0) return std::nullopt;
+    return FolderIdentity{info.st_dev, info.st_ino};
+}
+
+bool IsRootFolder(const QString& folder) {
+    return CollapseSeparators(folder) == QString(kSeparator);
+}
+
+bool MayEnter(const QString& folder) {
+    if (IsRootFolder(folder)) return true;
+    const std::optional<quint32> attributes = FileAttributesOf(folder);
+    return attributes && *attributes != kProtectedFolder && *attributes != kProtectedLinkedFolder;
+}
+
+bool LessInListingOrder(const QString& a, const QString& b) {
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+struct Listing {
+    QStringList folders;
+    QStringList files;
+    int error = 0;  // errno of a listing that failed
+};
+
+// Reads a folder with opendir/readdir: subfolders (links to folders included) and other names.
+Listing ListFolder(const QString& folder) {
+    Listing listing;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        listing.error = errno;
+        return listing;
+    }
+    const int dirFd = ::dirfd(dir);
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* raw = entry->d_name;
+        if (qstrcmp(raw, ".") == 0 || qstrcmp(raw, "..") == 0) continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder = ::fstatat(dirFd, raw, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        (isFolder ? listing.folders : listing.files) << QFile::decodeName(raw);
+        errno = 0;
+    }
+    if (errno != 0) listing.error = errno;
+    ::closedir(dir);
+    std::sort(listing.folders.begin(), listing.folders.end(), LessInListingOrder);
+    std::sort(listing.files.begin(), listing.files.end(), LessInListingOrder);
+    return listing;
+}
+
+QString WithTrailingSeparator(const QString& folder) {
+    return folder.endsWith(kSeparator) ? folder : folder + kSeparator;
+}
+
+bool SubfolderNameAccepted(const QString& name) {
+    return name.size() < kPathLimit && !HasUnsafeCharacters(name) && !name.contains(u'?') &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// Lists D's subfolders into found. Returns false when the listing failed for lack of rights
+// or because the folder is gone.
+bool CollectSubfolders(const QString& folder, QStringList& found, WalkState& walk) {
+    const Listing listing = ListFolder(folder);
+    for (const QString& name : listing.folders) {
+        if (!SubfolderNameAccepted(name)) continue;
+        const QString subfolder = folder + name + kSeparator;
+        const std::optional<FolderIdentity> identity = IdentityOf(subfolder);
+        if (!identity || walk.entered.contains(*identity)) continue;  // seen through another link
+        walk.entered.insert(*identity);
+        found << subfolder;
+    }
+    const int error = listing.error;
+    return !(error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
+}
+
+void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& walk) {
+    QStringList found;
+    const QStringList onEntry = folders;
+    for (const QString& folder : onEntry) {
+        if (sink.Cancelled()) return;
+        try {
+            if (FolderExists(folder) != true) continue;
+            if (folder.size() >= kPathLimit) continue;
+            if (!MayEnter(folder)) continue;
+        } catch (const std::exception& error) {
+            sink.Report(kExamineFolder, QString::fromLocal8Bit(error.what()));
+            continue;
+        }
+        if (!CollectSubfolders(folder, found, walk)) folders.removeOne(folder);
+    }
+    if (recurse && !found.isEmpty()) WalkLevel(found, true, sink, walk);
+    for (const QString& folder : found) {
+        try {
+            if (FolderExists(folder) == true && MayEnter(folder)) folders << folder;
+        } catch (const std::exception& error) {
+            sink.Report(kCollectFolder, QString::fromLocal8Bit(error.what()));
+        }
+    }
+}
+
+// A simple matcher for "*" and "?" on case-folded texts.
+bool GlobMatch(QStringView name, QStringView pattern) {
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+}  // namespace
+
+bool HasUnsafeCharacters(const QString& name) {
+    const QList<uint> codePoints = name.toUcs4();
+    return std::any_of(codePoints.begin(), codePoints.end(), [](uint c) {
+        return c < 32 || (c > 126 && c < 160) || c == u'?' || c == 0xFFFD;
+    });
+}
+
+bool MatchesPattern(const QString& name, const QString& pattern) {
+    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
+    return GlobMatch(name.toCaseFolded(), pattern.toCaseFolded());
+}
+
+QStringList GetFolderFiles(const QString& folder, const QString& pattern) {
+    const QString base = WithTrailingSeparator(folder);
+    const QString foldedPattern = pattern.toCaseFolded();
+    const bool everything = pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
+    QStringList names;
+    for (const QString& name : ListFolder(base).files) {
+        if (!everything && !GlobMatch(name.toCaseFolded(), foldedPattern)) continue;
+        if (IsExistingFile(base + name)) names << name;
+    }
+    return names;
+}
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, ScanSink& sink) {
+    WalkState walk;
+    for (const QString& folder : folders)
+        if (const std::optional<FolderIdentity> identity = IdentityOf(folder))
+            walk.entered.insert(*identity);
+    WalkLevel(folders, recurse, sink, walk);
+}
+
+void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink) {
+    QStringList folders = {root + kSeparator};
+    GetSubDirectories2016(folders, true, sink);
+    for (const QString& entry : folders) {
+        if (sink.Cancelled()) return;
+        const QString folder = entry.chopped(1);
+        for (const QString& name : GetFolderFiles(folder, pattern)) {
+            if (name.startsWith(u'~')) continue;
+            const QString path = folder + kSeparator + name;
+            if (!IsExistingFile(path)) continue;
+            if (FileAttributesOf(path) == kHiddenArchivedFile) continue;
+            sink.Accept(CollapseSeparators(path));
+        }
+    }
+}
+
+}  // namespace glyphcaster

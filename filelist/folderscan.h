@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+// The folder scan: the folders of a tree, level by level, and the files in them that match a
+// pattern, with the program's skipping rules. Folders are listed with the system's own calls,
+// in case-insensitive name order, so that no name is dropped without a rule saying so.
+namespace glyphcaster {
+
+// The longest path the platform takes (PATH_MAX on Linux); longer paths are not entered.
+inline constexpr int kPathLimit = 4096;
+
+// True when a name holds a character the scan refuses: a control character, a code point from
+// 127 to 159, or "?". A name whose bytes are not valid UTF-8 arrives here holding U+FFFD and
+// counts as unsafe too.
+bool HasUnsafeCharacters(const QString& name);
+
+// The wildcard rules of the original platform: case-insensitive, "*" any run, "?" one
+// character, and "*.*" matches every name, with or without a dot.
+bool MatchesPattern(const QString& name, const QString& pattern);
+
+// What a scan hands over: accepted paths, and failures to report under the scan's location.
+class ScanSink {
+public:
+    virtual ~ScanSink() = default;
+    virtual void Accept(const QString& path) = 0;
+    virtual void Report(int label, const QString& description) = 0;
+    virtual bool Cancelled() const { return false; }
+};
+
+// The names of the files directly in a folder that match the pattern and open as existing
+// files, hidden ones included, folders left out.
+QStringList GetFolderFiles(const QString& folder, const QString& pattern);
+
+// Extends the collection (each entry a folder path ending in a separator) with the folders
+// below its entries, breadth-first by depth. A folder that cannot be listed for lack of rights
+// or because it vanished is removed from the collection. Each real folder is entered once, so
+// links that point back up the tree end the walk.
+void GetSubDirectories2016(QStringList& folders, bool recurse, ScanSink& sink);
+
+// Hands every accepted file of the tree below root to the sink, folder by folder in the
+// collection's order, each folder's files in name order.
+void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink);
+
+}  // namespace glyphcaster

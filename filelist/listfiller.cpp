@@ -1,0 +1,131 @@
+#include "filelist/listfiller.h"
+
+#include <QMutex>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+
+#include "common/reportingsteps.h"
+#include "filelist/folderscan.h"
+
+namespace glyphcaster {
+
+namespace {
+constexpr int kCollectIntervalMs = 30;
+}
+
+// Where a scan on the worker thread leaves its paths and failures for the window to collect.
+struct ListFiller::Mailbox : ScanSink {
+    QMutex mutex;
+    QStringList paths;
+    QList<std::pair<int, QString>> failures;
+    bool finished = false;
+    std::atomic<bool> cancel{false};
+
+    void Accept(const QString& path) override {
+        QMutexLocker lock(&mutex);
+        paths << path;
+    }
+    void Report(int label, const QString& description) override {
+        QMutexLocker lock(&mutex);
+        failures.append({label, description});
+    }
+    bool Cancelled() const override { return cancel.load(std::memory_order_relaxed); }
+};
+
+ListFiller::ListFiller(FileListModel& list, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), list_(list), dialogs_(dialogs) {
+    collector_.setInterval(kCollectIntervalMs);
+    connect(&collector_, &QTimer::timeout, this, &ListFiller::Collect);
+}
+
+ListFiller::~ListFiller() {
+    Abort();
+}
+
+void ListFiller::AppendPath(const QString& path) {
+    Enqueue({path, {}, {}});
+}
+
+void ListFiller::ScanFolder(const QString& root, const QString& pattern,
+                            std::function<void()> whenDone) {
+    Enqueue({root, pattern, std::move(whenDone)});
+}
+
+void ListFiller::Then(std::function<void()> step) {
+    Enqueue({{}, {}, std::move(step)});
+}
+
+void ListFiller::Enqueue(Job job) {
+    jobs_.enqueue(std::move(job));
+    if (!running_) RunNext();
+}
+
+void ListFiller::RunNext() {
+    while (!running_ && !jobs_.isEmpty()) {
+        const Job job = jobs_.dequeue();
+        if (!job.pattern.isEmpty()) {
+            StartScan(job);
+        } else if (job.step) {
+            job.step();
+        } else {
+            list_.Append(job.path);
+        }
+    }
+    if (!running_) emit Idle();
+}
+
+void ListFiller::StartScan(const Job& job) {
+    running_ = true;
+    whenScanDone_ = job.step;
+    mailbox_ = std::make_shared<Mailbox>();
+    static_cast<void>(
+        QtConcurrent::run([mailbox = mailbox_, root = job.path, pattern = job.pattern] {
+            try {
+                ScanFolderTree(root, pattern, *mailbox);
+            } catch (const std::exception& error) {
+                mailbox->Report(100, QString::fromLocal8Bit(error.what()));
+            }
+            QMutexLocker lock(&mailbox->mutex);
+            mailbox->finished = true;
+        }));
+    collector_.start();
+}
+
+void ListFiller::Collect() {
+    collector_.stop();  // a report below is modal; no second collection may start meanwhile
+    QStringList paths;
+    QList<std::pair<int, QString>> failures;
+    bool finished = false;
+    {
+        QMutexLocker lock(&mailbox_->mutex);
+        paths.swap(mailbox_->paths);
+        failures.swap(mailbox_->failures);
+        finished = mailbox_->finished;
+    }
+    list_.AppendMany(paths);
+    const std::shared_ptr<Mailbox> collecting = mailbox_;
+    if (!failures.isEmpty()) {
+        ReportingSteps steps(dialogs_, ReportLocation::FolderScan);
+        for (const auto& [label, description] : failures) steps.Report(label, description);
+    }
+    if (mailbox_ != collecting) return;  // aborted while a report was open
+    if (!finished) {
+        collector_.start();
+        return;
+    }
+    running_ = false;
+    mailbox_.reset();
+    if (const std::function<void()> done = std::exchange(whenScanDone_, {})) done();
+    RunNext();
+}
+
+void ListFiller::Abort() {
+    jobs_.clear();
+    collector_.stop();
+    if (mailbox_) mailbox_->cancel.store(true);
+    mailbox_.reset();
+    running_ = false;
+    whenScanDone_ = {};
+}
+
+}  // namespace glyphcaster
