@@ -97,12 +97,31 @@ void Form1::ConnectCommands() {
     ramp_->Set(Combo1->currentText());
     connect(Combo1, &QComboBox::editTextChanged, this,
             [this](const QString& text) { ramp_->Set(text); });
+    connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+    connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(ListView1, &FileListView::filesDropped, this,
+            [this](const QList<QUrl>& urls) { ListView1_OLEDragDrop(dialogs_, *filler_, urls); });
+}
+
+void Form1::PushButton1_Click() {
+    glyphcaster::PushButton1_Click(dialogs_, fileList_);
 }
 
 void Form1::PushButton2_Click() {
     run_->Start();
+}
+
+void Form1::PushButton3_Click() {
+    glyphcaster::PushButton3_Click(dialogs_, settings_, *filler_, lastFolder_,
+                                   [this](bool busy) { SetBusyPointer(busy); });
+}
+
+void Form1::PushButton4_Click() {
+    glyphcaster::PushButton4_Click(dialogs_, settings_, fileList_, options_.programFolder,
+                                   options_.openFolder);
 }
 
 void Form1::PushButton5_Click() {

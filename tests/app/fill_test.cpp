@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/filelistview.h"
+#include "app/form1.h"
+#include "support/scripteddialogs.h"
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+// Filling the list through the window: the add-folder command and drops.
+class FillTest : public ::testing::Test {
+protected:
+    QString At(const QString& relative) const { return tree_.filePath(relative); }
+    void MakeFiles(const QStringList& relativePaths) {
+        for (const QString& relative : relativePaths) {
+            QDir(tree_.path()).mkpath(QFileInfo(relative).path());
+            testing::WriteFileBytes(At(relative), "x");
+        }
+    }
+    void WaitUntilFilled() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_.listFiller().busy(); }, 20'000));
+    }
+    QStringList Listed() {
+        QStringList relative;
+        for (const QString& path : form_.fileList().texts())
+            relative << QDir(tree_.path()).relativeFilePath(path);
+        return relative;
+    }
+    void AddFolder(const QString& extension, const QString& folder) {
+        dialogs_.textAnswers.enqueue(extension);
+        dialogs_.folderAnswers.enqueue(folder);
+        form_.PushButton3->click();
+    }
+    bool Drop(QMimeData* data) {
+        QWidget* target = form_.ListView1->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+    QMimeData* Files(const QStringList& relativePaths) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& relative : relativePaths) urls << QUrl::fromLocalFile(At(relative));
+        data->setUrls(urls);
+        mime_.emplace_back(data);
+        return data;
+    }
+
+    QTemporaryDir tree_;
+    testing::ScriptedDialogs dialogs_;
+    SettingsStore settings_;
+    Form1 form_{dialogs_, settings_, Form1Options{}};
+    std::vector<std::unique_ptr<QMimeData>> mime_;
+};
+
+TEST_F(FillTest, AddFolderAsksForAnExtensionThenAFolderAndScansItsTree) {
+    MakeFiles({"pics/a.jpg", "pics/B.JPG", "pics/notes.txt", "pics/deeper/c.Jpg"});
+    AddFolder("jpg", At("pics"));
+    EXPECT_EQ(form_.pointerState(), PointerState::Busy);
+    WaitUntilFilled();
+    EXPECT_EQ(form_.pointerState(), PointerState::Default);
+    EXPECT_EQ(Listed(), QStringList({"pics/a.jpg", "pics/B.JPG", "pics/deeper/c.Jpg"}));
+
+    ASSERT_EQ(dialogs_.textPrompts.size(), 1u);
+    EXPECT_EQ(dialogs_.textPrompts[0].title, QString());
+    EXPECT_EQ(
+        dialogs_.textPrompts[0].prompt,
+        QStringLiteral(
+            "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for "
+            "all doc files, etc.)"));
+    EXPECT_EQ(dialogs_.textPrompts[0].initial, QStringLiteral("*"));
+    ASSERT_EQ(dialogs_.folderPrompts.size(), 1u);
+    EXPECT_EQ(dialogs_.folderPrompts[0].title, QStringLiteral("Please select folder:"));
+    EXPECT_EQ(dialogs_.folderPrompts[0].initialFolder, QString());
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Extension), QStringLiteral("jpg"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::LastFolder), At("pics"));
+
+    AddFolder("*", At("pics/deeper"));
+    WaitUntilFilled();
+    EXPECT_EQ(dialogs_.textPrompts[1].initial, QStringLiteral("jpg"));
+    EXPECT_EQ(dialogs_.folderPrompts[1].initialFolder, At("pics"));
+    EXPECT_EQ(Listed().mid(3), QStringList({"pics/deeper/c.Jpg"}));
+}
+
+TEST_F(FillTest, CancellingThePromptStoresNothingAndOpensNoPicker) {
+    AddFolder(QString(), At("."));
+    EXPECT_TRUE(dialogs_.folderPrompts.empty());
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Extension), std::nullopt);
+}
+
+TEST_F(FillTest, CancellingThePickerKeepsTheAnswerButNotTheFolder) {
+    settings_.SaveSetting(SettingKey::LastFolder, QStringLiteral("/earlier"));
+    AddFolder("txt", QString());
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Extension), QStringLiteral("txt"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::LastFolder), QStringLiteral("/earlier"));
+    EXPECT_EQ(form_.pointerState(), PointerState::Default);
+    EXPECT_EQ(form_.fileList().Count(), 0);
+}
+
+TEST_F(FillTest, DroppedFilesAndFoldersAreAddedInTheDroppedOrder) {
+    MakeFiles({"A/one.txt", "A/sub/two.png", "B/three.jpg", "loose.txt"});
+    ASSERT_TRUE(Drop(Files({"loose.txt", "A", "B", "loose.txt"})));
+    WaitUntilFilled();
+    EXPECT_EQ(Listed(),
+              QStringList({"loose.txt", "A/one.txt", "A/sub/two.png", "B/three.jpg", "loose.txt"}));
+    EXPECT_EQ(form_.pointerState(), PointerState::Default) << "a drop does not change the pointer";
+}
+
+TEST_F(FillTest, OnlyFileListsCanBeDropped) {
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("just text"));
+    mime_.emplace_back(text);
+    EXPECT_FALSE(Drop(text));
+    auto* web = new QMimeData;
+    web->setUrls({QUrl(QStringLiteral("https://example.org/a.jpg"))});
+    mime_.emplace_back(web);
+    EXPECT_FALSE(Drop(web));
+    EXPECT_EQ(form_.fileList().Count(), 0);
+}
+
+TEST_F(FillTest, ADroppedPathThatIsGoneIsReportedAndTheRestAdded) {
+    MakeFiles({"here.txt"});
+    ASSERT_TRUE(Drop(Files({"gone.txt", "here.txt"})));
+    WaitUntilFilled();
+    EXPECT_EQ(Listed(), QStringList({"here.txt"}));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains(At("gone.txt")));
+    EXPECT_EQ(dialogs_.messages[0].title, QStringLiteral("Application Error"));
+}
+
+}  // namespace
+}  // namespace glyphcaster
+
+namespace glyphcaster {
+namespace {
+
+TEST(SamplesButton, AppendsTheRecordedSamplesAndOffersToOpenTheirFolder) {
+    QTemporaryDir program;
+    QDir(program.path()).mkpath("Samples");
+    testing::WriteFileBytes(program.filePath("Samples/b.png"), "x");
+    testing::WriteFileBytes(program.filePath("Samples/a.jpg"), "x");
+    testing::ScriptedDialogs dialogs;
+    SettingsStore settings;
+    QList<QUrl> opened;
+    Form1 form(dialogs, settings,
+               Form1Options{program.path(), {}, {}, [&opened](const QUrl& url) { opened << url; }});
+    RecordSampleFiles(settings, program.path());
+    dialogs.questionAnswers.enqueue(MessageAnswer::Yes);
+    form.PushButton4->click();
+    EXPECT_EQ(form.fileList().texts(),
+              QStringList({program.filePath("Samples/a.jpg"), program.filePath("Samples/b.png")}));
+    EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(program.filePath("Samples") + "/")}));
+}
+
+}  // namespace
+}  // namespace glyphcaster

@@ -1,0 +1,166 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "filelist/folderscan.h"
+#include "support/testfiles.h"
+#include "support/unprivileged.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::WriteFileBytes;
+
+struct CollectingSink : ScanSink {
+    QStringList paths;
+    QStringList reports;
+    void Accept(const QString& path) override { paths << path; }
+    void Report(int label, const QString& description) override {
+        reports << QString::number(label) + u' ' + description;
+    }
+};
+
+class FolderScanTest : public ::testing::Test {
+protected:
+    QString At(const QString& relative) const { return dir_.filePath(relative); }
+    void MakeFiles(const QStringList& relativePaths) {
+        for (const QString& relative : relativePaths) {
+            QDir(dir_.path()).mkpath(QFileInfo(relative).path());
+            WriteFileBytes(At(relative), "x");
+        }
+    }
+    QStringList Scan(const QString& pattern = QStringLiteral("*.*")) {
+        CollectingSink sink;
+        ScanFolderTree(At("R"), pattern, sink);
+        EXPECT_TRUE(sink.reports.isEmpty()) << sink.reports.join(u'\n').toStdString();
+        return Relative(sink.paths);
+    }
+    QStringList Relative(QStringList paths) const {
+        for (QString& path : paths) path = QDir(dir_.path()).relativeFilePath(path);
+        return paths;
+    }
+    void Link(const QString& target, const QString& link) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                            QFile::encodeName(At(link)).constData()),
+                  0);
+    }
+    QTemporaryDir dir_;
+};
+
+// R with subfolders A and B, A holding A1 and A2, B holding B1: the collection is R, R/A, R/B,
+// R/A/A1, R/A/A2, R/B/B1, and files come in that folder order.
+TEST_F(FolderScanTest, WalksTheTreeBreadthFirstWithParentsInOrder) {
+    MakeFiles(
+        {"R/r.txt", "R/B/b.txt", "R/A/a.txt", "R/A/A2/a2.txt", "R/A/A1/a1.txt", "R/B/B1/b1.txt"});
+    QStringList folders = {At("R/")};
+    CollectingSink sink;
+    GetSubDirectories2016(folders, true, sink);
+    EXPECT_EQ(Relative(folders), QStringList({"R", "R/A", "R/B", "R/A/A1", "R/A/A2", "R/B/B1"}));
+    EXPECT_TRUE(folders.last().endsWith(u'/'));
+    EXPECT_EQ(Scan(), QStringList({"R/r.txt", "R/A/a.txt", "R/B/b.txt", "R/A/A1/a1.txt",
+                                   "R/A/A2/a2.txt", "R/B/B1/b1.txt"}));
+}
+
+TEST_F(FolderScanTest, ListsFilesInCaseInsensitiveNameOrder) {
+    MakeFiles({"R/b.txt", "R/C.txt", "R/a.txt", "R/B.TXT"});
+    EXPECT_EQ(Scan(), QStringList({"R/a.txt", "R/B.TXT", "R/b.txt", "R/C.txt"}));
+}
+
+TEST_F(FolderScanTest, PatternsFollowTheWildcardRules) {
+    MakeFiles({"R/one.txt", "R/TWO.TXT", "R/three.Txt", "R/notes.txt.bak", "R/noext", "R/pic.jpg"});
+    EXPECT_EQ(Scan("*.txt"), QStringList({"R/one.txt", "R/three.Txt", "R/TWO.TXT"}));
+    EXPECT_EQ(Scan("*.*").size(), 6) << "every name, with or without a dot";
+    EXPECT_EQ(Scan("*.?xt"), QStringList({"R/one.txt", "R/three.Txt", "R/TWO.TXT"}));
+    EXPECT_TRUE(Scan("*..txt").isEmpty()) << "an answer with a leading dot";
+}
+
+TEST(MatchesPattern, CasesOfTheWildcardRules) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"a.TXT", "*.txt", true},      {"a.txt", "*.TXT", true},   {"noext", "*.*", true},
+        {"a.txt.bak", "*.txt", false}, {"ab.txt", "?.txt", false}, {"a.txt", "?.txt", true},
+        {"a.jpeg", "*.jpg", false},    {"x", "*", true},           {"Straße.PNG", "*.png", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)),
+                  c.matches)
+            << c.name << " ~ " << c.pattern;
+}
+
+TEST(HasUnsafeCharacters, ControlCharactersC1CodesAndQuestionMarks) {
+    const struct {
+        const char* name;
+        bool unsafe;
+    } cases[] = {
+        {"plain", false},          {"", false},
+        {"tab\there", true},       {"del\x7f", true},
+        {"c1\xc2\x85", true},      {"nbsp\xc2\xa0", false},
+        {"what?", true},           {"Grüße 日本", false},
+        {"bad\xef\xbf\xbd", true},  // what an invalid byte decodes to
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasUnsafeCharacters(QString::fromUtf8(c.name)), c.unsafe) << c.name;
+}
+
+TEST_F(FolderScanTest, SkipsTildeNamesAndFoldersWithUnsafeNames) {
+    MakeFiles({"R/~lock.txt", "R/keep.txt", "R/ctl\x01name/inside.txt", "R/ok/inside.txt"});
+    // A folder whose name is not valid UTF-8 is not entered either.
+    const QByteArray invalid = QFile::encodeName(At("R")) + "/bad\xff\xfe";
+    const QByteArray inside = invalid + "/hidden.txt";
+    ASSERT_EQ(::mkdir(invalid.constData(), 0755), 0);
+    ::close(::open(inside.constData(), O_CREAT | O_WRONLY, 0644));
+    EXPECT_EQ(Scan(), QStringList({"R/keep.txt", "R/ok/inside.txt"}));
+    ::unlink(inside.constData());  // names Qt cannot spell are removed by hand
+    ::rmdir(invalid.constData());
+}
+
+TEST_F(FolderScanTest, AFileWhoseNameIsNotUtf8CannotBeOpenedByNameAndIsSkipped) {
+    MakeFiles({"R/good.txt"});
+    const QByteArray invalid = QFile::encodeName(At("R")) + "/latin1-\xe9.txt";
+    const int fd = ::open(invalid.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(Scan(), QStringList({"R/good.txt"}));
+    ::unlink(invalid.constData());
+}
+
+// The first way to a folder in the walk's order is the one its files are listed under.
+TEST_F(FolderScanTest, EachRealFolderIsEnteredOnceThroughLinks) {
+    MakeFiles({"R/a.txt", "R/sub/b.txt"});
+    Link(At("R"), "R/sub/up");  // a loop back to the root
+    Link(At("R/sub"), "R/zz");  // the same folder a second way, later in name order
+    EXPECT_EQ(Scan(), QStringList({"R/a.txt", "R/sub/b.txt"}));
+    Link(At("R/sub"), "R/again");  // and a way earlier in name order
+    EXPECT_EQ(Scan(), QStringList({"R/a.txt", "R/again/b.txt"}));
+}
+
+TEST_F(FolderScanTest, AFolderThatCannotBeListedIsDroppedWithItsFiles) {
+    MakeFiles({"R/a.txt", "R/locked/secret.txt", "R/open/b.txt"});
+    for (const char* folder : {"", "R", "R/open"})
+        ::chmod(QFile::encodeName(At(folder)).constData(), 0755);
+    ::chmod(QFile::encodeName(At("R/locked")).constData(), 0700);
+    if (::geteuid() != 0) ::chmod(QFile::encodeName(At("R/locked")).constData(), 0);
+    const QString root = At("R");
+    const QStringList found = testing::RunUnprivileged([root] {
+        CollectingSink sink;
+        ScanFolderTree(root, QStringLiteral("*.*"), sink);
+        return sink.paths;
+    });
+    EXPECT_EQ(Relative(found), QStringList({"R/a.txt", "R/open/b.txt"}));
+}
+
+TEST_F(FolderScanTest, AFolderWithoutMatchingFilesContributesNothing) {
+    MakeFiles({"R/empty/readme.md", "R/pics/a.jpg"});
+    EXPECT_EQ(Scan("*.jpg"), QStringList({"R/pics/a.jpg"}));
+}
+
+}  // namespace
+}  // namespace glyphcaster
