@@ -33,6 +33,7 @@ QString ExtensionOf(const QString& path) {
 }
 
 QString CollapseSeparators(const QString& path) {
+    if (!path.contains(QString(2, kSeparator))) return path;  // nothing doubled, nothing to do
     if (!path.startsWith(kSeparator)) return CollapsePairs(path);
     qsizetype firstOther = 1;
     while (firstOther < path.size() && path.at(firstOther) == kSeparator) ++firstOther;

@@ -17,11 +17,10 @@
 namespace glyphcaster {
 
 namespace {
-// Attribute totals of folders the scan does not enter (hidden + system + directory, with or
-// without a reparse point) and of files it does not list (hidden + archive).
+// Attribute totals of folders the scan does not enter: hidden + system + directory, with or
+// without a reparse point.
 constexpr quint32 kProtectedFolder = kAttrHidden | kAttrSystem | kAttrDirectory;
 constexpr quint32 kProtectedLinkedFolder = kProtectedFolder | kAttrReparsePoint;
-constexpr quint32 kHiddenArchivedFile = kAttrHidden | kAttrArchive;
 
 // Labels of the folder walk's statements, as its reports name them.
 enum Label { kExamineFolder = 104, kCollectFolder = 116 };
@@ -37,9 +36,11 @@ size_t qHash(const FolderIdentity& identity, size_t seed = 0) {
     return ::qHash(quint64(identity.device), seed) ^ ::qHash(quint64(identity.inode), seed);
 }
 
-// The real folders a walk has entered, shared by the levels of one scan.
+// The real folders a walk has entered, shared by the levels of one scan, and the files each
+// listing found, so a scan reads every folder once.
 struct WalkState {
     QSet<FolderIdentity> entered;
+    QHash<QString, QStringList> filesByFolder;
 };
 
 std::optional<FolderIdentity> IdentityOf(const QString& folder) {
@@ -65,11 +66,12 @@ bool LessInListingOrder(const QString& a, const QString& b) {
 
 struct Listing {
     QStringList folders;
-    QStringList files;
-    int error = 0;  // errno of a listing that failed
+    QStringList files;  // names that open as existing files (links to files included)
+    int error = 0;      // errno of a listing that failed
 };
 
-// Reads a folder with opendir/readdir: subfolders (links to folders included) and other names.
+// Reads a folder with opendir/readdir: subfolders (links to folders included) and the names that
+// open as existing files. The entry's type spares a stat for plain files and folders.
 Listing ListFolder(const QString& folder) {
     Listing listing;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -83,11 +85,15 @@ Listing ListFolder(const QString& folder) {
         const char* raw = entry->d_name;
         if (qstrcmp(raw, ".") == 0 || qstrcmp(raw, "..") == 0) continue;
         bool isFolder = entry->d_type == DT_DIR;
+        bool isFile = !isFolder;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat info {};
-            isFolder = ::fstatat(dirFd, raw, &info, 0) == 0 && S_ISDIR(info.st_mode);
+            const bool exists = ::fstatat(dirFd, raw, &info, 0) == 0;
+            isFolder = exists && S_ISDIR(info.st_mode);
+            isFile = exists && !isFolder;
         }
-        (isFolder ? listing.folders : listing.files) << QFile::decodeName(raw);
+        if (isFolder) listing.folders << QFile::decodeName(raw);
+        if (isFile) listing.files << QFile::decodeName(raw);
         errno = 0;
     }
     if (errno != 0) listing.error = errno;
@@ -110,6 +116,7 @@ bool SubfolderNameAccepted(const QString& name) {
 // or because the folder is gone.
 bool CollectSubfolders(const QString& folder, QStringList& found, WalkState& walk) {
     const Listing listing = ListFolder(folder);
+    walk.filesByFolder.insert(folder, listing.files);
     for (const QString& name : listing.folders) {
         if (!SubfolderNameAccepted(name)) continue;
         const QString subfolder = folder + name + kSeparator;
@@ -181,39 +188,58 @@ bool MatchesPattern(const QString& name, const QString& pattern) {
     return GlobMatch(name.toCaseFolded(), pattern.toCaseFolded());
 }
 
-QStringList GetFolderFiles(const QString& folder, const QString& pattern) {
-    const QString base = WithTrailingSeparator(folder);
+namespace {
+QStringList MatchingFiles(const QString& base, const QStringList& files, const QString& pattern) {
     const QString foldedPattern = pattern.toCaseFolded();
     const bool everything = pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
     QStringList names;
-    for (const QString& name : ListFolder(base).files) {
+    for (const QString& name : files) {
         if (!everything && !GlobMatch(name.toCaseFolded(), foldedPattern)) continue;
-        if (IsExistingFile(base + name)) names << name;
+        // A name that does not survive decoding (bytes that are not UTF-8) cannot be opened by it.
+        if (name.contains(QChar::ReplacementCharacter) && !IsExistingFile(base + name)) continue;
+        names << name;
     }
     return names;
 }
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, ScanSink& sink) {
-    WalkState walk;
+void GetSubDirectories(QStringList& folders, bool recurse, ScanSink& sink, WalkState& walk) {
     for (const QString& folder : folders)
         if (const std::optional<FolderIdentity> identity = IdentityOf(folder))
             walk.entered.insert(*identity);
     WalkLevel(folders, recurse, sink, walk);
 }
+}  // namespace
+
+QStringList GetFolderFiles(const QString& folder, const QString& pattern) {
+    const QString base = WithTrailingSeparator(folder);
+    return MatchingFiles(base, ListFolder(base).files, pattern);
+}
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, ScanSink& sink) {
+    WalkState walk;
+    GetSubDirectories(folders, recurse, sink, walk);
+}
 
 void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink) {
     QStringList folders = {root + kSeparator};
-    GetSubDirectories2016(folders, true, sink);
+    WalkState walk;
+    GetSubDirectories(folders, true, sink, walk);
     for (const QString& entry : folders) {
         if (sink.Cancelled()) return;
         const QString folder = entry.chopped(1);
-        for (const QString& name : GetFolderFiles(folder, pattern)) {
+        // Folders the walk entered were read already; the others are read now.
+        const auto listed = walk.filesByFolder.constFind(entry);
+        const QStringList names = listed != walk.filesByFolder.cend()
+                                      ? MatchingFiles(entry, *listed, pattern)
+                                      : GetFolderFiles(folder, pattern);
+        QStringList accepted;
+        for (const QString& name : names) {
             if (name.startsWith(u'~')) continue;
-            const QString path = folder + kSeparator + name;
-            if (!IsExistingFile(path)) continue;
-            if (FileAttributesOf(path) == kHiddenArchivedFile) continue;
-            sink.Accept(CollapseSeparators(path));
+            // Each name was found to be an existing file as its folder was read. The rule that
+            // skips hidden + archive files never applies here: no file carries the archive bit.
+            accepted << CollapseSeparators(folder + kSeparator + name);
         }
+        sink.AcceptMany(accepted);
     }
 }
 

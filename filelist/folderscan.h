@@ -29,6 +29,9 @@ class ScanSink {
 public:
     virtual ~ScanSink() = default;
     virtual void Accept(const QString& path) = 0;
+    virtual void AcceptMany(const QStringList& paths) {
+        for (const QString& path : paths) Accept(path);
+    }
     virtual void Report(int label, const QString& description) = 0;
     virtual bool Cancelled() const { return false; }
 };

@@ -25,6 +25,10 @@ struct ListFiller::Mailbox : ScanSink {
         QMutexLocker lock(&mutex);
         paths << path;
     }
+    void AcceptMany(const QStringList& accepted) override {
+        QMutexLocker lock(&mutex);
+        paths += accepted;
+    }
     void Report(int label, const QString& description) override {
         QMutexLocker lock(&mutex);
         failures.append({label, description});

@@ -1,0 +1,55 @@
+// bench-scan FOLDER
+// Drops FOLDER on Glyphcaster's list (its real window on the offscreen platform) and waits until
+// the scan has filled the list. A 10 ms timer on the GUI thread records the longest gap between
+// its ticks. Prints "ms=<drop to filled> stall_ms=<longest gap> files=<entries listed>".
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+#include "app/form1.h"
+#include "filelist/addfolder.h"
+
+namespace {
+class SilentDialogs : public glyphcaster::Dialogs {
+public:
+    glyphcaster::MessageAnswer ShowMessage(const glyphcaster::MessageRequest&) override {
+        return glyphcaster::MessageAnswer::Ok;
+    }
+    QString AskText(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+};
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc != 2) return 2;
+    SilentDialogs dialogs;
+    glyphcaster::SettingsStore settings;
+    glyphcaster::Form1 window(dialogs, settings, {QString(), {}, {}, {}});
+    window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
+    window.show();
+
+    QElapsedTimer clock, sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    QObject::connect(&window.listFiller(), &glyphcaster::ListFiller::Idle, [&] {
+        std::printf("ms=%lld stall_ms=%lld files=%d\n", static_cast<long long>(clock.elapsed()),
+                    static_cast<long long>(longestGap), window.fileList().Count());
+        application.quit();
+    });
+    QTimer::singleShot(200, [&] {
+        ticker.start();
+        sinceTick.start();
+        clock.start();
+        glyphcaster::ListView1_OLEDragDrop(dialogs, window.listFiller(),
+                                           {QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]))});
+    });
+    return application.exec();
+}
