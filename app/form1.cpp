@@ -72,8 +72,8 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
       dialogs_(dialogs),
       settings_(settings),
       options_(options) {
-    if (!options_.openFolder)
-        options_.openFolder = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!options_.openUrl)
+        options_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     filler_ = std::make_unique<ListFiller>(fileList_, dialogs_);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -89,6 +89,8 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
     run_ = std::make_unique<ConversionRun>(
         host, dialogs_, ramp_, ConversionSettings{helper, TemporaryRoot(), options_.resizeTimings});
     ConnectCommands();
+    ConnectOptionHandlers();
+    WatchPointerMoves();
 }
 
 Form1::~Form1() = default;
@@ -121,7 +123,7 @@ void Form1::PushButton3_Click() {
 
 void Form1::PushButton4_Click() {
     glyphcaster::PushButton4_Click(dialogs_, settings_, fileList_, options_.programFolder,
-                                   options_.openFolder);
+                                   options_.openUrl);
 }
 
 void Form1::PushButton5_Click() {
@@ -142,7 +144,7 @@ void Form1::SetPointerState(PointerState state) {
             setCursor(Qt::WaitCursor);
             break;
         case PointerState::Custom:
-            setCursor(Qt::PointingHandCursor);
+            setCursor(customPointer_.value_or(QCursor(Qt::PointingHandCursor)));
             break;
     }
 }
@@ -287,9 +289,13 @@ void Form1::CreateControls() {
         button->setFont(buttonFont);
 }
 
+void Form1::SetFrameBackground(const QColor& colour, const QString& extraStyle) {
+    PaintBackground(this, QPalette::Window, colour);
+    setStyleSheet(FrameStyle(colour) + extraStyle);
+}
+
 void Form1::ApplyColours() {
-    PaintBackground(this, QPalette::Window, kLayoutWhite);
-    setStyleSheet(FrameStyle(kLayoutWhite));
+    SetFrameBackground(kLayoutWhite);
     for (QPushButton* button :
          {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton7})
         PaintBackground(button, QPalette::Button, kLayoutWhite);

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "buildconfig.h"
 #include "common/dialogs.h"
 #include "common/settingsstore.h"
 #include "convert/conversionrun.h"
@@ -31,8 +32,15 @@ struct Form1Options {
     QString programFolder;  // the folder of the program and its helper and optional files
     QString resizeHelper;   // empty: glyphcaster-resize in the program folder
     ResizeTimings resizeTimings;
-    FolderOpener openFolder;  // empty: the desktop's file manager
+    FolderOpener openUrl;                    // empty: the desktop's file manager or browser
+    std::function<int()> drawOneToHundred;   // empty: a uniform random draw
+    std::function<QString()> desktopFolder;  // empty: the user's desktop folder
+    QString siteUrl = QString::fromUtf8(buildconfig::kSiteUrl);  // empty: never visited
 };
+
+// The caption of boxes without their own: the product name cut at its last blank (more than
+// once while longer than 40 characters); a name without a blank serves whole.
+QString ApplicationTitleOf(const QString& productName);
 
 // Positions in the window's design are in twips; 15 twips make one pixel at 96 dots per inch.
 constexpr int TwipsToPixels(int twips) {
@@ -55,11 +63,17 @@ public:
     ConversionRun& conversionRun() { return *run_; }
     ListFiller& listFiller() { return *filler_; }
 
+    // Start-up: restores every stored choice; each step that fails is reported and the next
+    // one runs.
+    void Form_Load();
+    QString applicationTitle() const { return applicationTitle_; }
+
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton3_Click();
     void PushButton4_Click();
     void PushButton5_Click();
+    void PushButton7_Click();
 
     FileListView* ListView1 = nullptr;
     QPushButton* PushButton1 = nullptr;
@@ -88,6 +102,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What the conversion run reads from and shows in the window.
@@ -105,6 +120,14 @@ private:
 
     void CreateControls();
     void ConnectCommands();
+    void ConnectOptionHandlers();
+    void WatchPointerMoves();
+    void SetFrameBackground(const QColor& colour, const QString& extraStyle = {});
+    void ApplySkin();
+    void OccasionalSiteVisit();
+    void RestoreOptions(class ReportingSteps& steps);
+    void SetOptionChosen(QRadioButton* option, bool chosen);
+    void StoreOutputChoice();
     void ApplyColours();
     void SetTabOrder();
     void CentreOnScreen();
@@ -118,6 +141,10 @@ private:
     std::shared_ptr<SharedRamp> ramp_ = std::make_shared<SharedRamp>();
     std::unique_ptr<ConversionRun> run_;
     PointerState pointerState_ = PointerState::Default;
+    std::optional<QCursor> customPointer_;
+    QString applicationTitle_;
+    QList<QWidget*> handAreas_;
+    QList<QWidget*> defaultAreas_;
     bool centred_ = false;
 };
 

@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     glyphcaster::Form1 window(dialogs, settings,
                               {QCoreApplication::applicationDirPath(), {}, {}, {}});
     dialogs.setOwner(&window);
-    window.setWindowTitle(QStringLiteral("Glyphcaster"));
+    window.Form_Load();
     window.show();
     return application.exec();
 }

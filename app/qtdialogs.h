@@ -13,8 +13,7 @@ public:
     explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
 
     void setOwner(QWidget* owner) { owner_ = owner; }
-    // The caption of every box that brings none of its own.
-    void setApplicationTitle(const QString& title) { applicationTitle_ = title; }
+    void SetApplicationTitle(const QString& title) override { applicationTitle_ = title; }
     const QString& applicationTitle() const { return applicationTitle_; }
 
     MessageAnswer ShowMessage(const MessageRequest& request) override;

@@ -24,6 +24,7 @@ public:
         messages << request.text;
         return glyphcaster::MessageAnswer::Ok;
     }
+    void SetApplicationTitle(const QString&) override {}
     QString AskText(const QString&, const QString&, const QString&) override { return {}; }
     QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
     QString ChooseFolder(const QString&, const QString&) override { return {}; }

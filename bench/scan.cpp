@@ -17,6 +17,7 @@ public:
     glyphcaster::MessageAnswer ShowMessage(const glyphcaster::MessageRequest&) override {
         return glyphcaster::MessageAnswer::Ok;
     }
+    void SetApplicationTitle(const QString&) override {}
     QString AskText(const QString&, const QString&, const QString&) override { return {}; }
     QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
     QString ChooseFolder(const QString&, const QString&) override { return {}; }

@@ -27,6 +27,9 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
+    // The caption of every box and prompt that brings none of its own.
+    virtual void SetApplicationTitle(const QString& title) = 0;
+
     virtual MessageAnswer ShowMessage(const MessageRequest& request) = 0;
     // The typed text; empty when the user cancels.
     virtual QString AskText(const QString& title, const QString& prompt,

@@ -27,6 +27,9 @@ public:
     std::vector<TextPrompt> textPrompts;
     std::vector<OpenFilesRequest> fileRequests;
     std::vector<FolderPrompt> folderPrompts;
+    QString applicationTitle;
+
+    void SetApplicationTitle(const QString& title) override { applicationTitle = title; }
 
     MessageAnswer ShowMessage(const MessageRequest& request) override {
         messages.push_back(request);

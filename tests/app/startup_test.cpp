@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/colouredtextview.h"
+#include "app/filelistview.h"
+#include "app/form1.h"
+#include "samples/samples.h"
+#include "support/scripteddialogs.h"
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest() : settings_(config_.filePath("Corvane.ini")) {}
+
+    Form1& Start() {
+        Form1Options options{program_.path(), {}, {}, [this](const QUrl& url) { opened_ << url; }};
+        options.drawOneToHundred = [this] { return draw_; };
+        options.desktopFolder = [this] { return desktop_; };
+        options.siteUrl = siteUrl_;
+        form_ = std::make_unique<Form1>(dialogs_, settings_, options);
+        form_->Form_Load();
+        return *form_;
+    }
+    void Store(SettingKey key, const QString& value) { settings_.SaveSetting(key, value); }
+    QStringList Reports() const {
+        QStringList reports;
+        for (const MessageRequest& message : dialogs_.messages) reports << message.text;
+        return reports;
+    }
+
+    QTemporaryDir config_, program_;
+    SettingsStore settings_;
+    testing::ScriptedDialogs dialogs_;
+    std::unique_ptr<Form1> form_;
+    QList<QUrl> opened_;
+    int draw_ = 50;
+    QString desktop_ = QStringLiteral("/home/someone/Desktop");
+    QString siteUrl_;
+};
+
+TEST_F(StartupTest, FirstStartWithAnEmptyStore) {
+    QDir(program_.path()).mkpath("Samples");
+    testing::WriteFileBytes(program_.filePath("Samples/cat.png"), "x");
+    Form1& form = Start();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Glyphcaster"));
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(dialogs_.applicationTitle, QStringLiteral("Glyphcaster"));
+    EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("   ...:+H#W@"));
+    QStringList ramps;
+    for (int i = 0; i < form.Combo1->count(); ++i) ramps << form.Combo1->itemText(i);
+    EXPECT_EQ(ramps, QStringList({" .:+H#W@", "   ...:+H#W@", " #", "   #"}));
+    EXPECT_TRUE(form.Option1->isChecked());
+    EXPECT_TRUE(form.Option4->isChecked());
+    EXPECT_TRUE(form.Frame4->isEnabled());
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("/home/someone/Desktop/"));
+    EXPECT_EQ(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Image File(s)"));
+    EXPECT_EQ(form.ListView1->columnWidth(0), 467);
+    EXPECT_TRUE(dialogs_.messages.empty());
+
+    // Filling the two boxes stored their texts; the buttons were not clicked, so nothing else.
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Combo), std::optional<QString>("   ...:+H#W@"));
+    EXPECT_EQ(settings_.StoredValue(SettingKey::OutputFolder),
+              std::optional<QString>("/home/someone/Desktop/"));
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Option), std::nullopt);
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Option4), std::nullopt);
+    EXPECT_EQ(UnscrambleText(settings_.GetSetting(SettingKey::Snapshot), kSampleKey),
+              program_.filePath("Samples/cat.png"));
+}
+
+TEST_F(StartupTest, StoredSizeChoiceIsComparedAsText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"3", "Option3"},  {"2", "Option2"}, {"1", "Option1"},
+        {" 1", "Option1"}, {"", "Option1"},  {"4", "Option1"},
+    };
+    for (const auto& [stored, chosen] : cases) {
+        Store(SettingKey::Option, QString::fromLatin1(stored));
+        Form1& form = Start();
+        EXPECT_TRUE(form.findChild<QRadioButton*>(QLatin1String(chosen))->isChecked())
+            << '"' << stored << '"';
+    }
+}
+
+TEST_F(StartupTest, StoredOutputChoiceFollowsTheTruthRule) {
+    const struct {
+        const char* option4;
+        const char* option5;
+        bool folderChosen, besideChosen;
+    } cases[] = {
+        {"False", "True", false, true},   {"True", "True", false, true},
+        {"False", "False", false, false}, {"1", "0", true, false},
+        {"-1", "0", true, false},         {"0", "0", false, false},
+        {"TRUE", "false", true, false},
+    };
+    for (const auto& c : cases) {
+        Store(SettingKey::Option4, QString::fromLatin1(c.option4));
+        Store(SettingKey::Option5, QString::fromLatin1(c.option5));
+        Form1& form = Start();
+        EXPECT_EQ(form.Option4->isChecked(), c.folderChosen) << c.option4 << "/" << c.option5;
+        EXPECT_EQ(form.Option5->isChecked(), c.besideChosen) << c.option4 << "/" << c.option5;
+        EXPECT_EQ(form.Frame4->isEnabled(), c.folderChosen) << c.option4 << "/" << c.option5;
+    }
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(StartupTest, AStoredWordThatIsNoTruthValueIsReportedAndStartUpGoesOn) {
+    Store(SettingKey::Option4, QStringLiteral("maybe"));
+    Store(SettingKey::Option5, QStringLiteral("perhaps"));
+    Form1& form = Start();
+    const QStringList reports = Reports();
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[0].startsWith(
+        QStringLiteral("Type mismatch\r\nin Pictoscribe2021/08/31.Form1.Form_Load at line 158")));
+    EXPECT_TRUE(reports[1].startsWith(
+        QStringLiteral("Type mismatch\r\nin Pictoscribe2021/08/31.Form1.Form_Load at line 160")));
+    EXPECT_TRUE(form.Option4->isChecked()) << "the button keeps its state";
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("/home/someone/Desktop/"))
+        << "later steps still ran";
+}
+
+TEST_F(StartupTest, EmptiedBoxesRestoreEmpty) {
+    Store(SettingKey::OutputFolder, QString());
+    Store(SettingKey::Combo, QString());
+    Form1& form = Start();
+    EXPECT_EQ(form.Text1->text(), QString());
+    EXPECT_EQ(form.Combo1->currentText(), QString());
+}
+
+TEST_F(StartupTest, WithoutADesktopFolderTheReportNamesLine168AndTheBoxStaysEmpty) {
+    Store(SettingKey::OutputFolder, QStringLiteral("/stored/"));
+    desktop_.clear();
+    Form1& form = Start();
+    ASSERT_EQ(Reports().size(), 1);
+    EXPECT_TRUE(Reports()[0].contains(QStringLiteral("Form_Load at line 168")));
+    EXPECT_EQ(form.Text1->text(), QString());
+}
+
+TEST_F(StartupTest, SamplesAreRecordedOnlyWhileNoneAreRecorded) {
+    QDir(program_.path()).mkpath("Samples");
+    testing::WriteFileBytes(program_.filePath("Samples/a.png"), "x");
+    Start();
+    const QString first = settings_.GetSetting(SettingKey::Snapshot);
+    testing::WriteFileBytes(program_.filePath("Samples/b.png"), "x");
+    Start();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Snapshot), first);
+}
+
+TEST_F(StartupTest, WithoutASamplesFolderNothingIsRecorded) {
+    Start();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Snapshot), QString());
+}
+
+TEST_F(StartupTest, TheSiteOpensOnlyWhenTheDrawIsSevenAndThereIsASite) {
+    draw_ = 7;
+    Start();
+    EXPECT_TRUE(opened_.isEmpty()) << "no site configured";
+    siteUrl_ = QStringLiteral("https://example.org/");
+    draw_ = 8;
+    Start();
+    EXPECT_TRUE(opened_.isEmpty());
+    draw_ = 7;
+    Start();
+    EXPECT_EQ(opened_, QList<QUrl>({QUrl(QStringLiteral("https://example.org/"))}));
+}
+
+TEST(ApplicationTitleOf, CutsAtTheLastBlank) {
+    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("Glyphcaster")), QStringLiteral("Glyphcaster"));
+    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("Glyph Caster Pro")),
+              QStringLiteral("Glyph Caster"));
+    EXPECT_EQ(
+        ApplicationTitleOf(QStringLiteral("An exceedingly long product name for a tiny converter")),
+        QStringLiteral("An exceedingly long product name for a"));
+}
+
+// The option handlers store what changed, when it changed.
+TEST_F(StartupTest, OptionClicksAreStoredAtOnce) {
+    Form1& form = Start();
+    form.Option5->click();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Option4), QStringLiteral("False"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Option5), QStringLiteral("True"));
+    EXPECT_FALSE(form.Frame4->isEnabled());
+    EXPECT_FALSE(form.Text1->isEnabled());
+    EXPECT_FALSE(form.PushButton7->isEnabled());
+    form.Option4->click();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Option4), QStringLiteral("True"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Option5), QStringLiteral("False"));
+    EXPECT_TRUE(form.Frame4->isEnabled());
+    form.Option3->click();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Option), QStringLiteral("3"));
+    form.Option2->click();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Option), QStringLiteral("2"));
+}
+
+TEST_F(StartupTest, TypingStoresEveryIntermediateText) {
+    Form1& form = Start();
+    form.Combo1->clearEditText();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString());
+    QTest::keyClick(form.Combo1->lineEdit(), Qt::Key_A);
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral("a"));
+    QTest::keyClick(form.Combo1->lineEdit(), Qt::Key_B);
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral("ab"));
+    form.Combo1->setCurrentIndex(2);
+    emit form.Combo1->activated(2);
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral(" #"));
+    QTest::keyClicks(form.Text1, QStringLiteral("x"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::OutputFolder),
+              QStringLiteral("/home/someone/Desktop/x"));
+}
+
+TEST_F(StartupTest, BrowsingForTheOutputFolder) {
+    Store(SettingKey::LastFolder, QStringLiteral("/from/add-folder"));
+    Form1& form = Start();
+    const struct {
+        const char* chosen;
+        const char* box;
+    } cases[] = {{"/out", "/out/"}, {"/", "/"}};
+    for (const auto& c : cases) {
+        dialogs_.folderAnswers.enqueue(QString::fromLatin1(c.chosen));
+        form.PushButton7->click();
+        EXPECT_EQ(form.Text1->text(), QLatin1String(c.box));
+        EXPECT_EQ(settings_.GetSetting(SettingKey::OutputFolder), QLatin1String(c.box));
+        EXPECT_EQ(settings_.GetSetting(SettingKey::LastFolderDot), QLatin1String(c.chosen));
+    }
+    ASSERT_EQ(dialogs_.folderPrompts.size(), 2u);
+    for (const auto& prompt : dialogs_.folderPrompts) {
+        EXPECT_EQ(prompt.title, QStringLiteral("Please select folder:"));
+        EXPECT_EQ(prompt.initialFolder, QStringLiteral("/from/add-folder"))
+            << "the next browse still starts there";
+    }
+    form.PushButton7->click();  // cancelled
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("/"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::LastFolderDot), QStringLiteral("/"));
+}
+
+// Hover: over a push button the pointer turns into the hand, over the rest of the window back
+// to the ordinary one; never while the window is busy.
+class HoverTest : public StartupTest {
+protected:
+    void MoveOver(QWidget* area) {
+        const QPoint inside = area->rect().center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(inside), QPointF(area->mapToGlobal(inside)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+    }
+};
+
+TEST_F(HoverTest, ButtonsShowTheHandAndTheRestTheOrdinaryPointer) {
+    Form1& form = Start();
+    form.show();
+    const QList<QWidget*> buttons = {form.PushButton1, form.PushButton2, form.PushButton3,
+                                     form.PushButton4, form.PushButton5, form.PushButton7};
+    const QList<QWidget*> resetting = {
+        &form,       form.Frame1, form.Frame2,       form.Frame4,
+        form.Frame5, form.Text1,  form.RichTextBox1, form.ListView1->viewport()};
+    const QList<QWidget*> silent = {form.Option1, form.Option5, form.Combo1, form.ProgressBar1};
+    for (QWidget* button : buttons) {
+        form.SetPointerState(PointerState::Default);
+        MoveOver(button);
+        EXPECT_EQ(form.pointerState(), PointerState::Custom) << button->objectName().toStdString();
+        EXPECT_EQ(form.cursor().shape(), Qt::PointingHandCursor)
+            << "no HAND-M.CUR: the toolkit's hand";
+    }
+    for (QWidget* area : resetting) {
+        form.SetPointerState(PointerState::Custom);
+        MoveOver(area);
+        EXPECT_EQ(form.pointerState(), PointerState::Default) << area->objectName().toStdString();
+    }
+    for (QWidget* area : silent) {
+        form.SetPointerState(PointerState::Custom);
+        MoveOver(area);
+        EXPECT_EQ(form.pointerState(), PointerState::Custom) << area->objectName().toStdString();
+    }
+    for (QWidget* area : buttons + resetting) {
+        form.SetPointerState(PointerState::Busy);
+        MoveOver(area);
+        EXPECT_EQ(form.pointerState(), PointerState::Busy) << area->objectName().toStdString();
+    }
+}
+
+TEST_F(HoverTest, APointerFileBesideTheProgramIsTheHand) {
+    QImage hand(32, 32, QImage::Format_ARGB32);
+    hand.fill(Qt::blue);
+    ASSERT_TRUE(hand.save(program_.filePath("HAND-M.CUR"), "CUR"));
+    Form1& form = Start();
+    form.SetPointerState(PointerState::Custom);
+    EXPECT_EQ(form.cursor().shape(), Qt::BitmapCursor);
+}
+
+class ThemeTest : public StartupTest {
+protected:
+    QColor FrameColour(Form1& form) {
+        form.show();
+        const QImage window = form.grab().toImage();
+        return window.pixelColor(form.Frame1->geometry().bottomRight() - QPoint(4, 4));
+    }
+};
+
+TEST_F(ThemeTest, WithoutASkinFileTheWindowStaysWhite) {
+    QDir(program_.path()).mkpath("x/o.cjs");  // a folder of that name does not count
+    Form1& form = Start();
+    EXPECT_EQ(FrameColour(form), QColor(Qt::white));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(ThemeTest, ASkinFileTurnsTheWindowFramesAndOptionsToButtonFaceAndStylesTheWindow) {
+    QDir(program_.path()).mkpath("x");
+    testing::WriteFileBytes(program_.filePath("x/o.cjs"),
+                            "QPushButton#PushButton2 { color: rgb(200, 0, 0); }");
+    Form1& form = Start();
+    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    ASSERT_NE(buttonFace, QColor(Qt::white));
+    EXPECT_EQ(FrameColour(form), buttonFace);
+    EXPECT_EQ(form.palette().color(QPalette::Window), buttonFace);
+    EXPECT_EQ(form.Option3->grab().toImage().pixelColor(form.Option3->width() - 2, 1), buttonFace);
+    EXPECT_EQ(form.PushButton2->palette().color(QPalette::ButtonText), QColor(200, 0, 0));
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+}  // namespace
+}  // namespace glyphcaster
