@@ -29,6 +29,8 @@ class FileListView;
 enum class PointerState { Default = 0, Arrow = 1, Busy = 11, Custom = 99 };
 
 struct Form1Options {
+    explicit Form1Options(const QString& folder = {}) : programFolder(folder) {}
+
     QString programFolder;  // the folder of the program and its helper and optional files
     QString resizeHelper;   // empty: glyphcaster-resize in the program folder
     ResizeTimings resizeTimings;

@@ -12,7 +12,7 @@ int main(int argc, char* argv[]) {
     glyphcaster::QtDialogs dialogs;
     glyphcaster::SettingsStore settings;
     glyphcaster::Form1 window(dialogs, settings,
-                              {QCoreApplication::applicationDirPath(), {}, {}, {}});
+                              glyphcaster::Form1Options(QCoreApplication::applicationDirPath()));
     dialogs.setOwner(&window);
     window.Form_Load();
     window.show();

@@ -45,7 +45,8 @@ int main(int argc, char* argv[]) {
 
     BenchDialogs dialogs;
     glyphcaster::SettingsStore settings;
-    glyphcaster::Form1 window(dialogs, settings, {GLYPHCASTER_PROGRAM_DIR, {}, {}, {}});
+    glyphcaster::Form1 window(dialogs, settings,
+                              glyphcaster::Form1Options(GLYPHCASTER_PROGRAM_DIR));
     window.Combo1->setEditText(QStringLiteral("   ...:+H#W@"));
     window.Text1->setText(outputDir);
     if (reduction == QLatin1String("half")) window.Option2->click();

@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
     if (argc != 2) return 2;
     SilentDialogs dialogs;
     glyphcaster::SettingsStore settings;
-    glyphcaster::Form1 window(dialogs, settings, {QString(), {}, {}, {}});
+    glyphcaster::Form1 window(dialogs, settings, glyphcaster::Form1Options());
     window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
     window.show();
 

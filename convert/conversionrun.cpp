@@ -70,6 +70,7 @@ ConversionRun::ConversionRun(ConversionHost& host, Dialogs& dialogs,
       ramp_(std::move(ramp)),
       settings_(settings),
       steps_(dialogs, ReportLocation::Convert) {
+    writer_.setMaxThreadCount(1);
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &ConversionRun::ShowImageProgress);
 }
@@ -115,6 +116,7 @@ void ConversionRun::StartImages() {
     }
     count_ = host_.ItemCount();
     position_ = 0;
+    imagesDone_ = false;
     reduction_ = Reduction::None;
     NextImage();
 }
@@ -123,7 +125,8 @@ void ConversionRun::NextImage() {
     if (Aborted()) return;
     ++position_;
     if (position_ > count_) {
-        EndRun();
+        imagesDone_ = true;
+        if (pendingWrites_ == 0) EndRun();  // otherwise the last write ends the run
         return;
     }
     // Back to the event loop between pictures, so the window repaints and takes input.
@@ -264,23 +267,26 @@ void ConversionRun::WriteOutput(const QByteArray& text) {
         case OutputChoice::Neither:
             break;
     }
-    OnWorker(
-        this,
-        [text, path]() -> QString {
-            try {
-                WriteTextFile(text, path);
-                return {};
-            } catch (const Failure& failure) {
-                return failure.description();
-            } catch (const std::exception& error) {
-                return QStringLiteral("Cannot write \"%1\": %2")
-                    .arg(path, QString::fromLocal8Bit(error.what()));
-            }
-        },
-        [this](const QString& failure) {
-            if (!failure.isEmpty()) steps_.Report(kWrite, failure);
-            NextImage();
-        });
+    // Results are written one after another on their own thread, so writing (and syncing) one
+    // overlaps with preparing the next picture, and a later result for the same path still lands
+    // last.
+    ++pendingWrites_;
+    QtConcurrent::run(&writer_, [text, path]() -> QString {
+        try {
+            WriteTextFile(text, path);
+            return {};
+        } catch (const Failure& failure) {
+            return failure.description();
+        } catch (const std::exception& error) {
+            return QStringLiteral("Cannot write \"%1\": %2")
+                .arg(path, QString::fromLocal8Bit(error.what()));
+        }
+    }).then(this, [this](const QString& failure) {
+        --pendingWrites_;
+        if (!failure.isEmpty()) steps_.Report(kWrite, failure);
+        if (imagesDone_ && pendingWrites_ == 0) EndRun();
+    });
+    NextImage();
 }
 
 void ConversionRun::SkipImage() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -102,6 +103,9 @@ private:
     std::shared_ptr<std::atomic<int>> rowsDone_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> rowsTotal_ = std::make_shared<std::atomic<int>>(0);
     QTimer progressTimer_;
+    QThreadPool writer_;
+    int pendingWrites_ = 0;
+    bool imagesDone_ = false;
 };
 
 }  // namespace glyphcaster

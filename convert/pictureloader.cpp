@@ -48,11 +48,33 @@ QImage OverWhite(const QImage& picture) {
     return result;
 }
 
-QImage LoadPicture(const QString& path) {
+namespace {
+QByteArray FormatFromSignature(QIODevice* device) {
+    if (!device || !device->isOpen()) return {};
+    const QByteArray head = device->peek(8);
+    if (head.startsWith("\xFF\xD8\xFF")) return "jpeg";
+    if (head.startsWith("\x89PNG\r\n\x1A\n")) return "png";
+    if (head.startsWith("BM")) return "bmp";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return "gif";
+    return {};
+}
+}  // namespace
+
+void PrepareReader(QImageReader& reader) {
     RaiseAllocationLimitOnce();
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    if (reader.device() && !reader.device()->isOpen()) reader.device()->open(QIODevice::ReadOnly);
+    const QByteArray format = FormatFromSignature(reader.device());
+    if (format.isEmpty()) {
+        reader.setDecideFormatFromContent(true);
+    } else {
+        reader.setFormat(format);
+    }
+}
+
+QImage LoadPicture(const QString& path) {
+    QImageReader reader(path);
+    PrepareReader(reader);
     if (!reader.canRead()) Refuse(path, reader.errorString());
     const QSize announced = reader.size();
     if (announced.isValid()) CheckPixelCount(path, announced);

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 
-namespace glyphcaster {
+#include "convert/limits.h"
 
-// The largest picture the program decodes. The size is read from the file's header before
-// decoding, so an oversized picture is refused at once instead of filling the memory.
-inline constexpr qint64 kMaxPicturePixels = 100'000'000;
+namespace glyphcaster {
 
 // Loads a picture by its content (whatever its name's extension says), applies its EXIF
 // orientation and composites transparent pixels over white. The result is 32-bit RGB.
 // Throws Failure naming the path and the reason.
 QImage LoadPicture(const QString& path);
+
+// Prepares a reader for a picture file: the format comes from the file's first bytes (a name's
+// extension may lie), EXIF orientation applies, and Qt's allocation limit gives way to ours.
+// Common formats are recognised from their signature, so no other decoder has to be loaded
+// to look at the file.
+void PrepareReader(QImageReader& reader);
 
 // Composites a picture over white into 32-bit RGB; opaque pictures are only converted.
 QImage OverWhite(const QImage& picture);

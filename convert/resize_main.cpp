@@ -2,81 +2,175 @@
 //
 //   glyphcaster-resize -resize 50% 50% FILE
 //
-// Decodes at the reduced size where the format allows it (JPEG's scaled decoding), scales the
-// rest smoothly and writes the result back to FILE as a lossless PNG, whatever FILE's name says.
+// JPEG pictures reduced by an eighth-step (50%, 25%, ...) are decoded straight at the reduced
+// size with libjpeg-turbo, turned upright by their EXIF orientation and written back to FILE as
+// an uncompressed BMP. Everything else is handed to glyphcaster-resize-qt beside this program,
+// which reads any format the toolkit reads. Staying clear of the toolkit here keeps the start
+// of this process, which runs once per picture, short.
 // Exit codes: 0 done, 2 wrong arguments, 3 the picture cannot be read, 4 it cannot be written.
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QImageReader>
-#include <QImageWriter>
-#include <cstdio>
-#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <turbojpeg.h>
+#include <unistd.h>
 
-#include "common/failure.h"
-#include "common/fileops.h"
-#include "convert/pictureloader.h"
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/exiforientation.h"
+#include "convert/limits.h"
 
 namespace {
 
-std::optional<int> Percentage(const char* argument) {
-    const QString text = QString::fromLocal8Bit(argument);
-    if (!text.endsWith(u'%')) return std::nullopt;
-    bool ok = false;
-    const int value = text.chopped(1).toInt(&ok);
-    if (!ok || value < 1 || value > 100) return std::nullopt;
-    return value;
-}
-
-int Scaled(int length, int percent) {
-    return qMax(1, (length * percent + 50) / 100);
-}
-
-int Fail(int code, const QString& message) {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
     return code;
 }
+
+std::optional<int> Percentage(const char* argument) {
+    char* end = nullptr;
+    const long value = std::strtol(argument, &end, 10);
+    if (end == argument || std::strcmp(end, "%") != 0 || value < 1 || value > 100)
+        return std::nullopt;
+    return int(value);
+}
+
+// Replaces this process with the general helper, same arguments, same process.
+int HandOver(char* argv[]) {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return Fail(3, "cannot find the general resize helper");
+    self[length] = '\0';
+    std::string general(self);
+    general.replace(general.rfind('/') + 1, std::string::npos, "glyphcaster-resize-qt");
+    ::execv(general.c_str(), argv);
+    return Fail(3, "cannot start " + general + ": " + std::strerror(errno));
+}
+
+bool ReadWhole(const char* path, std::vector<unsigned char>& bytes) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) bytes.resize(std::size_t(info.st_size));
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        ok = got > 0;
+        if (ok) done += std::size_t(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
+void PutLittleEndian(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// A top-down 24-bit BMP of BGR pixels.
+std::vector<unsigned char> EncodeBmp(const std::vector<std::uint8_t>& bgr, int width, int height) {
+    const std::size_t row = std::size_t(width) * 3;
+    const std::size_t stride = (row + 3) & ~std::size_t(3);
+    const std::uint32_t dataSize = std::uint32_t(stride * std::size_t(height));
+    std::vector<unsigned char> out;
+    out.reserve(54 + dataSize);
+    out.push_back('B');
+    out.push_back('M');
+    PutLittleEndian(out, 54 + dataSize, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 54, 4);
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, std::uint32_t(width), 4);
+    PutLittleEndian(out, std::uint32_t(-height), 4);  // negative: rows run top to bottom
+    PutLittleEndian(out, 1, 2);
+    PutLittleEndian(out, 24, 2);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, dataSize, 4);
+    PutLittleEndian(out, 2835, 4);
+    PutLittleEndian(out, 2835, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 0, 4);
+    for (int y = 0; y < height; ++y) {
+        const auto* line = bgr.data() + std::size_t(y) * row;
+        out.insert(out.end(), line, line + row);
+        out.insert(out.end(), stride - row, 0);
+    }
+    return out;
+}
+
+// Writes next to the target and renames over it, so the target is never half written.
+bool ReplaceFile(const char* path, const std::vector<unsigned char>& bytes, std::string& reason) {
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            reason = written < 0 ? std::strerror(errno) : "the device is full";
+            break;
+        }
+        done += std::size_t(written);
+    }
+    const bool complete =
+        done == bytes.size() && ::close(fd) == 0 && ::rename(temp.c_str(), path) == 0;
+    if (!complete) {
+        if (reason.empty()) reason = std::strerror(errno);
+        ::unlink(temp.c_str());
+    }
+    return complete;
+}
+
+struct TurboJpeg {
+    tjhandle handle = tjInitDecompress();
+    ~TurboJpeg() {
+        if (handle) tjDestroy(handle);
+    }
+};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);  // finds the picture format plugins
-    if (argc != 5 || qstrcmp(argv[1], "-resize") != 0)
-        return Fail(2, QStringLiteral("usage: glyphcaster-resize -resize W% H% FILE"));
+    if (argc != 5 || std::strcmp(argv[1], "-resize") != 0)
+        return Fail(2, "usage: glyphcaster-resize -resize W% H% FILE");
     const std::optional<int> across = Percentage(argv[2]);
     const std::optional<int> down = Percentage(argv[3]);
-    if (!across || !down)
-        return Fail(2, QStringLiteral("the sizes must be percentages from 1% to 100%"));
-    const QString path = QString::fromLocal8Bit(argv[4]);
+    if (!across || !down) return Fail(2, "the sizes must be percentages from 1% to 100%");
+    const char* path = argv[4];
+    const bool eighthStep = *across == *down && (*across * 8) % 100 == 0;
 
-    QImageReader::setAllocationLimit(
-        static_cast<int>(glyphcaster::kMaxPicturePixels * 4 / (1024 * 1024)) + 128);
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return Fail(3, QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()));
-    if (qint64(size.width()) * size.height() > glyphcaster::kMaxPicturePixels)
-        return Fail(3, QStringLiteral("%1 is too large to reduce (%2 x %3 pixels)")
-                           .arg(path)
-                           .arg(size.width())
-                           .arg(size.height()));
-    reader.setScaledSize(QSize(Scaled(size.width(), *across), Scaled(size.height(), *down)));
-    QImage reduced;
-    if (!reader.read(&reduced))
-        return Fail(3, QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()));
-
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setCompression(1);  // fast: the file lives only until the picture is rendered
-    if (!writer.write(reduced))
-        return Fail(4, QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString()));
-    try {
-        glyphcaster::ReplaceFileContents(encoded, path, glyphcaster::Durability::Unsynced);
-    } catch (const glyphcaster::Failure& failure) {
-        return Fail(4, failure.description());
-    }
+    std::vector<unsigned char> jpeg;
+    if (!eighthStep || !ReadWhole(path, jpeg) || jpeg.size() < 3 || jpeg[0] != 0xFF ||
+        jpeg[1] != 0xD8)
+        return HandOver(argv);
+    TurboJpeg decoder;
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!decoder.handle || tjDecompressHeader3(decoder.handle, jpeg.data(), jpeg.size(), &width,
+                                               &height, &subsampling, &colourspace) != 0)
+        return HandOver(argv);
+    if (std::int64_t(width) * height > glyphcaster::kMaxPicturePixels)
+        return Fail(3, std::string(path) + " is too large to reduce (" + std::to_string(width) +
+                           " x " + std::to_string(height) + " pixels)");
+    const tjscalingfactor factor{*across * 8 / 100, 8};
+    int scaledWidth = TJSCALED(width, factor), scaledHeight = TJSCALED(height, factor);
+    std::vector<std::uint8_t> pixels(std::size_t(scaledWidth) * std::size_t(scaledHeight) * 3);
+    if (tjDecompress2(decoder.handle, jpeg.data(), jpeg.size(), pixels.data(), scaledWidth, 0,
+                      scaledHeight, TJPF_BGR, 0) != 0)
+        return HandOver(argv);  // CMYK and other pictures libjpeg-turbo cannot turn into RGB
+    const int orientation = glyphcaster::JpegExifOrientation(jpeg.data(), jpeg.size());
+    pixels = glyphcaster::ApplyOrientation(pixels, scaledWidth, scaledHeight, orientation);
+    std::string reason;
+    if (!ReplaceFile(path, EncodeBmp(pixels, scaledWidth, scaledHeight), reason))
+        return Fail(4, std::string("cannot write ") + path + ": " + reason);
     return 0;
 }

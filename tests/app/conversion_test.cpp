@@ -47,8 +47,10 @@ protected:
 
     void MakeForm(const QString& resizeHelper, ResizeTimings timings = {}) {
         form_.reset();
-        form_ = std::make_unique<Form1>(
-            dialogs_, settings_, Form1Options{GLYPHCASTER_PROGRAM_DIR, resizeHelper, timings, {}});
+        Form1Options options(GLYPHCASTER_PROGRAM_DIR);
+        options.resizeHelper = resizeHelper;
+        options.resizeTimings = timings;
+        form_ = std::make_unique<Form1>(dialogs_, settings_, options);
         form_->Combo1->setEditText(QStringLiteral(" .:+H#W@"));
         form_->Text1->setText(out_.path());
     }
@@ -64,7 +66,9 @@ protected:
     void Convert() {
         QSignalSpy finished(&form_->conversionRun(), &ConversionRun::Finished);
         form_->PushButton2->click();
-        if (finished.isEmpty()) ASSERT_TRUE(finished.wait(30'000));
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(30'000));
+        }
     }
 
     QStringList Reports() const {
@@ -174,26 +178,28 @@ TEST_F(ConversionTest, AWriteThatFailsIsReportedAndKeepsTheEarlierResult) {
     EXPECT_EQ(EntriesOf(out_.path()), QStringList({"pic.txt"}));
 }
 
+// Reductions round up: 41 x 21 halves to 21 x 11 and quarters to 11 x 6. A real JPEG takes
+// the helper's own JPEG path, a PNG the general one.
 TEST_F(ConversionTest, HalfAndQuarterReduceBeforeRendering) {
-    const QImage black = [] {
-        QImage picture(41, 21, QImage::Format_RGB32);
-        picture.fill(Qt::black);
-        return picture;
-    }();
+    QImage black(41, 21, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString jpeg = sources_.filePath("black-jpeg.jpg");
+    ASSERT_TRUE(black.save(jpeg, "JPEG", 95));
+    Add({Source("black-png.png", black), jpeg});
     const struct {
         QRadioButton* option;
         QByteArray expected;
     } cases[] = {
-        {form_->Option2, RowsOf(10, 20, '@')},  // 41 x 21 halved, rounded: 21 x 11
-        {form_->Option3, RowsOf(4, 9, '@')},    // a quarter: 10 x 5
+        {form_->Option2, RowsOf(10, 20, '@')},
+        {form_->Option3, RowsOf(5, 10, '@')},
         {form_->Option1, RowsOf(20, 40, '@')},
     };
-    Add({Source("black.jpg", black)});
     for (const auto& c : cases) {
         c.option->click();
         Convert();
-        EXPECT_EQ(ReadFileBytes(out_.filePath("black.txt")), c.expected)
-            << c.option->objectName().toStdString();
+        for (const char* output : {"black-png.txt", "black-jpeg.txt"})
+            EXPECT_EQ(ReadFileBytes(out_.filePath(output)), c.expected)
+                << c.option->objectName().toStdString() << " " << output;
     }
     EXPECT_TRUE(Reports().isEmpty()) << Reports().join("\n").toStdString();
 }

@@ -153,7 +153,7 @@ TEST(FileListViewCursor, CarryingShowsDragIcoFromTheProgramFolderWhenThereIsOne)
     testing::ScriptedDialogs dialogs;
     for (const QString& folder : {programFolder.path(), QString()}) {
         SettingsStore settings;
-        Form1 form(dialogs, settings, Form1Options{folder, {}, {}, {}});
+        Form1 form(dialogs, settings, Form1Options(folder));
         form.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
         form.fileList().AppendMany({"A", "B"});
         form.show();

@@ -154,8 +154,9 @@ TEST(SamplesButton, AppendsTheRecordedSamplesAndOffersToOpenTheirFolder) {
     testing::ScriptedDialogs dialogs;
     SettingsStore settings;
     QList<QUrl> opened;
-    Form1 form(dialogs, settings,
-               Form1Options{program.path(), {}, {}, [&opened](const QUrl& url) { opened << url; }});
+    Form1Options options(program.path());
+    options.openUrl = [&opened](const QUrl& url) { opened << url; };
+    Form1 form(dialogs, settings, options);
     RecordSampleFiles(settings, program.path());
     dialogs.questionAnswers.enqueue(MessageAnswer::Yes);
     form.PushButton4->click();

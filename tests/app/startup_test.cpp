@@ -28,7 +28,8 @@ protected:
     StartupTest() : settings_(config_.filePath("Corvane.ini")) {}
 
     Form1& Start() {
-        Form1Options options{program_.path(), {}, {}, [this](const QUrl& url) { opened_ << url; }};
+        Form1Options options(program_.path());
+        options.openUrl = [this](const QUrl& url) { opened_ << url; };
         options.drawOneToHundred = [this] { return draw_; };
         options.desktopFolder = [this] { return desktop_; };
         options.siteUrl = siteUrl_;

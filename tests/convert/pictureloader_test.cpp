@@ -60,21 +60,7 @@ TEST_F(PictureLoader, AppliesExifOrientation) {
     picture.fill(Qt::white);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(0, 0, 0));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "JPEG", 100));
-    const QByteArray tiff(
-        "II*\x00\x08\x00\x00\x00"  // little-endian TIFF header, first IFD at 8
-        "\x01\x00"                 // one entry
-        "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"  // Orientation = 6
-        "\x00\x00\x00\x00",                                 // no next IFD
-        26);
-    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = static_cast<int>(exif.size()) + 2;
-    const QByteArray app1 =
-        QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + exif;
-    WriteFileBytes(At("turned.jpg"), jpeg.left(2) + app1 + jpeg.mid(2));
+    WriteFileBytes(At("turned.jpg"), testing::JpegWithOrientation(picture, 6));
 
     const QImage loaded = LoadPicture(At("turned.jpg"));
     ASSERT_EQ(loaded.size(), QSize(8, 16));

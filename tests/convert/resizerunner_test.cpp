@@ -65,7 +65,9 @@ protected:
                         feedback_, timings);
         QSignalSpy finished(&wait, &RunAndWait::Finished);
         wait.Start();
-        if (finished.isEmpty()) EXPECT_TRUE(finished.wait(20'000));
+        if (finished.isEmpty()) {
+            EXPECT_TRUE(finished.wait(20'000));
+        }
         EXPECT_EQ(finished.size(), 1);
         return finished.isEmpty() ? ResizeOutcome{}
                                   : finished.first().first().value<ResizeOutcome>();

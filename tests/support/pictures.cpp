@@ -57,6 +57,25 @@ QByteArray PngHeaderClaiming(quint32 width, quint32 height) {
            Chunk("IEND", {});
 }
 
+QByteArray JpegWithOrientation(const QImage& picture, int orientation) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPEG", 100)) throw std::runtime_error("cannot encode test JPEG");
+    QByteArray tiff(
+        "II*\x00\x08\x00\x00\x00"  // little-endian TIFF header, first IFD at 8
+        "\x01\x00"                 // one entry
+        "\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00"  // Orientation (SHORT)
+        "\x00\x00\x00\x00",                                 // no next IFD
+        26);
+    tiff[18] = char(orientation);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = static_cast<int>(exif.size()) + 2;
+    const QByteArray app1 =
+        QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + exif;
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
 void WriteScript(const QString& path, const QByteArray& body) {
     WriteFileBytes(path, "#!/bin/sh\n" + body + "\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -19,6 +19,8 @@ QRgb Grey(int value);
 void SavePng(const QImage& picture, const QString& path);
 // A PNG whose header announces the given size but holds no pixel data.
 QByteArray PngHeaderClaiming(quint32 width, quint32 height);
+// A JPEG of the picture carrying an EXIF block with the given orientation tag (1 to 8).
+QByteArray JpegWithOrientation(const QImage& picture, int orientation);
 // Writes an executable shell script.
 void WriteScript(const QString& path, const QByteArray& body);
 
