@@ -41,6 +41,18 @@ void OnWorker(QObject* context, Work work, Then then) {
 }
 }  // namespace
 
+namespace {
+void MakeWorkingCopy(const QString& source, const QString& copy) {
+    // A copy left by an earlier picture must never stand in for this one.
+    DeleteFileQuietly(copy);
+    try {
+        CopyFileChecked(source, copy);
+    } catch (...) {
+        // A copy that fails leaves no working copy; loading reports it.
+    }
+}
+}  // namespace
+
 struct ConversionRun::RenderResult {
     QImage picture;
     std::optional<QByteArray> text;
@@ -148,35 +160,23 @@ void ConversionRun::BeginImage() {
     const QString base = StripExtension(FileNameOf(source_));
     workingCopy_ = privateFolder_->path() + QStringLiteral("/temp.") + ExtensionOf(source_);
     defaultOutput_ = FolderOf(source_) + kSeparator + base + QStringLiteral(".txt");
-    QTimer::singleShot(0, this, &ConversionRun::CopySource);
-}
-
-void ConversionRun::CopySource() {
-    const QString source = source_;
-    const QString copy = workingCopy_;
+    // The size choice is read as the picture starts; without a reduction, copying, loading and
+    // rendering are one piece of work on the worker thread.
+    const Reduction chosen = host_.ChosenReduction();
+    if (chosen != Reduction::None) reduction_ = chosen;
+    if (reduction_ == Reduction::None) {
+        LoadAndRender(WorkingCopy::Make);
+        return;
+    }
     OnWorker(
-        this,
-        [source, copy] {
-            // A copy left by an earlier picture must never stand in for this one.
-            DeleteFileQuietly(copy);
-            try {
-                CopyFileChecked(source, copy);
-            } catch (...) {
-                // A copy that fails leaves no working copy; loading reports it.
-            }
-        },
+        this, [source = source_, copy = workingCopy_] { MakeWorkingCopy(source, copy); },
         [this] { ReduceCopy(); });
 }
 
 void ConversionRun::ReduceCopy() {
-    const Reduction chosen = host_.ChosenReduction();
-    if (chosen != Reduction::None) reduction_ = chosen;
-    if (reduction_ == Reduction::None) {
-        LoadAndRender();
-        return;
-    }
     if (!IsExistingFile(workingCopy_)) {
-        LoadAndRender();  // nothing to reduce: loading reports the missing picture
+        LoadAndRender(
+            WorkingCopy::Ready);  // nothing to reduce: loading reports the missing picture
         return;
     }
     RunAndWait::Request request{settings_.helperPath, ResizeArguments(reduction_, workingCopy_),
@@ -190,16 +190,17 @@ void ConversionRun::ReduceCopy() {
             SkipImage();
             return;
         }
-        LoadAndRender();
+        LoadAndRender(WorkingCopy::Ready);
     });
     resize_->Start();
 }
 
-void ConversionRun::LoadAndRender() {
+void ConversionRun::LoadAndRender(WorkingCopy workingCopy) {
     host_.ClearColouredView();
     rowsDone_->store(0);
     rowsTotal_->store(0);
     progressTimer_.start();
+    const QString source = workingCopy == WorkingCopy::Make ? source_ : QString();
     const QString copy = workingCopy_;
     RenderHooks hooks;
     hooks.ramp = [ramp = ramp_] { return ramp->Get(); };
@@ -210,7 +211,8 @@ void ConversionRun::LoadAndRender() {
     hooks.cancel = cancel_.get();
     OnWorker(
         this,
-        [copy, hooks, cancel = cancel_] {
+        [source, copy, hooks] {
+            if (!source.isEmpty()) MakeWorkingCopy(source, copy);
             auto result = std::make_shared<RenderResult>();
             try {
                 result->picture = LoadPicture(copy);

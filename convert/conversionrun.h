@@ -71,9 +71,9 @@ private:
 
     void StartImages();
     void BeginImage();
-    void CopySource();
+    enum class WorkingCopy { Make, Ready };
     void ReduceCopy();
-    void LoadAndRender();
+    void LoadAndRender(WorkingCopy workingCopy);
     void OnRendered(const std::shared_ptr<RenderResult>& result);
     void WriteOutput(const QByteArray& text);
     void SkipImage();

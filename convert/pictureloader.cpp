@@ -1,9 +1,15 @@
 #include "convert/pictureloader.h"
 
+#include <turbojpeg.h>
+
+#include <QFile>
 #include <QImageReader>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "common/failure.h"
+#include "convert/exiforientation.h"
 
 namespace glyphcaster {
 
@@ -72,7 +78,36 @@ void PrepareReader(QImageReader& reader) {
     }
 }
 
+namespace {
+// Upright JPEG pictures are decoded by libjpeg-turbo straight into 32-bit RGB, which spares the
+// toolkit's per-line conversion. Anything it does not take (EXIF orientation, CMYK, damaged
+// data) goes the toolkit's way, which reports the reason.
+std::optional<QImage> DecodePlainJpeg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.peek(3) != QByteArray("\xFF\xD8\xFF", 3))
+        return std::nullopt;
+    const QByteArray jpeg = file.readAll();
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    if (JpegExifOrientation(data, std::size_t(jpeg.size())) != 1) return std::nullopt;
+    const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!decoder ||
+        tjDecompressHeader3(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), &width,
+                            &height, &subsampling, &colourspace) != 0)
+        return std::nullopt;
+    CheckPixelCount(path, QSize(width, height));
+    QImage picture(width, height, QImage::Format_RGB32);
+    if (picture.isNull()) throw std::bad_alloc();
+    // In memory, Format_RGB32 is B, G, R, 0xFF: libjpeg-turbo's BGRX with X set to 0xFF.
+    if (tjDecompress2(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), picture.bits(),
+                      width, int(picture.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
+        return std::nullopt;
+    return picture;
+}
+}  // namespace
+
 QImage LoadPicture(const QString& path) {
+    if (std::optional<QImage> jpeg = DecodePlainJpeg(path)) return *jpeg;
     QImageReader reader(path);
     PrepareReader(reader);
     if (!reader.canRead()) Refuse(path, reader.errorString());

@@ -59,9 +59,22 @@ bool MayEnter(const QString& folder) {
     return attributes && *attributes != kProtectedFolder && *attributes != kProtectedLinkedFolder;
 }
 
+char16_t Folded(QChar c) {
+    const char16_t code = c.unicode();
+    if (code < 128) return code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code;
+    return c.toCaseFolded().unicode();
+}
+
+// Case-insensitive name order, ties broken by the exact text so the order never depends on the
+// order the folder was read in. Names are mostly ASCII, which is folded without a table.
 bool LessInListingOrder(const QString& a, const QString& b) {
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = Folded(a.at(i)), y = Folded(b.at(i));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
 }
 
 struct Listing {
@@ -233,11 +246,15 @@ void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink)
                                       ? MatchingFiles(entry, *listed, pattern)
                                       : GetFolderFiles(folder, pattern);
         QStringList accepted;
+        accepted.reserve(names.size());
         for (const QString& name : names) {
             if (name.startsWith(u'~')) continue;
             // Each name was found to be an existing file as its folder was read. The rule that
             // skips hidden + archive files never applies here: no file carries the archive bit.
-            accepted << CollapseSeparators(folder + kSeparator + name);
+            QString path;
+            path.reserve(entry.size() + name.size());
+            path.append(entry).append(name);  // the entry ends in the separator
+            accepted << CollapseSeparators(path);
         }
         sink.AcceptMany(accepted);
     }
