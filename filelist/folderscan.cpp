@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cerrno>
 #include <optional>
@@ -53,10 +54,13 @@ bool IsRootFolder(const QString& folder) {
     return CollapseSeparators(folder) == QString(kSeparator);
 }
 
-bool MayEnter(const QString& folder) {
-    if (IsRootFolder(folder)) return true;
+// An existing folder that the walk may enter: a drive's root, or any folder whose attribute
+// total marks it neither protected nor a protected link.
+bool IsFolderToEnter(const QString& folder) {
     const std::optional<quint32> attributes = FileAttributesOf(folder);
-    return attributes && *attributes != kProtectedFolder && *attributes != kProtectedLinkedFolder;
+    if (!attributes || (*attributes & kAttrDirectory) == 0) return false;
+    return IsRootFolder(folder) ||
+           (*attributes != kProtectedFolder && *attributes != kProtectedLinkedFolder);
 }
 
 char16_t Folded(QChar c) {
@@ -77,8 +81,13 @@ bool LessInListingOrder(const QString& a, const QString& b) {
     return a < b;
 }
 
+struct Subfolder {
+    QString name;
+    FolderIdentity identity;
+};
+
 struct Listing {
-    QStringList folders;
+    QList<Subfolder> folders;
     QStringList files;  // names that open as existing files (links to files included)
     int error = 0;      // errno of a listing that failed
 };
@@ -97,21 +106,24 @@ Listing ListFolder(const QString& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const char* raw = entry->d_name;
         if (qstrcmp(raw, ".") == 0 || qstrcmp(raw, "..") == 0) continue;
+        struct stat info {};
         bool isFolder = entry->d_type == DT_DIR;
         bool isFile = !isFolder;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
+        // Links are followed; folders are looked at for their identity.
+        if (isFolder || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             const bool exists = ::fstatat(dirFd, raw, &info, 0) == 0;
             isFolder = exists && S_ISDIR(info.st_mode);
             isFile = exists && !isFolder;
         }
-        if (isFolder) listing.folders << QFile::decodeName(raw);
+        if (isFolder) listing.folders.append({QFile::decodeName(raw), {info.st_dev, info.st_ino}});
         if (isFile) listing.files << QFile::decodeName(raw);
         errno = 0;
     }
     if (errno != 0) listing.error = errno;
     ::closedir(dir);
-    std::sort(listing.folders.begin(), listing.folders.end(), LessInListingOrder);
+    std::sort(
+        listing.folders.begin(), listing.folders.end(),
+        [](const Subfolder& a, const Subfolder& b) { return LessInListingOrder(a.name, b.name); });
     std::sort(listing.files.begin(), listing.files.end(), LessInListingOrder);
     return listing;
 }
@@ -125,42 +137,42 @@ bool SubfolderNameAccepted(const QString& name) {
            name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-// Lists D's subfolders into found. Returns false when the listing failed for lack of rights
-// or because the folder is gone.
-bool CollectSubfolders(const QString& folder, QStringList& found, WalkState& walk) {
-    const Listing listing = ListFolder(folder);
+// Adds the subfolders of D's listing to found. Returns false when the listing failed for lack of
+// rights or because the folder is gone.
+bool CollectSubfolders(const QString& folder, const Listing& listing, QStringList& found,
+                       WalkState& walk) {
     walk.filesByFolder.insert(folder, listing.files);
-    for (const QString& name : listing.folders) {
-        if (!SubfolderNameAccepted(name)) continue;
-        const QString subfolder = folder + name + kSeparator;
-        const std::optional<FolderIdentity> identity = IdentityOf(subfolder);
-        if (!identity || walk.entered.contains(*identity)) continue;  // seen through another link
-        walk.entered.insert(*identity);
-        found << subfolder;
+    for (const Subfolder& subfolder : listing.folders) {
+        if (!SubfolderNameAccepted(subfolder.name)) continue;
+        if (walk.entered.contains(subfolder.identity)) continue;  // seen through another link
+        walk.entered.insert(subfolder.identity);
+        found << folder + subfolder.name + kSeparator;
     }
     const int error = listing.error;
     return !(error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
 }
 
 void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& walk) {
-    QStringList found;
-    const QStringList onEntry = folders;
-    for (const QString& folder : onEntry) {
+    QStringList toEnter;
+    for (const QString& folder : folders) {
         if (sink.Cancelled()) return;
         try {
-            if (FolderExists(folder) != true) continue;
-            if (folder.size() >= kPathLimit) continue;
-            if (!MayEnter(folder)) continue;
+            if (folder.size() < kPathLimit && IsFolderToEnter(folder)) toEnter << folder;
         } catch (const std::exception& error) {
             sink.Report(kExamineFolder, QString::fromLocal8Bit(error.what()));
-            continue;
         }
-        if (!CollectSubfolders(folder, found, walk)) folders.removeOne(folder);
     }
+    // The folders of one level are read side by side on the machine's cores; their listings are
+    // then taken in the level's order, so the result is the same as reading them one by one.
+    const QList<Listing> listings = QtConcurrent::blockingMapped(toEnter, ListFolder);
+    QStringList found;
+    for (qsizetype i = 0; i < toEnter.size(); ++i)
+        if (!CollectSubfolders(toEnter.at(i), listings.at(i), found, walk))
+            folders.removeOne(toEnter.at(i));
     if (recurse && !found.isEmpty()) WalkLevel(found, true, sink, walk);
     for (const QString& folder : found) {
         try {
-            if (FolderExists(folder) == true && MayEnter(folder)) folders << folder;
+            if (IsFolderToEnter(folder)) folders << folder;
         } catch (const std::exception& error) {
             sink.Report(kCollectFolder, QString::fromLocal8Bit(error.what()));
         }

@@ -82,16 +82,18 @@ void ListFiller::StartScan(const Job& job) {
     running_ = true;
     whenScanDone_ = job.step;
     mailbox_ = std::make_shared<Mailbox>();
-    static_cast<void>(
-        QtConcurrent::run([mailbox = mailbox_, root = job.path, pattern = job.pattern] {
-            try {
-                ScanFolderTree(root, pattern, *mailbox);
-            } catch (const std::exception& error) {
-                mailbox->Report(100, QString::fromLocal8Bit(error.what()));
-            }
-            QMutexLocker lock(&mailbox->mutex);
-            mailbox->finished = true;
-        }));
+    // The timer collects batches while the scan runs; its end is collected at once.
+    QtConcurrent::run([mailbox = mailbox_, root = job.path, pattern = job.pattern] {
+        try {
+            ScanFolderTree(root, pattern, *mailbox);
+        } catch (const std::exception& error) {
+            mailbox->Report(100, QString::fromLocal8Bit(error.what()));
+        }
+        QMutexLocker lock(&mailbox->mutex);
+        mailbox->finished = true;
+    }).then(this, [this, mailbox = std::weak_ptr<Mailbox>(mailbox_)] {
+        if (!mailbox.expired() && mailbox.lock() == mailbox_ && collector_.isActive()) Collect();
+    });
     collector_.start();
 }
 
