@@ -257,6 +257,8 @@ void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink)
         const QStringList names = listed != walk.filesByFolder.cend()
                                       ? MatchingFiles(entry, *listed, pattern)
                                       : GetFolderFiles(folder, pattern);
+        // A name holds no separator, so only the folder part can hold doubled ones.
+        const QString prefix = CollapseSeparators(entry);
         QStringList accepted;
         accepted.reserve(names.size());
         for (const QString& name : names) {
@@ -264,9 +266,8 @@ void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink)
             // Each name was found to be an existing file as its folder was read. The rule that
             // skips hidden + archive files never applies here: no file carries the archive bit.
             QString path;
-            path.reserve(entry.size() + name.size());
-            path.append(entry).append(name);  // the entry ends in the separator
-            accepted << CollapseSeparators(path);
+            path.reserve(prefix.size() + name.size());
+            accepted << path.append(prefix).append(name);  // the prefix ends in the separator
         }
         sink.AcceptMany(accepted);
     }
