@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -265,6 +268,189 @@ TEST_F(ConversionTest, ClosingTheWindowStopsTheRunAndRemovesItsFiles) {
     EXPECT_EQ(EntriesOf(temp_.path()), QStringList({"slow-helper"}));
     EXPECT_TRUE(dialogs_.messages.empty());
     EXPECT_TRUE(EntriesOf(out_.path()).isEmpty());
+}
+
+}  // namespace
+}  // namespace glyphcaster
+
+namespace glyphcaster {
+namespace {
+
+// Every process whose command line holds the text, zombies left out.
+QList<qint64> ProcessesRunning(const QByteArray& text) {
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || pid == ::getpid()) continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray status = stat.readAll();
+        const qsizetype close = status.lastIndexOf(')');
+        if (close > 0 && status.size() > close + 2 && status.at(close + 2) == 'Z') continue;
+        if (cmdline.readAll().contains(text)) found << pid;
+    }
+    return found;
+}
+
+class ReliabilityTest : public ConversionTest {
+protected:
+    QString FakeHelper(const char* mode, const QString& log = {}) {
+        const QString script = temp_.filePath(QStringLiteral("helper-%1").arg(QLatin1String(mode)));
+        QByteArray line = "exec '" GLYPHCASTER_FAKE_HELPER "' " + QByteArray(mode);
+        if (!log.isEmpty()) line += " '" + QFile::encodeName(log) + "'";
+        testing::WriteScript(script, line + " \"$@\"");
+        return script;
+    }
+};
+
+TEST_F(ReliabilityTest, BadPicturesAmongGoodOnesAreEachReportedOnceAndWriteNothing) {
+    const QString good = Source("good.png", kSmall);
+    const QDir bad(QStringLiteral(GLYPHCASTER_TEST_DATA "/bad"));
+    QStringList list = {good};
+    QStringList refused;
+    for (const QString& name : bad.entryList(QDir::Files, QDir::Name)) {
+        list << bad.filePath(name) << good;
+        if (!name.startsWith("wide-") && !name.startsWith("tall-")) refused << bad.filePath(name);
+    }
+    Add(list);
+    Convert();
+    const QStringList reports = Reports();
+    ASSERT_EQ(reports.size(), refused.size()) << reports.join("\n").toStdString();
+    for (int i = 0; i < refused.size(); ++i)
+        EXPECT_TRUE(reports.at(i).contains(refused.at(i))) << reports.at(i).toStdString();
+    EXPECT_EQ(ReadFileBytes(out_.filePath("good.txt")), kSmallText);
+    // The strips are valid: 100000 x 1 has no rows, 1 x 100000 has 99999 empty ones.
+    EXPECT_EQ(ReadFileBytes(out_.filePath("wide-100000x1.txt")), QByteArray("\r\n"));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("tall-1x100000.txt")),
+              QByteArray("\r\n").repeated(100000));
+    EXPECT_EQ(EntriesOf(out_.path()),
+              QStringList({"good.txt", "tall-1x100000.txt", "wide-100000x1.txt"}));
+    EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
+}
+
+// A helper that never ends, one that leaves a spinning grandchild, one that eats memory: each is
+// stopped, leaves no process behind, is reported for its picture, and the batch goes on.
+TEST_F(ReliabilityTest, MisbehavingHelpersAreStoppedAndReported) {
+    ResizeTimings timings;
+    timings.timeLimit = std::chrono::milliseconds(800);
+    for (const char* mode : {"sleep", "spawn-spin", "allocate"}) {
+        dialogs_.messages.clear();
+        const QString helper = FakeHelper(mode);
+        MakeForm(helper, timings);
+        form_->Option2->click();
+        Add({Source("one.png", kSmall), Source("two.png", kSmall)});
+        Convert();
+        const QStringList reports = Reports();
+        ASSERT_EQ(reports.size(), 2) << mode;
+        for (const QString& report : reports) EXPECT_TRUE(report.contains("at line 126")) << mode;
+        EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
+        EXPECT_TRUE(EntriesOf(out_.path()).isEmpty()) << mode;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ProcessesRunning(QFile::encodeName(helper)).isEmpty() &&
+                       ProcessesRunning(GLYPHCASTER_FAKE_HELPER).isEmpty();
+            },
+            5000))
+            << mode;
+    }
+}
+
+TEST_F(ReliabilityTest, HostileNamesReachTheHelperOnlyAsTheRunsOwnWorkingCopy) {
+    const QString log = temp_.filePath("arguments.log");
+    MakeForm(FakeHelper("record", log));
+    form_->Option2->click();
+    const QStringList names = {"-n.png",        "a;touch pwned.png", "$(touch pwned).png",
+                               "q\"u'o`te.png", "new\nline.png",     "--resize.png"};
+    QStringList sources;
+    for (const QString& name : names) sources << Source(name, kSmall);
+    Add(sources);
+    Convert();
+    EXPECT_TRUE(Reports().isEmpty()) << Reports().join("\n").toStdString();
+    const QStringList calls =
+        QString::fromUtf8(ReadFileBytes(log)).split("\n\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(calls.size(), names.size());
+    for (const QString& call : calls) {
+        const QStringList arguments = call.split(u'\n');
+        ASSERT_EQ(arguments.size(), 4) << call.toStdString();
+        EXPECT_EQ(arguments.mid(0, 3), QStringList({"-resize", "50%", "50%"}));
+        EXPECT_TRUE(arguments[3].startsWith(temp_.path() + "/glyphcaster-"))
+            << arguments[3].toStdString();
+        EXPECT_EQ(QFileInfo(arguments[3]).fileName(), QStringLiteral("temp.png"));
+    }
+    EXPECT_FALSE(QFile::exists(sources_.filePath("pwned")));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
+    EXPECT_EQ(EntriesOf(out_.path()).size(), names.size());
+}
+
+TEST_F(ReliabilityTest, AReadOnlyResultIsReportedAndKept) {
+    WriteFileBytes(out_.filePath("pic.txt"), "an earlier result");
+    QFile::setPermissions(out_.filePath("pic.txt"),
+                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    Add({Source("pic.png", kSmall)});
+    Convert();
+    ASSERT_EQ(Reports().size(), 1);
+    EXPECT_TRUE(Reports()[0].contains(out_.filePath("pic.txt")));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), QByteArray("an earlier result"));
+    EXPECT_EQ(EntriesOf(out_.path()), QStringList({"pic.txt"}));
+}
+
+TEST_F(ReliabilityTest, AResultNamedByALinkReplacesTheLinkNotTheFileElsewhere) {
+    QTemporaryDir elsewhere;
+    WriteFileBytes(elsewhere.filePath("victim.txt"), "not yours");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("victim.txt"), out_.filePath("pic.txt")));
+    Add({Source("pic.png", kSmall)});
+    Convert();
+    EXPECT_TRUE(Reports().isEmpty());
+    EXPECT_EQ(ReadFileBytes(elsewhere.filePath("victim.txt")), QByteArray("not yours"));
+    EXPECT_FALSE(QFileInfo(out_.filePath("pic.txt")).isSymLink());
+    EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), kSmallText);
+}
+
+// A full disk, on a small file system of its own (needs the right to mount one).
+TEST_F(ReliabilityTest, AFullDiskIsReportedAndKeepsTheEarlierResult) {
+    QTemporaryDir mountPoint;
+    if (::geteuid() != 0 || QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=512k", "tmpfs",
+                                                        mountPoint.path()}) != 0)
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString target = mountPoint.filePath("big.txt");
+    WriteFileBytes(target, "an earlier result");
+    QImage big(1200, 1000, QImage::Format_RGB32);  // about 1.2 MB of text
+    big.fill(Qt::black);
+    form_->Text1->setText(mountPoint.path());
+    Add({Source("big.png", big)});
+    Convert();
+    const QStringList reports = Reports();
+    const QByteArray kept = ReadFileBytes(target);
+    const QStringList left = EntriesOf(mountPoint.path());
+    QProcess::execute("umount", {mountPoint.path()});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("No space left on device")))
+        << reports[0].toStdString();
+    EXPECT_EQ(kept, QByteArray("an earlier result"));
+    EXPECT_EQ(left, QStringList({"big.txt"}));
+}
+
+TEST_F(ReliabilityTest, ThePrivateFolderIsOwnerOnlyAndGoneAfterAFailedRun) {
+    const QString helper = temp_.filePath("slow-helper");
+    testing::WriteScript(helper, "sleep 0.5; exit 1");
+    MakeForm(helper);
+    form_->Option2->click();
+    Add({Source("pic.png", kSmall)});
+    QSignalSpy finished(&form_->conversionRun(), &ConversionRun::Finished);
+    form_->PushButton2->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return EntriesOf(temp_.path()).size() == 2; }, 5000));
+    QString privateFolder;
+    for (const QString& entry : EntriesOf(temp_.path()))
+        if (entry.startsWith("glyphcaster-")) privateFolder = temp_.filePath(entry);
+    ASSERT_FALSE(privateFolder.isEmpty());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(privateFolder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_TRUE(finished.wait(30'000));
+    EXPECT_EQ(Reports().size(), 1);
+    EXPECT_EQ(EntriesOf(temp_.path()), QStringList({"slow-helper"}));
 }
 
 }  // namespace
