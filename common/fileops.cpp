@@ -1,5 +1,6 @@
 #include "common/fileops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "common/failure.h"
 #include "common/paths.h"
@@ -40,13 +42,15 @@ QString FolderForNewFile(const QString& target) {
     return folder.isEmpty() ? QStringLiteral(".") : folder;
 }
 
-// Writes a file next to its target under a fresh hidden name and puts it in place only when
-// every byte is down. Destroying an uncommitted writer removes the partial file.
+// Writes a file next to its target and puts it in place only when every byte is down. Where the
+// system allows it, the new file has no name at all until then, so a program killed while
+// writing leaves nothing behind; elsewhere it has a fresh hidden name that destroying an
+// uncommitted writer removes.
 class ReplacingWriter {
 public:
     explicit ReplacingWriter(const QString& target) : target_(target) {
         CheckTarget();
-        Open();
+        if (!OpenAnonymous()) OpenNamed();
     }
     ReplacingWriter(const ReplacingWriter&) = delete;
     ReplacingWriter& operator=(const ReplacingWriter&) = delete;
@@ -72,21 +76,41 @@ public:
     bool Commit(Existing existing, Durability durability) {
         if (durability == Durability::Synced && ::fsync(fd_) != 0)
             ThrowWriteFailure(target_, errno);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) ThrowWriteFailure(target_, errno);
         const QByteArray target = Encoded(target_);
-        if (existing == Existing::Keep) {
-            if (!PlaceWithoutReplacing(target)) return false;
-        } else if (::rename(temp_.constData(), target.constData()) != 0) {
-            ThrowWriteFailure(target_, errno);
+        if (anonymous_ && existing == Existing::Keep) {
+            if (!LinkAnonymous(target)) return false;
+        } else {
+            if (anonymous_) NameAnonymous();
+            const int fd = std::exchange(fd_, -1);
+            if (::close(fd) != 0) ThrowWriteFailure(target_, errno);
+            if (existing == Existing::Keep) {
+                if (!PlaceWithoutReplacing(target)) return false;
+            } else if (::rename(temp_.constData(), target.constData()) != 0) {
+                ThrowWriteFailure(target_, errno);
+            }
         }
         committed_ = true;
         if (durability == Durability::Synced) SyncFolder();
+        RemoveLeftovers();
         return true;
     }
 
 private:
+    // A writer killed in the instant between naming its file and putting it in place leaves a
+    // hidden ".name.*.part" file; the next write of the same result clears it away.
+    void RemoveLeftovers() {
+        const QByteArray folder = Encoded(FolderForNewFile(target_));
+        const QByteArray prefix = Encoded(u'.' + FileNameOf(target_) + u'.');
+        DIR* dir = ::opendir(folder.constData());
+        if (!dir) return;
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name.startsWith(prefix) && name.endsWith(".part"))
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+        ::closedir(dir);
+    }
+
     void CheckTarget() {
         const QByteArray folder = Encoded(FolderForNewFile(target_));
         struct stat info {};
@@ -100,11 +124,23 @@ private:
             ThrowWriteFailure(target_, EACCES);
     }
 
-    void Open() {
-        const QString stem = FolderOf(target_) + u'.' + FileNameOf(target_) + u'.';
+    QByteArray FreshTempName() const {
+        const QString suffix = QString::number(QRandomGenerator::system()->generate64(), 36);
+        return Encoded(FolderOf(target_) + u'.' + FileNameOf(target_) + u'.' + suffix +
+                       QStringLiteral(".part"));
+    }
+
+    bool OpenAnonymous() {
+        if (::access("/proc/self/fd", X_OK) != 0) return false;  // needed to name the file later
+        fd_ = ::open(Encoded(FolderForNewFile(target_)).constData(),
+                     O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        anonymous_ = fd_ >= 0;
+        return anonymous_;
+    }
+
+    void OpenNamed() {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString suffix = QString::number(QRandomGenerator::system()->generate64(), 36);
-            temp_ = Encoded(stem + suffix + QStringLiteral(".part"));
+            temp_ = FreshTempName();
             fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                          0666);
             if (fd_ >= 0) return;
@@ -113,6 +149,25 @@ private:
         const int error = errno;
         temp_.clear();
         ThrowWriteFailure(target_, error);
+    }
+
+    // Gives the unnamed file a name; false when the name is taken.
+    bool LinkAnonymous(const QByteArray& name) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0)
+            return true;
+        if (errno == EEXIST) return false;
+        ThrowWriteFailure(target_, errno);
+    }
+
+    void NameAnonymous() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp_ = FreshTempName();
+            if (LinkAnonymous(temp_)) return;
+        }
+        temp_.clear();
+        ThrowWriteFailure(target_, EEXIST);
     }
 
     bool PlaceWithoutReplacing(const QByteArray& target) {
@@ -138,8 +193,9 @@ private:
     }
 
     QString target_;
-    QByteArray temp_;
+    QByteArray temp_;  // the file's name while it has one and is not in place yet
     int fd_ = -1;
+    bool anonymous_ = false;
     bool committed_ = false;
 };
 

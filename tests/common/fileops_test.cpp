@@ -58,7 +58,8 @@ TEST_F(FileOpsTest, AttributesMapLinksHiddenNamesAndReadOnlyFiles) {
     EXPECT_EQ(FileAttributesOf(At("folder")), std::optional<quint32>(kAttrDirectory));
     EXPECT_EQ(FileAttributesOf(At(".hidden")), std::optional<quint32>(kAttrHidden));
     EXPECT_EQ(FileAttributesOf(At("locked")), std::optional<quint32>(kAttrReadOnly));
-    EXPECT_EQ(FileAttributesOf(At("link")), std::optional<quint32>(kAttrDirectory | kAttrReparsePoint));
+    EXPECT_EQ(FileAttributesOf(At("link")),
+              std::optional<quint32>(kAttrDirectory | kAttrReparsePoint));
     EXPECT_EQ(FileAttributesOf(At("folder/")), std::optional<quint32>(kAttrDirectory));
     EXPECT_EQ(FileAttributesOf(At("missing")), std::nullopt);
 }
@@ -108,7 +109,9 @@ TEST_F(FileOpsTest, WriteTextFileReplacesALinkInsteadOfWritingThroughIt) {
     QTemporaryDir elsewhere;
     const QString victim = elsewhere.filePath("victim.txt");
     WriteFileBytes(victim, "not yours");
-    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(At("out.txt")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
+                        QFile::encodeName(At("out.txt")).constData()),
+              0);
     WriteTextFile(QStringLiteral("result"), At("out.txt"));
     EXPECT_EQ(ReadFileBytes(victim), QByteArray("not yours"));
     EXPECT_FALSE(QFileInfo(At("out.txt")).isSymLink());
@@ -125,8 +128,10 @@ protected:
             WriteTextFile(QStringLiteral("new content"), target);
             ADD_FAILURE() << "no failure for " << target.toStdString();
         } catch (const Failure& failure) {
-            EXPECT_TRUE(failure.description().contains(target)) << failure.description().toStdString();
-            EXPECT_TRUE(failure.description().contains(QLatin1String(reason))) << failure.description().toStdString();
+            EXPECT_TRUE(failure.description().contains(target))
+                << failure.description().toStdString();
+            EXPECT_TRUE(failure.description().contains(QLatin1String(reason)))
+                << failure.description().toStdString();
         }
         EXPECT_EQ(EntriesOf(dir_.path()), before);
     }
@@ -194,6 +199,37 @@ TEST_F(FileOpsTest, DeleteFileQuietlyRemovesReadOnlyFilesButNeverFolders) {
     DeleteFileQuietly(At("folder"));
     DeleteFileQuietly(At("missing"));
     EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"folder"}));
+}
+
+}  // namespace
+}  // namespace glyphcaster
+
+namespace glyphcaster {
+namespace {
+
+// A writer killed at twenty different moments: the result is always the earlier content or the
+// whole new one, and the next write leaves no temporary file behind.
+TEST(KilledWriter, LeavesTheOldOrTheWholeNewContent) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.txt");
+    const QByteArray earlier("an earlier result");
+    const QByteArray fresh(4 << 20, '#');
+    testing::WriteFileBytes(target, earlier);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) WriteTextFile(fresh, target);
+        }
+        ::usleep(useconds_t(500 + round * 1700));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const QByteArray now = testing::ReadFileBytes(target);
+        EXPECT_TRUE(now == earlier || now == fresh)
+            << "round " << round << ": " << now.size() << " bytes";
+    }
+    WriteTextFile(earlier, target);
+    EXPECT_EQ(testing::EntriesOf(dir.path()), QStringList({"out.txt"}));
 }
 
 }  // namespace
