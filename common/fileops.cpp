@@ -252,6 +252,13 @@ std::optional<bool> FolderExists(const QString& path) {
     return (*attributes & kAttrDirectory) != 0;
 }
 
+bool IsMarkedReadOnly(const QString& path) {
+    const QByteArray encoded = Encoded(path);
+    struct stat info {};
+    return !path.isEmpty() && ::stat(encoded.constData(), &info) == 0 &&
+           IsMarkedReadOnly(encoded, info);
+}
+
 bool IsExistingFile(const QString& path) {
     struct stat info {};
     return !path.isEmpty() && ::stat(Encoded(path).constData(), &info) == 0 &&

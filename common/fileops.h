@@ -29,6 +29,10 @@ bool FileExists(const QString& path);
 std::optional<bool> FolderExists(const QString& path);
 // True when the path is an existing item that is not a folder.
 bool IsExistingFile(const QString& path);
+// True when an existing file or folder was marked read-only: no write permission bit at all,
+// or none for this user. The program honours the mark even when running with rights that
+// could ignore it.
+bool IsMarkedReadOnly(const QString& path);
 
 // Removes a file, read-only or not; never fails and never removes a folder.
 void DeleteFileQuietly(const QString& path);

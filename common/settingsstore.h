@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <optional>
 #include <variant>
-
-class QSettings;
 
 namespace glyphcaster {
 
@@ -55,7 +55,8 @@ public:
     void SaveSetting(SettingKey key, const QString& value);
 
 private:
-    std::unique_ptr<QSettings> settings_;
+    QString path_;
+    QMap<QString, QVariant> values_;  // every key of the file, by "section/key"
 };
 
 }  // namespace glyphcaster

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QSettings>
@@ -6,6 +10,7 @@
 
 #include "common/failure.h"
 #include "common/settingsstore.h"
+#include "support/testfiles.h"
 
 namespace glyphcaster {
 namespace {
@@ -18,7 +23,8 @@ protected:
 
 TEST_F(SettingsStoreTest, DefaultStoreIsCorvaneIniInTheUsersConfigurationFolder) {
     SettingsStore store;
-    EXPECT_EQ(store.filePath(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Corvane.ini"));
+    EXPECT_EQ(store.filePath(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Corvane.ini"));
 }
 
 TEST_F(SettingsStoreTest, AbsentKeysGiveTheirDefaultsAsText) {
@@ -45,7 +51,8 @@ TEST_F(SettingsStoreTest, AnEmptyValueIsStoredNotAbsent) {
 TEST_F(SettingsStoreTest, KeysLiveUnderTheGlyphcasterSectionWithTheirExactNames) {
     SettingsStore(IniPath()).SaveSetting(SettingKey::OutputFolder, QStringLiteral("/out/"));
     QSettings raw(IniPath(), QSettings::IniFormat);
-    EXPECT_EQ(raw.value(QStringLiteral("Glyphcaster/Output Folder")).toString(), QStringLiteral("/out/"));
+    EXPECT_EQ(raw.value(QStringLiteral("Glyphcaster/Output Folder")).toString(),
+              QStringLiteral("/out/"));
 }
 
 TEST_F(SettingsStoreTest, TextsRoundTripThroughAFreshStore) {
@@ -60,15 +67,16 @@ TEST_F(SettingsStoreTest, TextsRoundTripThroughAFreshStore) {
                              QString::fromUtf8("░▒▓█")};
     for (const QString& text : texts) {
         SettingsStore(IniPath()).SaveSetting(SettingKey::Combo, text);
-        EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Combo), text) << text.toStdString();
+        EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Combo), text)
+            << text.toStdString();
     }
 }
 
 TEST(TextToTruth, FollowsTheTruthRule) {
     const std::pair<const char*, bool> truths[] = {
-        {"True", true},  {"true", true},  {"TRUE", true},  {"False", false}, {"fAlSe", false},
-        {"1", true},     {"-1", true},    {"0", false},    {"0.0", false},   {"2.5", true},
-        {" 1", true},
+        {"True", true},   {"true", true}, {"TRUE", true}, {"False", false},
+        {"fAlSe", false}, {"1", true},    {"-1", true},   {"0", false},
+        {"0.0", false},   {"2.5", true},  {" 1", true},
     };
     for (const auto& [text, expected] : truths)
         EXPECT_EQ(TextToTruth(QString::fromLatin1(text)), expected) << text;
@@ -79,6 +87,65 @@ TEST(TextToTruth, FollowsTheTruthRule) {
 TEST(TextToTruth, TruthTextIsTrueOrFalse) {
     EXPECT_EQ(TruthText(true), QStringLiteral("True"));
     EXPECT_EQ(TruthText(false), QStringLiteral("False"));
+}
+
+}  // namespace
+}  // namespace glyphcaster
+
+namespace glyphcaster {
+namespace {
+
+// Damaged, frozen and failing settings files: reading never fails, and a good file is never
+// replaced by a damaged one.
+class DamagedSettingsTest : public ::testing::Test {
+protected:
+    QString IniPath() const { return dir_.filePath(QStringLiteral("Corvane.ini")); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(DamagedSettingsTest, AFileOfRandomBytesReadsAsDefaults) {
+    QByteArray noise(4096, '\0');
+    quint32 state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    testing::WriteFileBytes(IniPath(), noise);
+    SettingsStore store(IniPath());
+    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("1"));
+    EXPECT_EQ(store.GetSetting(SettingKey::Combo), QStringLiteral("   ...:+H#W@"));
+    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Option), QStringLiteral("2"));
+}
+
+TEST_F(DamagedSettingsTest, AReadOnlyFileIsReadAndNeverWritten) {
+    SettingsStore(IniPath()).SaveSetting(SettingKey::Option, QStringLiteral("3"));
+    QFile::setPermissions(IniPath(), QFile::ReadOwner | QFile::ReadGroup);
+    const QByteArray before = testing::ReadFileBytes(IniPath());
+    SettingsStore store(IniPath());
+    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("3"));
+    store.SaveSetting(SettingKey::Option, QStringLiteral("1"));
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()), before);
+    EXPECT_EQ(testing::EntriesOf(dir_.path()), QStringList({"Corvane.ini"}));
+}
+
+TEST_F(DamagedSettingsTest, AWriteThatFailsOnAFullDiskKeepsTheGoodFile) {
+    SettingsStore(IniPath()).SaveSetting(SettingKey::Extension, QStringLiteral("jpg"));
+    const QByteArray good = testing::ReadFileBytes(IniPath());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        SettingsStore(IniPath()).SaveSetting(SettingKey::Combo, QString(100'000, u'@'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()), good);
+    EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Extension), QStringLiteral("jpg"));
 }
 
 }  // namespace
