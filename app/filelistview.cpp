@@ -10,18 +10,22 @@
 
 namespace glyphcaster {
 
-FileListView::FileListView(QWidget* parent) : QTreeView(parent) {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+FileListView::FileListView(QWidget* parent) : QTableView(parent) {
+    setShowGrid(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    header()->setStretchLastSection(false);
-    header()->setSectionsMovable(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionsMovable(false);
 }
 
 void FileListView::setFileList(FileListModel* model) {
@@ -63,7 +67,7 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -73,7 +77,7 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void FileListView::mousePressEvent(QMouseEvent* event) {
     carrying_ = true;
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     if (!PositionAt(event->position().toPoint())) return;
     if (carryCursor_) viewport()->setCursor(*carryCursor_);
     const std::optional<int> selected = SelectedPosition();
@@ -84,7 +88,7 @@ void FileListView::mousePressEvent(QMouseEvent* event) {
 void FileListView::mouseMoveEvent(QMouseEvent* event) {
     emit pointerMoved();
     if (!carrying_) {
-        QTreeView::mouseMoveEvent(event);
+        QTableView::mouseMoveEvent(event);
         return;
     }
     CarryTo(event->position().toPoint());
@@ -94,7 +98,7 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {
     carrying_ = false;
     viewport()->setCursor(Qt::ArrowCursor);
-    QTreeView::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
 }
 
 // Only file lists can be dropped; anything else shows the no-drop pointer.

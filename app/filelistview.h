@@ -2,7 +2,7 @@
 
 #include <QCursor>
 #include <QPersistentModelIndex>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -11,10 +11,11 @@
 
 namespace glyphcaster {
 
-// The list control: shows the model's one column, removes the selected entry on Delete or a
+// The list control: a table view, which stays quick with hundreds of thousands of rows of one
+// fixed height; it shows the model's one column, removes the selected entry on Delete or a
 // double-click (never while the program is busy), and carries an entry's text up and down the
 // list while the mouse button is held. It never starts a drag of its own entries.
-class FileListView : public QTreeView {
+class FileListView : public QTableView {
     Q_OBJECT
 public:
     explicit FileListView(QWidget* parent = nullptr);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTreeView>
 
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"

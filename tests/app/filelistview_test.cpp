@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -20,7 +21,10 @@ protected:
         view_ = form_.ListView1;
     }
 
-    void Fill(const QStringList& texts) { form_.fileList().AppendMany(texts); }
+    void Fill(const QStringList& texts) {
+        form_.fileList().AppendMany(texts);
+        QApplication::processEvents();  // lets the view lay out its new rows
+    }
     QStringList Texts() { return form_.fileList().texts(); }
     QPoint CentreOf(int position) const {
         return view_->visualRect(view_->model()->index(position - 1, 0)).center();

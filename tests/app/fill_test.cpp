@@ -1,12 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/filelistview.h"
 #include "app/form1.h"
@@ -163,6 +168,52 @@ TEST(SamplesButton, AppendsTheRecordedSamplesAndOffersToOpenTheirFolder) {
     EXPECT_EQ(form.fileList().texts(),
               QStringList({program.filePath("Samples/a.jpg"), program.filePath("Samples/b.png")}));
     EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(program.filePath("Samples") + "/")}));
+}
+
+}  // namespace
+}  // namespace glyphcaster
+
+namespace glyphcaster {
+namespace {
+
+// A drop of a tree of 100,000 files: every file arrives, and the window's event loop keeps
+// running all the while. A 2 ms timer ticks throughout; a scan that held the window would show
+// as one gap between ticks lasting most of the time the list took to fill.
+TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
+    QTemporaryDir tree;
+    const int root = ::open(QFile::encodeName(tree.path()).constData(), O_RDONLY | O_DIRECTORY);
+    for (int folder = 0; folder < 100; ++folder) {
+        const QByteArray folderName = "folder" + QByteArray::number(folder);
+        ::mkdirat(root, folderName.constData(), 0755);
+        const int fd = ::openat(root, folderName.constData(), O_RDONLY | O_DIRECTORY);
+        for (int file = 0; file < 1000; ++file)
+            ::close(::openat(fd, ("f" + QByteArray::number(file)).constData(), O_CREAT | O_WRONLY, 0644));
+        ::close(fd);
+    }
+    ::close(root);
+    testing::ScriptedDialogs dialogs;
+    SettingsStore settings;
+    Form1 form(dialogs, settings, Form1Options());
+    form.show();
+    QTest::qWait(200);  // the window's first paint is not part of the drop
+
+    QEventLoop loop;
+    QObject::connect(&form.listFiller(), &ListFiller::Idle, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    QElapsedTimer clock, sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    ticker.start(2);
+    clock.start();
+    sinceTick.start();
+    ListView1_OLEDragDrop(dialogs, form.listFiller(), {QUrl::fromLocalFile(tree.path())});
+    loop.exec();
+    const qint64 filling = clock.elapsed();
+    longestGap = qMax(longestGap, sinceTick.elapsed());
+    EXPECT_EQ(form.fileList().Count(), 100'000);
+    EXPECT_LT(longestGap * 2, filling) << "longest gap " << longestGap << " ms of " << filling << " ms";
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

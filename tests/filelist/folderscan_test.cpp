@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "filelist/folderscan.h"
@@ -160,6 +162,58 @@ TEST_F(FolderScanTest, AFolderThatCannotBeListedIsDroppedWithItsFiles) {
 TEST_F(FolderScanTest, AFolderWithoutMatchingFilesContributesNothing) {
     MakeFiles({"R/empty/readme.md", "R/pics/a.jpg"});
     EXPECT_EQ(Scan("*.jpg"), QStringList({"R/pics/a.jpg"}));
+}
+
+}  // namespace
+}  // namespace glyphcaster
+
+namespace glyphcaster {
+namespace {
+
+// A chain of folders whose paths grow past the platform's limit: the scan ends, lists the files
+// of every folder whose path fits, and enters no folder whose path is at or over the limit.
+TEST(FolderScanLimits, PathsNearAndOverTheLimit) {
+    QTemporaryDir dir;
+    const QByteArray name(200, 'n');
+    int parent = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(parent, 0);
+    QString path = dir.path();
+    QStringList fitting;  // files whose folder (with its separator) is shorter than the limit
+    for (int level = 0; level < 24; ++level) {
+        ASSERT_EQ(::mkdirat(parent, name.constData(), 0755), 0);
+        const int child = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(parent);
+        parent = child;
+        path += u'/' + QString::fromLatin1(name);
+        ::close(::openat(parent, "file.txt", O_CREAT | O_WRONLY, 0644));
+        if (path.size() + 1 < kPathLimit) fitting << path + QStringLiteral("/file.txt");
+    }
+    ::close(parent);
+    ASSERT_LT(fitting.size(), 24) << "the chain must reach past the limit";
+    CollectingSink sink;
+    ScanFolderTree(dir.path(), QStringLiteral("*.*"), sink);
+    EXPECT_EQ(sink.paths, fitting);
+    // Names the toolkit cannot remove past the limit: take the chain down from the inside.
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()});
+}
+
+TEST(FolderScanLimits, ATreeOfAHundredThousandFilesIsListedWhole) {
+    QTemporaryDir dir;
+    const int root = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    for (int folder = 0; folder < 100; ++folder) {
+        const QByteArray folderName = "folder" + QByteArray::number(folder);
+        ::mkdirat(root, folderName.constData(), 0755);
+        const int fd = ::openat(root, folderName.constData(), O_RDONLY | O_DIRECTORY);
+        for (int file = 0; file < 1000; ++file)
+            ::close(::openat(fd, ("f" + QByteArray::number(file)).constData(), O_CREAT | O_WRONLY, 0644));
+        ::close(fd);
+    }
+    ::close(root);
+    CollectingSink sink;
+    ScanFolderTree(dir.path(), QStringLiteral("*.*"), sink);
+    EXPECT_EQ(sink.paths.size(), 100'000);
+    EXPECT_EQ(QSet<QString>(sink.paths.begin(), sink.paths.end()).size(), 100'000) << "each file once";
+    EXPECT_TRUE(sink.reports.isEmpty());
 }
 
 }  // namespace
