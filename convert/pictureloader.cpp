@@ -2,6 +2,7 @@
 
 #include <turbojpeg.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <memory>
@@ -82,11 +83,8 @@ namespace {
 // Upright JPEG pictures are decoded by libjpeg-turbo straight into 32-bit RGB, which spares the
 // toolkit's per-line conversion. Anything it does not take (EXIF orientation, CMYK, damaged
 // data) goes the toolkit's way, which reports the reason.
-std::optional<QImage> DecodePlainJpeg(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.peek(3) != QByteArray("\xFF\xD8\xFF", 3))
-        return std::nullopt;
-    const QByteArray jpeg = file.readAll();
+std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QString& path) {
+    if (!jpeg.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return std::nullopt;
     const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     if (JpegExifOrientation(data, std::size_t(jpeg.size())) != 1) return std::nullopt;
     const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
@@ -95,9 +93,11 @@ std::optional<QImage> DecodePlainJpeg(const QString& path) {
         tjDecompressHeader3(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), &width,
                             &height, &subsampling, &colourspace) != 0)
         return std::nullopt;
+    if (width <= 0 || height <= 0) return std::nullopt;
     CheckPixelCount(path, QSize(width, height));
     QImage picture(width, height, QImage::Format_RGB32);
-    if (picture.isNull()) throw std::bad_alloc();
+    if (picture.isNull())
+        Refuse(path, QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
     // In memory, Format_RGB32 is B, G, R, 0xFF: libjpeg-turbo's BGRX with X set to 0xFF.
     if (tjDecompress2(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), picture.bits(),
                       width, int(picture.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
@@ -107,8 +107,18 @@ std::optional<QImage> DecodePlainJpeg(const QString& path) {
 }  // namespace
 
 QImage LoadPicture(const QString& path) {
-    if (std::optional<QImage> jpeg = DecodePlainJpeg(path)) return *jpeg;
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) Refuse(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) Refuse(path, file.errorString());
+    return DecodePicture(bytes, path);
+}
+
+QImage DecodePicture(const QByteArray& bytes, const QString& path) {
+    if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes, path)) return *jpeg;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
     PrepareReader(reader);
     if (!reader.canRead()) Refuse(path, reader.errorString());
     const QSize announced = reader.size();

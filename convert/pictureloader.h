@@ -12,6 +12,8 @@ namespace glyphcaster {
 // orientation and composites transparent pixels over white. The result is 32-bit RGB.
 // Throws Failure naming the path and the reason.
 QImage LoadPicture(const QString& path);
+// The same for a picture already read into memory; failures name it by path.
+QImage DecodePicture(const QByteArray& bytes, const QString& path);
 
 // Prepares a reader for a picture file: the format comes from the file's first bytes (a name's
 // extension may lie), EXIF orientation applies, and Qt's allocation limit gives way to ours.

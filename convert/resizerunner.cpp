@@ -26,8 +26,10 @@ QString HelperFailure(const QString& what) {
 void SetHelperLimits(int cpuSeconds) {
     // Runs in the child between fork and exec: only async-signal-safe calls here.
     ::setpgid(0, 0);
+#ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
     const rlimit addressSpace{kHelperAddressSpace, kHelperAddressSpace};
     ::setrlimit(RLIMIT_AS, &addressSpace);
+#endif
     const rlimit fileSize{kHelperFileSize, kHelperFileSize};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
     const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
