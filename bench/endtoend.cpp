@@ -15,21 +15,7 @@
 #include <cstdio>
 
 #include "app/form1.h"
-
-namespace {
-class BenchDialogs : public glyphcaster::Dialogs {
-public:
-    QStringList messages;
-    glyphcaster::MessageAnswer ShowMessage(const glyphcaster::MessageRequest& request) override {
-        messages << request.text;
-        return glyphcaster::MessageAnswer::Ok;
-    }
-    void SetApplicationTitle(const QString&) override {}
-    QString AskText(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
-    QString ChooseFolder(const QString&, const QString&) override { return {}; }
-};
-}  // namespace
+#include "bench/benchdialogs.h"
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,26 +9,14 @@
 #include <cstdio>
 
 #include "app/form1.h"
+#include "bench/benchdialogs.h"
 #include "filelist/addfolder.h"
-
-namespace {
-class SilentDialogs : public glyphcaster::Dialogs {
-public:
-    glyphcaster::MessageAnswer ShowMessage(const glyphcaster::MessageRequest&) override {
-        return glyphcaster::MessageAnswer::Ok;
-    }
-    void SetApplicationTitle(const QString&) override {}
-    QString AskText(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
-    QString ChooseFolder(const QString&, const QString&) override { return {}; }
-};
-}  // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (argc != 2) return 2;
-    SilentDialogs dialogs;
+    BenchDialogs dialogs;
     glyphcaster::SettingsStore settings;
     glyphcaster::Form1 window(dialogs, settings, glyphcaster::Form1Options());
     window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));

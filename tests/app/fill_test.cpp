@@ -181,16 +181,7 @@ namespace {
 // as one gap between ticks lasting most of the time the list took to fill.
 TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     QTemporaryDir tree;
-    const int root = ::open(QFile::encodeName(tree.path()).constData(), O_RDONLY | O_DIRECTORY);
-    for (int folder = 0; folder < 100; ++folder) {
-        const QByteArray folderName = "folder" + QByteArray::number(folder);
-        ::mkdirat(root, folderName.constData(), 0755);
-        const int fd = ::openat(root, folderName.constData(), O_RDONLY | O_DIRECTORY);
-        for (int file = 0; file < 1000; ++file)
-            ::close(::openat(fd, ("f" + QByteArray::number(file)).constData(), O_CREAT | O_WRONLY, 0644));
-        ::close(fd);
-    }
-    ::close(root);
+    testing::MakeFileTree(tree.path(), 100, 1000);
     testing::ScriptedDialogs dialogs;
     SettingsStore settings;
     Form1 form(dialogs, settings, Form1Options());
@@ -203,7 +194,8 @@ TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     QElapsedTimer clock, sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
     ticker.start(2);
     clock.start();
     sinceTick.start();
@@ -212,7 +204,8 @@ TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     const qint64 filling = clock.elapsed();
     longestGap = qMax(longestGap, sinceTick.elapsed());
     EXPECT_EQ(form.fileList().Count(), 100'000);
-    EXPECT_LT(longestGap * 2, filling) << "longest gap " << longestGap << " ms of " << filling << " ms";
+    EXPECT_LT(longestGap * 2, filling)
+        << "longest gap " << longestGap << " ms of " << filling << " ms";
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

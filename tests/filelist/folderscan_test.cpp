@@ -199,20 +199,12 @@ TEST(FolderScanLimits, PathsNearAndOverTheLimit) {
 
 TEST(FolderScanLimits, ATreeOfAHundredThousandFilesIsListedWhole) {
     QTemporaryDir dir;
-    const int root = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
-    for (int folder = 0; folder < 100; ++folder) {
-        const QByteArray folderName = "folder" + QByteArray::number(folder);
-        ::mkdirat(root, folderName.constData(), 0755);
-        const int fd = ::openat(root, folderName.constData(), O_RDONLY | O_DIRECTORY);
-        for (int file = 0; file < 1000; ++file)
-            ::close(::openat(fd, ("f" + QByteArray::number(file)).constData(), O_CREAT | O_WRONLY, 0644));
-        ::close(fd);
-    }
-    ::close(root);
+    testing::MakeFileTree(dir.path(), 100, 1000);
     CollectingSink sink;
     ScanFolderTree(dir.path(), QStringLiteral("*.*"), sink);
     EXPECT_EQ(sink.paths.size(), 100'000);
-    EXPECT_EQ(QSet<QString>(sink.paths.begin(), sink.paths.end()).size(), 100'000) << "each file once";
+    EXPECT_EQ(QSet<QString>(sink.paths.begin(), sink.paths.end()).size(), 100'000)
+        << "each file once";
     EXPECT_TRUE(sink.reports.isEmpty());
 }
 

@@ -1,5 +1,9 @@
 #include "support/testfiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
@@ -18,9 +22,24 @@ QByteArray ReadFileBytes(const QString& path) {
     return file.readAll();
 }
 
+void MakeFileTree(const QString& root, int folders, int filesPerFolder) {
+    const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    if (rootFd < 0) throw std::runtime_error("cannot open " + root.toStdString());
+    for (int folder = 0; folder < folders; ++folder) {
+        const QByteArray folderName = "folder" + QByteArray::number(folder);
+        ::mkdirat(rootFd, folderName.constData(), 0755);
+        const int fd = ::openat(rootFd, folderName.constData(), O_RDONLY | O_DIRECTORY);
+        for (int file = 0; file < filesPerFolder; ++file)
+            ::close(::openat(fd, ("f" + QByteArray::number(file)).constData(), O_CREAT | O_WRONLY,
+                             0644));
+        ::close(fd);
+    }
+    ::close(rootFd);
+}
+
 QStringList EntriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 }  // namespace glyphcaster::testing
