@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "app/form1.h"
-#include "bench/benchdialogs.h"
+#include "bench/benchsupport.h"
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -40,28 +40,21 @@ int main(int argc, char* argv[]) {
     window.fileList().AppendMany(arguments);
     window.show();
 
-    QElapsedTimer clock, sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    GuiStallWatch watch;
     QObject::connect(&window.conversionRun(), &glyphcaster::ConversionRun::Finished, [&] {
-        const qint64 elapsed = clock.elapsed();
-        ticker.stop();
+        const qint64 elapsed = watch.elapsed();
+        watch.Stop();
         rusage self{}, children{};
         getrusage(RUSAGE_SELF, &self);
         getrusage(RUSAGE_CHILDREN, &children);
         std::printf("ms=%lld stall_ms=%lld rss_kb=%ld child_rss_kb=%ld messages=%lld\n",
-                    static_cast<long long>(elapsed), static_cast<long long>(longestGap),
+                    static_cast<long long>(elapsed), static_cast<long long>(watch.longestGap()),
                     self.ru_maxrss, children.ru_maxrss,
                     static_cast<long long>(dialogs.messages.size()));
         application.quit();
     });
     QTimer::singleShot(200, [&] {
-        ticker.start();
-        sinceTick.start();
-        clock.start();
+        watch.Start();
         window.PushButton2->click();
     });
     return application.exec();

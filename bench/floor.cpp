@@ -28,7 +28,9 @@ int main(int argc, char* argv[]) {
     const int length = 12;
     char table[766];
     for (int sum = 0; sum <= 765; ++sum)
-        table[sum] = ramp[length - static_cast<int>(std::floor(double(float(sum) / 765.0f) * (length - 1))) - 1];
+        table[sum] =
+            ramp[length - static_cast<int>(std::floor(double(float(sum) / 765.0f) * (length - 1))) -
+                 1];
 
     QElapsedTimer timer;
     timer.start();
@@ -41,17 +43,20 @@ int main(int argc, char* argv[]) {
         }
         const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
         const int width = image.width(), height = image.height();
-        QByteArray text(qint64(qMax(height - 1, 0)) * (qMax(width - 1, 0) + 2) + 2, Qt::Uninitialized);
+        QByteArray text(qint64(qMax(height - 1, 0)) * (qMax(width - 1, 0) + 2) + 2,
+                        Qt::Uninitialized);
         char* out = text.data();
         for (int y = 1; y < height; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 1; x < width; ++x) *out++ = table[qRed(line[x]) + qGreen(line[x]) + qBlue(line[x])];
+            for (int x = 1; x < width; ++x)
+                *out++ = table[qRed(line[x]) + qGreen(line[x]) + qBlue(line[x])];
             *out++ = '\r';
             *out++ = '\n';
         }
         *out++ = '\r';
         *out++ = '\n';
-        QFile file(outputDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".txt"));
+        QFile file(outputDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
+                   QStringLiteral(".txt"));
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return 1;
     }
     const qint64 elapsed = timer.elapsed();

@@ -37,14 +37,21 @@ int main(int argc, char* argv[]) {
     QImage mosaic(4000, 3000, QImage::Format_RGB32);
     QPainter painter(&mosaic);
     for (int tile = 0; tile < 4; ++tile)
-        painter.drawImage(QPoint((tile % 2) * 2000, (tile / 2) * 1500), photos.at(tile), QRect(280, 50, 2000, 1500));
+        painter.drawImage(QPoint((tile % 2) * 2000, (tile / 2) * 1500), photos.at(tile),
+                          QRect(280, 50, 2000, 1500));
     painter.end();
     if (!mosaic.save(out.filePath(QStringLiteral("photo-4000x3000.jpg")), "JPEG", 90)) return 1;
-    if (!photos.at(4).copy(780, 300, 1000, 1000).save(out.filePath(QStringLiteral("photo-1mp.png")))) return 1;
+    if (!photos.at(4)
+             .copy(780, 300, 1000, 1000)
+             .save(out.filePath(QStringLiteral("photo-1mp.png"))))
+        return 1;
     for (int i = 0; i < 100; ++i) {
         const QImage& photo = photos.at(i % photos.size());
-        const QRect crop((i * 97) % (photo.width() - 640), (i * 61) % (photo.height() - 480), 640, 480);
-        if (!photo.copy(crop).save(out.filePath(QStringLiteral("batch/%1.jpg").arg(i, 3, 10, QLatin1Char('0'))), "JPEG", 90))
+        const QRect crop((i * 97) % (photo.width() - 640), (i * 61) % (photo.height() - 480), 640,
+                         480);
+        if (!photo.copy(crop).save(
+                out.filePath(QStringLiteral("batch/%1.jpg").arg(i, 3, 10, QLatin1Char('0'))),
+                "JPEG", 90))
             return 1;
     }
     return 0;

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "app/form1.h"
-#include "bench/benchdialogs.h"
+#include "bench/benchsupport.h"
 #include "filelist/addfolder.h"
 
 int main(int argc, char* argv[]) {
@@ -22,21 +22,14 @@ int main(int argc, char* argv[]) {
     window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
     window.show();
 
-    QElapsedTimer clock, sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    GuiStallWatch watch;
     QObject::connect(&window.listFiller(), &glyphcaster::ListFiller::Idle, [&] {
-        std::printf("ms=%lld stall_ms=%lld files=%d\n", static_cast<long long>(clock.elapsed()),
-                    static_cast<long long>(longestGap), window.fileList().Count());
+        std::printf("ms=%lld stall_ms=%lld files=%d\n", static_cast<long long>(watch.elapsed()),
+                    static_cast<long long>(watch.longestGap()), window.fileList().Count());
         application.quit();
     });
     QTimer::singleShot(200, [&] {
-        ticker.start();
-        sinceTick.start();
-        clock.start();
+        watch.Start();
         glyphcaster::ListView1_OLEDragDrop(dialogs, window.listFiller(),
                                            {QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]))});
     });

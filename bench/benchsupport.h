@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTimer>
+
+#include "common/dialogs.h"
+
+// Dialogs for benchmark runs: every box is answered OK at once and its text kept; prompts and
+// pickers are cancelled.
+class BenchDialogs : public glyphcaster::Dialogs {
+public:
+    QStringList messages;
+    glyphcaster::MessageAnswer ShowMessage(const glyphcaster::MessageRequest& request) override {
+        messages << request.text;
+        return glyphcaster::MessageAnswer::Ok;
+    }
+    void SetApplicationTitle(const QString&) override {}
+    QString AskText(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+// Watches the GUI thread while a measured piece of work runs: a 10 ms timer records the longest
+// gap between its ticks, and a clock the time since the start.
+class GuiStallWatch {
+public:
+    GuiStallWatch() {
+        ticker_.setInterval(10);
+        QObject::connect(&ticker_, &QTimer::timeout,
+                         [this] { longestGap_ = qMax(longestGap_, sinceTick_.restart()); });
+    }
+    void Start() {
+        ticker_.start();
+        sinceTick_.start();
+        clock_.start();
+    }
+    void Stop() { ticker_.stop(); }
+    qint64 elapsed() const { return clock_.elapsed(); }
+    qint64 longestGap() const { return longestGap_; }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer clock_, sinceTick_;
+    qint64 longestGap_ = 0;
+};
