@@ -39,9 +39,7 @@ template <typename Work, typename Then>
 void OnWorker(QObject* context, Work work, Then then) {
     QtConcurrent::run(std::move(work)).then(context, std::move(then));
 }
-}  // namespace
 
-namespace {
 void MakeWorkingCopy(const QString& source, const QString& copy) {
     // A copy left by an earlier picture must never stand in for this one.
     DeleteFileQuietly(copy);
@@ -175,8 +173,8 @@ void ConversionRun::BeginImage() {
 
 void ConversionRun::ReduceCopy() {
     if (!IsExistingFile(workingCopy_)) {
-        LoadAndRender(
-            WorkingCopy::Ready);  // nothing to reduce: loading reports the missing picture
+        // Nothing to reduce: loading reports the missing picture.
+        LoadAndRender(WorkingCopy::Ready);
         return;
     }
     RunAndWait::Request request{settings_.helperPath, ResizeArguments(reduction_, workingCopy_),
