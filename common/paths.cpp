@@ -3,8 +3,8 @@
 namespace glyphcaster {
 
 namespace {
-// A leading run of separators names the root. On Windows that root was the two separators of a
-// network path; on POSIX it is a single separator, and "//" would leak into every absolute path.
+// A leading run of separators names the root, which on POSIX is a single separator: keeping two
+// would put "//" at the start of every absolute path the program shows and writes.
 const QString kRootPrefix = QString(kSeparator);
 
 QString CollapsePairs(QString text) {

@@ -20,8 +20,8 @@ inline constexpr int kPathLimit = 4096;
 // counts as unsafe too.
 bool HasUnsafeCharacters(const QString& name);
 
-// The wildcard rules of the original platform: case-insensitive, "*" any run, "?" one
-// character, and "*.*" matches every name, with or without a dot.
+// The program's wildcard rules: case-insensitive, "*" any run, "?" one character, and "*.*"
+// matches every name, with or without a dot.
 bool MatchesPattern(const QString& name, const QString& pattern);
 
 // What a scan hands over: accepted paths, and failures to report under the scan's location.
