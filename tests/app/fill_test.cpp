@@ -211,3 +211,31 @@ TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
 
 }  // namespace
 }  // namespace glyphcaster
+
+namespace glyphcaster {
+namespace {
+
+TEST_F(FillTest, AddImageFilesAppendsTheChosenFilesThroughTheWindow) {
+    dialogs_.fileAnswers.enqueue({"/pics/b.jpg", "/pics/a.jpg"});
+    dialogs_.fileAnswers.enqueue({"/pics/b.jpg"});
+    form_.PushButton1->click();
+    form_.PushButton1->click();
+    form_.PushButton1->click();  // cancelled
+    EXPECT_EQ(form_.fileList().texts(), QStringList({"/pics/b.jpg", "/pics/a.jpg", "/pics/b.jpg"}));
+    EXPECT_EQ(dialogs_.fileRequests.size(), 3u);
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(FillTest, ClosingTheWindowStopsAScan) {
+    testing::MakeFileTree(tree_.path(), 100, 1000);
+    ASSERT_TRUE(Drop(Files({"."})));
+    ASSERT_TRUE(form_.listFiller().busy());
+    form_.close();
+    EXPECT_FALSE(form_.listFiller().busy());
+    const int listed = form_.fileList().Count();
+    QTest::qWait(300);
+    EXPECT_EQ(form_.fileList().Count(), listed) << "nothing arrives after the window closed";
+}
+
+}  // namespace
+}  // namespace glyphcaster
