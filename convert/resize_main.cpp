@@ -73,13 +73,18 @@ void PutLittleEndian(std::vector<unsigned char>& out, std::uint32_t value, int b
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-// A top-down 24-bit BMP of BGR pixels.
-std::vector<unsigned char> EncodeBmp(const std::vector<std::uint8_t>& bgr, int width, int height) {
-    const std::size_t row = std::size_t(width) * 3;
-    const std::size_t stride = (row + 3) & ~std::size_t(3);
-    const std::uint32_t dataSize = std::uint32_t(stride * std::size_t(height));
+constexpr std::size_t kBmpHeaderSize = 54;
+
+// Rows of a 24-bit BMP are padded to a multiple of four bytes.
+std::size_t BmpStride(int width) {
+    return (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+}
+
+// The header of a top-down 24-bit BMP; the pixel rows follow it.
+std::vector<unsigned char> BmpHeader(int width, int height) {
+    const std::uint32_t dataSize = std::uint32_t(BmpStride(width) * std::size_t(height));
     std::vector<unsigned char> out;
-    out.reserve(54 + dataSize);
+    out.reserve(kBmpHeaderSize + dataSize);
     out.push_back('B');
     out.push_back('M');
     PutLittleEndian(out, 54 + dataSize, 4);
@@ -96,6 +101,14 @@ std::vector<unsigned char> EncodeBmp(const std::vector<std::uint8_t>& bgr, int w
     PutLittleEndian(out, 2835, 4);
     PutLittleEndian(out, 0, 4);
     PutLittleEndian(out, 0, 4);
+    return out;
+}
+
+// A top-down 24-bit BMP of unpadded BGR pixels.
+std::vector<unsigned char> EncodeBmp(const std::vector<std::uint8_t>& bgr, int width, int height) {
+    const std::size_t row = std::size_t(width) * 3;
+    const std::size_t stride = BmpStride(width);
+    std::vector<unsigned char> out = BmpHeader(width, height);
     for (int y = 0; y < height; ++y) {
         const auto* line = bgr.data() + std::size_t(y) * row;
         out.insert(out.end(), line, line + row);
@@ -163,14 +176,26 @@ int main(int argc, char* argv[]) {
                            " x " + std::to_string(height) + " pixels)");
     const tjscalingfactor factor{*across * 8 / 100, 8};
     int scaledWidth = TJSCALED(width, factor), scaledHeight = TJSCALED(height, factor);
-    std::vector<std::uint8_t> pixels(std::size_t(scaledWidth) * std::size_t(scaledHeight) * 3);
-    if (tjDecompress2(decoder.handle, jpeg.data(), jpeg.size(), pixels.data(), scaledWidth, 0,
-                      scaledHeight, TJPF_BGR, 0) != 0)
+    // Upright pictures are decoded straight into the BMP's rows.
+    const std::size_t stride = BmpStride(scaledWidth);
+    std::vector<unsigned char> bmp = BmpHeader(scaledWidth, scaledHeight);
+    bmp.resize(kBmpHeaderSize + stride * std::size_t(scaledHeight));
+    if (tjDecompress2(decoder.handle, jpeg.data(), jpeg.size(), bmp.data() + kBmpHeaderSize,
+                      scaledWidth, int(stride), scaledHeight, TJPF_BGR, 0) != 0)
         return HandOver(argv);  // CMYK and other pictures libjpeg-turbo cannot turn into RGB
     const int orientation = glyphcaster::JpegExifOrientation(jpeg.data(), jpeg.size());
-    pixels = glyphcaster::ApplyOrientation(pixels, scaledWidth, scaledHeight, orientation);
+    if (orientation != 1) {
+        std::vector<std::uint8_t> pixels;
+        pixels.reserve(std::size_t(scaledWidth) * 3 * std::size_t(scaledHeight));
+        for (int y = 0; y < scaledHeight; ++y) {
+            const auto* line = bmp.data() + kBmpHeaderSize + std::size_t(y) * stride;
+            pixels.insert(pixels.end(), line, line + std::size_t(scaledWidth) * 3);
+        }
+        pixels = glyphcaster::ApplyOrientation(pixels, scaledWidth, scaledHeight, orientation);
+        bmp = EncodeBmp(pixels, scaledWidth, scaledHeight);
+    }
     std::string reason;
-    if (!ReplaceFile(path, EncodeBmp(pixels, scaledWidth, scaledHeight), reason))
+    if (!ReplaceFile(path, bmp, reason))
         return Fail(4, std::string("cannot write ") + path + ": " + reason);
     return 0;
 }
