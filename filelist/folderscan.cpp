@@ -208,15 +208,20 @@ bool HasUnsafeCharacters(const QString& name) {
     });
 }
 
+namespace {
+bool MatchesEveryName(const QString& pattern) {
+    return pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
+}
+}  // namespace
+
 bool MatchesPattern(const QString& name, const QString& pattern) {
-    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
-    return GlobMatch(name.toCaseFolded(), pattern.toCaseFolded());
+    return MatchesEveryName(pattern) || GlobMatch(name.toCaseFolded(), pattern.toCaseFolded());
 }
 
 namespace {
 QStringList MatchingFiles(const QString& base, const QStringList& files, const QString& pattern) {
     const QString foldedPattern = pattern.toCaseFolded();
-    const bool everything = pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
+    const bool everything = MatchesEveryName(pattern);
     QStringList names;
     for (const QString& name : files) {
         if (!everything && !GlobMatch(name.toCaseFolded(), foldedPattern)) continue;
