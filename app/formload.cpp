@@ -68,6 +68,8 @@ void Form1::Form_Load() {
     }
     steps.Run(108, [this] { OccasionalSiteVisit(); });
     steps.Run(110, [this] {
+        // The first look at the settings: a file that cannot be read is reported here, once.
+        if (!settings_.loadFailure().isEmpty()) throw Failure(settings_.loadFailure());
         if (settings_.GetSetting(SettingKey::Snapshot).isEmpty())
             RecordSampleFiles(settings_, options_.programFolder);
     });

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <system_error>
 #include <utility>
 
@@ -263,6 +264,19 @@ bool IsExistingFile(const QString& path) {
     struct stat info {};
     return !path.isEmpty() && ::stat(Encoded(path).constData(), &info) == 0 &&
            !S_ISDIR(info.st_mode);
+}
+
+QString ResolvedLinkTarget(const QString& path) {
+    constexpr int kMaxLinks = 40;  // the system's own limit on a chain of links
+    QString current = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(Encoded(current).constData(), target, sizeof target - 1);
+        if (length <= 0) break;
+        const QString next = QFile::decodeName(QByteArray(target, length));
+        current = next.startsWith(kSeparator) ? next : FolderOf(current) + next;
+    }
+    return current;
 }
 
 void DeleteFileQuietly(const QString& path) {

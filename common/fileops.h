@@ -34,6 +34,10 @@ bool IsExistingFile(const QString& path);
 // could ignore it.
 bool IsMarkedReadOnly(const QString& path);
 
+// The path a chain of symbolic links ends at (relative links taken from their own folder); the
+// path itself when it is no link. The end need not exist.
+QString ResolvedLinkTarget(const QString& path);
+
 // Removes a file, read-only or not; never fails and never removes a folder.
 void DeleteFileQuietly(const QString& path);
 // Copies source over destination when both sides check out; does nothing otherwise (missing

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
-#include <QStringList>
-#include <QTemporaryFile>
 
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "common/initext.h"
 
 namespace glyphcaster {
 
@@ -42,19 +42,12 @@ const KeyEntry& EntryOf(SettingKey key) {
     Q_UNREACHABLE();
 }
 
-QString GroupedKey(SettingKey key) {
-    return QLatin1String(kSection) + u'/' + QLatin1String(EntryOf(key).name);
-}
 }  // namespace
 
 QString DefaultText(const SettingDefault& value) {
     if (const auto* text = std::get_if<QString>(&value)) return *text;
     if (const auto* number = std::get_if<int>(&value)) return QString::number(*number);
     return TruthText(std::get<bool>(value));
-}
-
-QString KeyName(SettingKey key) {
-    return QLatin1String(EntryOf(key).name);
 }
 
 SettingDefault DefaultWhenAbsent(SettingKey key) {
@@ -75,80 +68,85 @@ QString TruthText(bool value) {
 }
 
 namespace {
-using IniMap = QMap<QString, QVariant>;
-
-// The toolkit's INI reader and writer, used on private scratch files only: the toolkit writes
-// the real file without noticing a short write on a full disk, so the real file is written by
-// the program's own safe writer instead.
-IniMap ParseIni(const QByteArray& bytes) {
-    QTemporaryFile scratch;
-    if (!scratch.open() || scratch.write(bytes) != bytes.size() || !scratch.flush()) return {};
-    IniMap map;
-    const QSettings ini(scratch.fileName(), QSettings::IniFormat);
-    for (const QString& key : ini.allKeys()) map.insert(key, ini.value(key));
-    return map;
-}
-
-std::optional<QByteArray> SerializeIni(const IniMap& map) {
-    QTemporaryFile scratch;
-    if (!scratch.open()) return std::nullopt;
-    {
-        QSettings ini(scratch.fileName(), QSettings::IniFormat);
-        for (auto it = map.cbegin(); it != map.cend(); ++it) ini.setValue(it.key(), it.value());
-        ini.sync();
-        if (ini.status() != QSettings::NoError) return std::nullopt;
-    }
-    QFile written(scratch.fileName());
-    if (!written.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = written.readAll();
-    if (ParseIni(bytes) != map) return std::nullopt;  // cut short somewhere: not to be stored
-    return bytes;
-}
+// How long a change waits for another writer of the file, and after how long a lock whose owner
+// still runs counts as abandoned. A lock whose owner is gone is taken over at once.
+constexpr int kLockWaitMs = 2000;
+constexpr int kStaleLockMs = 10000;
 
 QString DefaultIniPath() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kApplication))
         .fileName();
+}
+
+// The file's text; empty when there is no file yet. Throws Failure when it cannot be read.
+QByteArray ReadSettingsFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return {};
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw Failure(
+            QStringLiteral("Cannot read the settings file \"%1\": it is a folder.").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Cannot read the settings file \"%1\": %2")
+                          .arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("Cannot read the settings file \"%1\": %2")
+                          .arg(path, file.errorString()));
+    return bytes;
 }
 }  // namespace
 
 SettingsStore::SettingsStore() : SettingsStore(DefaultIniPath()) {}
 
 SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly)) values_ = ParseIni(file.readAll());
-}
-
-SettingsStore::~SettingsStore() = default;
-
-QString SettingsStore::filePath() const {
-    return path_;
+    try {
+        ReadSettingsFile(path_);
+    } catch (const Failure& failure) {
+        loadFailure_ = failure.description();
+    }
 }
 
 std::optional<QString> SettingsStore::StoredValue(SettingKey key) const {
-    const QVariant value = values_.value(GroupedKey(key));
-    if (!value.isValid()) return std::nullopt;
-    // A hand-edited value with commas reads back as a list; it was one text when written.
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(u',');
-    return value.toString();
+    if (const auto unsaved = unsaved_.constFind(key); unsaved != unsaved_.cend()) return *unsaved;
+    if (!loadFailure_.isEmpty()) return std::nullopt;
+    try {
+        return IniText(ReadSettingsFile(path_))
+            .Value(QLatin1String(kSection), QLatin1String(EntryOf(key).name));
+    } catch (const Failure&) {
+        return std::nullopt;  // gone unreadable since the start: reads as if absent
+    }
 }
 
 QString SettingsStore::GetSetting(SettingKey key, const SettingDefault& whenAbsent) const {
     return StoredValue(key).value_or(DefaultText(whenAbsent));
 }
 
-// Each change reaches the file at once. The file is replaced whole, and only by a complete,
-// verified text, so a full disk or a crash leaves the earlier file as it was. A file the user
-// marked read-only is left alone.
 void SettingsStore::SaveSetting(SettingKey key, const QString& value) {
-    if (IsMarkedReadOnly(path_)) return;
-    values_.insert(GroupedKey(key), value);
-    const std::optional<QByteArray> text = SerializeIni(values_);
-    if (!text) return;
+    if (WriteToFile(key, value)) {
+        unsaved_.remove(key);
+    } else {
+        unsaved_.insert(key, value);
+    }
+}
+
+// Reads the file as it is now and rewrites the key's line, holding the lock so that no other
+// writer's change is lost in between. A link stays a link: its target is the file replaced.
+bool SettingsStore::WriteToFile(SettingKey key, const QString& value) {
+    if (!loadFailure_.isEmpty()) return false;
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kStaleLockMs);
+    if (!lock.tryLock(kLockWaitMs)) return false;
+    const QString target = ResolvedLinkTarget(path_);
+    if (IsMarkedReadOnly(target)) return false;
     try {
-        QDir().mkpath(QFileInfo(path_).path());
-        ReplaceFileContents(*text, path_, Durability::Unsynced);
+        IniText text(ReadSettingsFile(target));
+        text.SetValue(QLatin1String(kSection), QLatin1String(EntryOf(key).name), value);
+        ReplaceFileContents(text.bytes(), target, Durability::Unsynced);
+        return true;
     } catch (const Failure&) {
-        // No handling of its own: the choice stays in effect until the program ends.
+        return false;
     }
 }
 

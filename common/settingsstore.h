@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QString>
-#include <QVariant>
-#include <memory>
 #include <optional>
 #include <variant>
 
@@ -28,7 +26,6 @@ enum class SettingKey {
 using SettingDefault = std::variant<QString, int, bool>;
 QString DefaultText(const SettingDefault& value);
 
-QString KeyName(SettingKey key);
 SettingDefault DefaultWhenAbsent(SettingKey key);
 
 // The truth value of a stored text: "True" or "False" in any letter case, or a number (zero is
@@ -37,17 +34,25 @@ bool TextToTruth(const QString& text);
 QString TruthText(bool value);
 
 // The per-user store of the program's choices: the INI file "Corvane.ini" in the user's
-// configuration folder, group "Glyphcaster". Values are texts; an absent key differs from an
-// empty value. Every write reaches the file at once.
+// configuration folder, section "Glyphcaster". Values are texts; an absent key differs from an
+// empty value.
+//
+// The file is shared: other windows of the program and other programs (with sections of their
+// own) may change it at any time. So every read looks at the file as it is now, and every change
+// rewrites only its own line, under a lock file beside the settings file, through the program's
+// safe writer. A change the file cannot take (read-only, locked for too long, a full disk) stays
+// in effect for this store until the program ends.
 class SettingsStore {
 public:
     SettingsStore();
     explicit SettingsStore(const QString& iniPath);
-    ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    QString filePath() const;
+    QString filePath() const { return path_; }
+    // Why the file could not be read when the store opened; empty when it could, or when there
+    // was no file yet. A file that cannot be read is never written: that would lose what it holds.
+    const QString& loadFailure() const { return loadFailure_; }
 
     std::optional<QString> StoredValue(SettingKey key) const;
     QString GetSetting(SettingKey key, const SettingDefault& whenAbsent) const;
@@ -55,8 +60,11 @@ public:
     void SaveSetting(SettingKey key, const QString& value);
 
 private:
+    bool WriteToFile(SettingKey key, const QString& value);
+
     QString path_;
-    QMap<QString, QVariant> values_;  // every key of the file, by "section/key"
+    QString loadFailure_;
+    QHash<SettingKey, QString> unsaved_;  // changes the file could not take
 };
 
 }  // namespace glyphcaster

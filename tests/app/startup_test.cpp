@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -149,6 +150,26 @@ TEST_F(StartupTest, WithoutADesktopFolderTheReportNamesLine168AndTheBoxStaysEmpt
     ASSERT_EQ(Reports().size(), 1);
     EXPECT_TRUE(Reports()[0].contains(QStringLiteral("Form_Load at line 168")));
     EXPECT_EQ(form.Text1->text(), QString());
+}
+
+// A settings file that cannot be read: one report at the first look at the settings, the window
+// starts with every default, and the file is never replaced.
+TEST_F(StartupTest, AnUnreadableSettingsFileIsReportedOnceAndLeftAlone) {
+    const QString folder = config_.filePath(QStringLiteral("unreadable.ini"));
+    QDir().mkpath(folder);
+    SettingsStore unreadable(folder);
+    Form1Options options(program_.path());
+    options.desktopFolder = [this] { return desktop_; };
+    Form1 form(dialogs_, unreadable, options);
+    form.Form_Load();
+    const QStringList reports = Reports();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Cannot read the settings file \"") + folder))
+        << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("Form_Load at line 110")));
+    EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("   ...:+H#W@"));
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("/home/someone/Desktop/"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(StartupTest, SamplesAreRecordedOnlyWhileNoneAreRecorded) {

@@ -4,13 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include "common/failure.h"
 #include "common/settingsstore.h"
 #include "support/testfiles.h"
+#include "support/unprivileged.h"
 
 namespace glyphcaster {
 namespace {
@@ -72,6 +76,95 @@ TEST_F(SettingsStoreTest, TextsRoundTripThroughAFreshStore) {
     }
 }
 
+// Two windows of the program, or another program, share the file: each change rewrites its own
+// line of the file as it is now, so no change made elsewhere is lost.
+TEST_F(SettingsStoreTest, StoresSharingTheFileKeepEachOthersChanges) {
+    testing::WriteFileBytes(IniPath(), "; by hand\n[Other Program]\nkeep=me\n");
+    SettingsStore first(IniPath());
+    SettingsStore second(IniPath());
+    first.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    second.SaveSetting(SettingKey::Combo, QStringLiteral(" #"));
+    first.SaveSetting(SettingKey::Extension, QStringLiteral("png"));
+    EXPECT_EQ(second.GetSetting(SettingKey::Option), QStringLiteral("2")) << "read as it is now";
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()),
+              QByteArray("; by hand\n[Other Program]\nkeep=me\n\n"
+                         "[Glyphcaster]\nOption=2\nCombo=\" #\"\nExtension=png\n"));
+}
+
+TEST_F(SettingsStoreTest, WritersInSeveralProcessesLoseNothing) {
+    constexpr int kWriters = 4;
+    constexpr int kRounds = 25;
+    const SettingKey keys[kWriters] = {SettingKey::Combo, SettingKey::Extension,
+                                       SettingKey::LastFolder, SettingKey::LastFolderDot};
+    QList<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsStore store(IniPath());
+            for (int round = 1; round <= kRounds; ++round)
+                store.SaveSetting(keys[w], QStringLiteral("writer %1 round %2").arg(w).arg(round));
+            ::_exit(0);
+        }
+        children << child;
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    SettingsStore store(IniPath());
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(store.GetSetting(keys[w]),
+                  QStringLiteral("writer %1 round %2").arg(w).arg(kRounds));
+}
+
+// A lock left by a program that was killed while writing does not stop later changes.
+TEST_F(SettingsStoreTest, ALockLeftByAKilledWriterIsTakenOver) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(IniPath() + QStringLiteral(".lock"));
+        ::_exit(lock.lock() ? 0 : 1);  // ends without unlocking
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(IniPath() + QStringLiteral(".lock")));
+    SettingsStore(IniPath()).SaveSetting(SettingKey::Option, QStringLiteral("3"));
+    EXPECT_EQ(SettingsStore(IniPath()).StoredValue(SettingKey::Option),
+              std::optional<QString>("3"));
+}
+
+// Reading and writing need nothing but the settings file's own folder.
+TEST_F(SettingsStoreTest, AnUnusableTemporaryFolderChangesNothing) {
+    testing::WriteFileBytes(IniPath(), "[Other]\nx=1\n[Glyphcaster]\nOption=3\nCombo=ab\n");
+    const QByteArray temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir_.filePath(QStringLiteral("no-such-folder"))));
+    SettingsStore store(IniPath());
+    const QString option = store.GetSetting(SettingKey::Option);
+    store.SaveSetting(SettingKey::Extension, QStringLiteral("jpg"));
+    qputenv("TMPDIR", temp);
+    EXPECT_EQ(option, QStringLiteral("3"));
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()),
+              QByteArray("[Other]\nx=1\n[Glyphcaster]\nOption=3\nCombo=ab\nExtension=jpg\n"));
+}
+
+// Dotfile managers keep the settings file as a link into a folder of their own.
+TEST_F(SettingsStoreTest, ALinkedFileStaysALinkAndItsTargetChanges) {
+    QTemporaryDir dotfiles;
+    const QString target = dotfiles.filePath(QStringLiteral("Corvane.ini"));
+    testing::WriteFileBytes(target, "[Glyphcaster]\nOption=1\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../") + QFileInfo(dotfiles.path()).fileName() +
+                                QStringLiteral("/Corvane.ini"),
+                            dir_.filePath(QStringLiteral("Corvane.ini"))) ||
+                QFile::link(target, IniPath()));
+    SettingsStore(IniPath()).SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    EXPECT_TRUE(QFileInfo(IniPath()).isSymLink());
+    EXPECT_EQ(testing::ReadFileBytes(target), QByteArray("[Glyphcaster]\nOption=2\n"));
+    EXPECT_EQ(testing::EntriesOf(dotfiles.path()), QStringList({"Corvane.ini"}));
+}
+
 TEST(TextToTruth, FollowsTheTruthRule) {
     const std::pair<const char*, bool> truths[] = {
         {"True", true},   {"true", true}, {"TRUE", true}, {"False", false},
@@ -118,15 +211,45 @@ TEST_F(DamagedSettingsTest, AFileOfRandomBytesReadsAsDefaults) {
     EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Option), QStringLiteral("2"));
 }
 
-TEST_F(DamagedSettingsTest, AReadOnlyFileIsReadAndNeverWritten) {
+TEST_F(DamagedSettingsTest, AReadOnlyFileIsNeverWrittenButTheChangeHoldsUntilTheEnd) {
     SettingsStore(IniPath()).SaveSetting(SettingKey::Option, QStringLiteral("3"));
     QFile::setPermissions(IniPath(), QFile::ReadOwner | QFile::ReadGroup);
     const QByteArray before = testing::ReadFileBytes(IniPath());
     SettingsStore store(IniPath());
     EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("3"));
     store.SaveSetting(SettingKey::Option, QStringLiteral("1"));
+    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("1"));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), before);
+    EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Option), QStringLiteral("3"));
     EXPECT_EQ(testing::EntriesOf(dir_.path()), QStringList({"Corvane.ini"}));
+}
+
+// A settings file that cannot be read is reported and never replaced: replacing it would lose
+// everything it holds, this program's choices and other programs' sections alike.
+TEST_F(DamagedSettingsTest, AnUnreadableFileIsReportedAndLeftUntouched) {
+    // Readable by nobody but its owner, in a folder where anybody may create files.
+    const QByteArray held = "[Other]\nsecret=1\n[Glyphcaster]\nOption=3\n";
+    testing::WriteFileBytes(IniPath(), held);
+    QFile::setPermissions(IniPath(), QFile::WriteOwner);
+    QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7777));
+    const QString path = IniPath();
+    const QStringList seen = testing::RunUnprivileged([path] {
+        SettingsStore store(path);
+        store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+        return QStringList{store.loadFailure(), store.GetSetting(SettingKey::Option)};
+    });
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[0].contains(IniPath())) << seen[0].toStdString();
+    EXPECT_EQ(seen[1], QStringLiteral("2")) << "the change holds for this run";
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()), held);
+
+    const QString folder = dir_.filePath(QStringLiteral("folder.ini"));
+    QDir().mkpath(folder);
+    SettingsStore store(folder);
+    EXPECT_FALSE(store.loadFailure().isEmpty());
+    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("2"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(DamagedSettingsTest, AWriteThatFailsOnAFullDiskKeepsTheGoodFile) {
