@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/outcome.h"
 #include "common/paths.h"
 
 namespace glyphcaster {
@@ -200,47 +201,7 @@ private:
     bool committed_ = false;
 };
 
-void CopyContents(const QString& source, const QString& destination) {
-    const int in = ::open(Encoded(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return;
-    try {
-        ReplacingWriter out(destination);
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t got = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw Failure(ErrnoText(errno));
-            if (got == 0) break;
-            out.Write(buffer.constData(), got);
-        }
-        // The copy is a working file, not a result: it does not need to survive a power cut.
-        out.Commit(ReplacingWriter::Existing::Replace, Durability::Unsynced);
-    } catch (const Failure&) {
-    }
-    ::close(in);
-}
-
 }  // namespace
-
-std::optional<quint32> FileAttributesOf(const QString& path) {
-    const QByteArray encoded = Encoded(path);
-    struct stat info {};
-    if (path.isEmpty() || ::lstat(encoded.constData(), &info) != 0) return std::nullopt;
-    quint32 total = 0;
-    if (S_ISLNK(info.st_mode)) {
-        total |= kAttrReparsePoint;
-        struct stat target {};
-        if (::stat(encoded.constData(), &target) == 0 && S_ISDIR(target.st_mode))
-            total |= kAttrDirectory;
-    } else if (S_ISDIR(info.st_mode)) {
-        total |= kAttrDirectory;
-    }
-    if ((info.st_mode & 0222) == 0) total |= kAttrReadOnly;
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(kSeparator)) trimmed.chop(1);
-    if (FileNameOf(trimmed).startsWith(u'.')) total |= kAttrHidden;
-    return total;
-}
 
 bool FileExists(const QString& path) {
     struct stat info {};
@@ -263,7 +224,7 @@ bool IsMarkedReadOnly(const QString& path) {
 bool IsExistingFile(const QString& path) {
     struct stat info {};
     return !path.isEmpty() && ::stat(Encoded(path).constData(), &info) == 0 &&
-           !S_ISDIR(info.st_mode);
+           S_ISREG(info.st_mode);
 }
 
 QString ResolvedLinkTarget(const QString& path) {
@@ -283,12 +244,37 @@ void DeleteFileQuietly(const QString& path) {
     if (!path.isEmpty()) ::unlink(Encoded(path).constData());
 }
 
+Outcome<void> CopyRegularFile(const QString& source, const QString& destination) {
+    // Opening never waits: a named pipe would block an ordinary open until a writer comes.
+    const int in = ::open(Encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return Outcome<void>::Failed(ErrnoText(errno));
+    const Outcome<void> copied = Attempt([&] {
+        struct stat info {};
+        if (::fstat(in, &info) != 0) throw Failure(ErrnoText(errno));
+        if (!S_ISREG(info.st_mode)) throw Failure(QStringLiteral("it is not a regular file"));
+        ReplacingWriter out(destination);
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw Failure(ErrnoText(errno));
+            if (got == 0) break;
+            out.Write(buffer.constData(), got);
+        }
+        // The copy is a working file, not a result: it does not need to survive a power cut.
+        out.Commit(ReplacingWriter::Existing::Replace, Durability::Unsynced);
+    });
+    ::close(in);
+    return copied;
+}
+
 void CopyFileChecked(const QString& source, const QString& destination) {
     if (source.trimmed().isEmpty() || destination.trimmed().isEmpty()) return;
     const QString from = CollapseSeparators(source);
     QString to = CollapseSeparators(destination);
     if (from.contains(u'?') || from.contains(u'*')) to = FolderOf(to);
-    if (IsExistingFile(from) && FolderExists(FolderOf(to)) == true) CopyContents(from, to);
+    if (IsExistingFile(from) && FolderExists(FolderOf(to)) == true)
+        (void)CopyRegularFile(from, to);  // this copy never fails: the caller finds no copy
 }
 
 void WriteBytesToFile(const QByteArray& bytes, const QString& path) {

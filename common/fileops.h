@@ -4,30 +4,19 @@
 #include <QString>
 #include <optional>
 
+#include "common/fileattributes.h"
+#include "common/outcome.h"
+
 // File-system helpers shared by the commands. The testing helpers never fail: they answer false,
 // empty or nothing. The writers throw Failure, naming the path and the system's reason.
 namespace glyphcaster {
-
-// Attribute bits in the program's own terms, mapped from POSIX: directory from stat, reparse
-// point for a symbolic link, hidden for a name starting with ".", read-only for a file without
-// any write permission bit. System and archive are never set here.
-enum FileAttribute : quint32 {
-    kAttrReadOnly = 1,
-    kAttrHidden = 2,
-    kAttrSystem = 4,
-    kAttrDirectory = 16,
-    kAttrArchive = 32,
-    kAttrReparsePoint = 1024,
-};
-
-// The attribute total of the path; empty when the path cannot be examined.
-std::optional<quint32> FileAttributesOf(const QString& path);
 
 // True when the path's modification time can be read (a file or a folder).
 bool FileExists(const QString& path);
 // True for a folder, false for anything else that exists, empty when the path cannot be read.
 std::optional<bool> FolderExists(const QString& path);
-// True when the path is an existing item that is not a folder.
+// True when the path is a regular file, after following links: a folder, a named pipe, a socket
+// or a device is no "existing file".
 bool IsExistingFile(const QString& path);
 // True when an existing file or folder was marked read-only: no write permission bit at all,
 // or none for this user. The program honours the mark even when running with rights that
@@ -40,6 +29,9 @@ QString ResolvedLinkTarget(const QString& path);
 
 // Removes a file, read-only or not; never fails and never removes a folder.
 void DeleteFileQuietly(const QString& path);
+// Copies a regular file over destination. The failure's description is the reason alone ("it is
+// not a regular file", "Permission denied"), for the caller to name the file in its own words.
+Outcome<void> CopyRegularFile(const QString& source, const QString& destination);
 // Copies source over destination when both sides check out; does nothing otherwise (missing
 // source, missing destination folder, blank arguments, wildcards in the source).
 void CopyFileChecked(const QString& source, const QString& destination);

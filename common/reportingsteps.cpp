@@ -1,23 +1,13 @@
 #include "common/reportingsteps.h"
 
-#include <new>
-
-#include "common/failure.h"
+#include "common/outcome.h"
 
 namespace glyphcaster {
 
 bool ReportingSteps::Run(int label, const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const Failure& failure) {
-        Report(label, failure.description());
-    } catch (const std::bad_alloc&) {
-        Report(label, QStringLiteral("Out of memory"));
-    } catch (const std::exception& error) {
-        Report(label, QString::fromLocal8Bit(error.what()));
-    }
-    return false;
+    const Outcome<void> outcome = Attempt(step);
+    if (!outcome) Report(label, outcome.failure());
+    return outcome.ok();
 }
 
 void ReportingSteps::Report(int label, const QString& description) {

@@ -1,10 +1,15 @@
 #include "convert/pictureloader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,7 +102,9 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QString& pat
     CheckPixelCount(path, QSize(width, height));
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull())
-        Refuse(path, QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
+        Refuse(path, QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
+                         .arg(width)
+                         .arg(height));
     // In memory, Format_RGB32 is B, G, R, 0xFF: libjpeg-turbo's BGRX with X set to 0xFF.
     if (tjDecompress2(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), picture.bits(),
                       width, int(picture.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
@@ -107,11 +114,25 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QString& pat
 }  // namespace
 
 QImage LoadPicture(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) Refuse(path, file.errorString());
+    return DecodePicture(ReadPictureFile(path), path);
+}
+
+QByteArray ReadPictureFile(const QString& path) {
+    // Opening never waits (a named pipe would block until a writer comes), and only a regular
+    // file is read: a device could be endless.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) Refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        Refuse(path, file.errorString());
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) Refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode)) Refuse(path, QStringLiteral("it is not a regular file"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) Refuse(path, file.errorString());
-    return DecodePicture(bytes, path);
+    return bytes;
 }
 
 QImage DecodePicture(const QByteArray& bytes, const QString& path) {

@@ -12,6 +12,8 @@ namespace glyphcaster {
 // orientation and composites transparent pixels over white. The result is 32-bit RGB.
 // Throws Failure naming the path and the reason.
 QImage LoadPicture(const QString& path);
+// The bytes of a picture file: a regular file, opened without waiting. Throws Failure.
+QByteArray ReadPictureFile(const QString& path);
 // The same for a picture already read into memory; failures name it by path.
 QImage DecodePicture(const QByteArray& bytes, const QString& path);
 

@@ -22,6 +22,8 @@ namespace {
 // without a reparse point.
 constexpr quint32 kProtectedFolder = kAttrHidden | kAttrSystem | kAttrDirectory;
 constexpr quint32 kProtectedLinkedFolder = kProtectedFolder | kAttrReparsePoint;
+// The attribute total of a file the scan does not list.
+constexpr quint32 kHiddenArchiveFile = kAttrHidden | kAttrArchive;
 
 // Labels of the folder walk's statements, as its reports name them.
 enum Label { kExamineFolder = 104, kCollectFolder = 116 };
@@ -88,12 +90,12 @@ struct Subfolder {
 
 struct Listing {
     QList<Subfolder> folders;
-    QStringList files;  // names that open as existing files (links to files included)
+    QStringList files;  // regular files (links to them included)
     int error = 0;      // errno of a listing that failed
 };
 
-// Reads a folder with opendir/readdir: subfolders (links to folders included) and the names that
-// open as existing files. The entry's type spares a stat for plain files and folders.
+// Reads a folder with opendir/readdir: subfolders (links to folders included) and regular files
+// (links to them included). The entry's type spares a stat for plain files and folders.
 Listing ListFolder(const QString& folder) {
     Listing listing;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -108,12 +110,13 @@ Listing ListFolder(const QString& folder) {
         if (qstrcmp(raw, ".") == 0 || qstrcmp(raw, "..") == 0) continue;
         struct stat info {};
         bool isFolder = entry->d_type == DT_DIR;
-        bool isFile = !isFolder;
-        // Links are followed; folders are looked at for their identity.
+        bool isFile = entry->d_type == DT_REG;
+        // Links are followed; folders are looked at for their identity. Named pipes, sockets and
+        // devices are neither: they are not listed.
         if (isFolder || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             const bool exists = ::fstatat(dirFd, raw, &info, 0) == 0;
             isFolder = exists && S_ISDIR(info.st_mode);
-            isFile = exists && !isFolder;
+            isFile = exists && S_ISREG(info.st_mode);
         }
         if (isFolder) listing.folders.append({QFile::decodeName(raw), {info.st_dev, info.st_ino}});
         if (isFile) listing.files << QFile::decodeName(raw);
@@ -268,8 +271,10 @@ void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink)
         accepted.reserve(names.size());
         for (const QString& name : names) {
             if (name.startsWith(u'~')) continue;
-            // Each name was found to be an existing file as its folder was read. The rule that
-            // skips hidden + archive files never applies here: no file carries the archive bit.
+            // Each name was found to be an existing file as its folder was read. Only a hidden
+            // name can make the total hidden + archive.
+            if (name.startsWith(u'.') && FileAttributesOf(entry + name) == kHiddenArchiveFile)
+                continue;
             QString path;
             path.reserve(prefix.size() + name.size());
             accepted << path.append(prefix).append(name);  // the prefix ends in the separator

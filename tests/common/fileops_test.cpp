@@ -49,19 +49,64 @@ TEST_F(FileOpsTest, ExistenceTestsOnFilesFoldersAndLinks) {
     EXPECT_FALSE(IsExistingFile(At("dangling")));
 }
 
-TEST_F(FileOpsTest, AttributesMapLinksHiddenNamesAndReadOnlyFiles) {
+TEST_F(FileOpsTest, AttributesMapLinksHiddenNamesReadOnlyAndRegularFiles) {
     QDir(dir_.path()).mkdir("folder");
+    QDir(dir_.path()).mkdir(".Trash-1000");
+    WriteFileBytes(At("plain"), "x");
     WriteFileBytes(At(".hidden"), "x");
-    WriteFileBytes(At("locked"), "x");
-    QFile::setPermissions(At("locked"), QFile::ReadOwner);
+    WriteFileBytes(At(".locked"), "x");
+    QFile::setPermissions(At(".locked"), QFile::ReadOwner);
     ASSERT_EQ(::symlink("folder", QFile::encodeName(At("link")).constData()), 0);
-    EXPECT_EQ(FileAttributesOf(At("folder")), std::optional<quint32>(kAttrDirectory));
-    EXPECT_EQ(FileAttributesOf(At(".hidden")), std::optional<quint32>(kAttrHidden));
-    EXPECT_EQ(FileAttributesOf(At("locked")), std::optional<quint32>(kAttrReadOnly));
-    EXPECT_EQ(FileAttributesOf(At("link")),
-              std::optional<quint32>(kAttrDirectory | kAttrReparsePoint));
-    EXPECT_EQ(FileAttributesOf(At("folder/")), std::optional<quint32>(kAttrDirectory));
-    EXPECT_EQ(FileAttributesOf(At("missing")), std::nullopt);
+    ASSERT_EQ(::symlink("plain", QFile::encodeName(At(".filelink")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(At("pipe")).constData(), 0644), 0);
+    const struct {
+        const char* name;
+        std::optional<quint32> total;
+    } cases[] = {
+        {"folder", kAttrDirectory},
+        {"folder/", kAttrDirectory},
+        {"plain", kAttrArchive},
+        {".hidden", kAttrHidden | kAttrArchive},  // 34: a scan skips it
+        {".locked", kAttrHidden | kAttrArchive | kAttrReadOnly},
+        {"link", kAttrDirectory | kAttrReparsePoint},
+        {".filelink", kAttrHidden | kAttrArchive | kAttrReparsePoint},
+        {"pipe", 0},
+        {".Trash-1000", kAttrDirectory | kAttrHidden | kAttrSystem},  // 22: never entered
+        {"missing", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileAttributesOf(At(c.name)), c.total) << c.name;
+}
+
+// Mount points of virtual file systems read as hidden + system folders (22), so a scan of "/"
+// never walks into them; a link to one carries the link's mark too (1046).
+TEST_F(FileOpsTest, VirtualFileSystemsAreHiddenSystemFolders) {
+    constexpr quint32 kHiddenSystemFolder = kAttrDirectory | kAttrHidden | kAttrSystem;
+    for (const char* folder : {"/proc", "/sys", "/dev", "/proc/"})
+        EXPECT_EQ(FileAttributesOf(QString::fromLatin1(folder)),
+                  std::optional<quint32>(kHiddenSystemFolder))
+            << folder;
+    ASSERT_EQ(::symlink("/proc", QFile::encodeName(At("to-proc")).constData()), 0);
+    EXPECT_EQ(FileAttributesOf(At("to-proc")),
+              std::optional<quint32>(kHiddenSystemFolder | kAttrReparsePoint));
+    EXPECT_EQ(FileAttributesOf(QStringLiteral("/usr")), std::optional<quint32>(kAttrDirectory));
+}
+
+TEST_F(FileOpsTest, OnlyRegularFilesAreExistingFilesAndCopied) {
+    WriteFileBytes(At("plain"), "x");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(At("pipe")).constData(), 0644), 0);
+    EXPECT_TRUE(IsExistingFile(At("plain")));
+    EXPECT_FALSE(IsExistingFile(At("pipe")));
+    EXPECT_FALSE(IsExistingFile(QStringLiteral("/dev/zero")));
+    // Neither copy waits for a writer of the pipe nor reads the endless device.
+    const Outcome<void> pipe = CopyRegularFile(At("pipe"), At("copy"));
+    EXPECT_EQ(pipe.failure(), QStringLiteral("it is not a regular file"));
+    EXPECT_EQ(CopyRegularFile(QStringLiteral("/dev/zero"), At("copy")).failure(),
+              QStringLiteral("it is not a regular file"));
+    EXPECT_EQ(CopyRegularFile(At("missing"), At("copy")).failure(),
+              QStringLiteral("No such file or directory"));
+    EXPECT_FALSE(QFile::exists(At("copy")));
+    EXPECT_TRUE(CopyRegularFile(At("plain"), At("copy")).ok());
+    EXPECT_EQ(ReadFileBytes(At("copy")), QByteArray("x"));
 }
 
 TEST_F(FileOpsTest, CopyFileCheckedCopiesAndOverwrites) {

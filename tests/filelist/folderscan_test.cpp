@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "filelist/folderscan.h"
 #include "support/testfiles.h"
@@ -122,6 +125,39 @@ TEST_F(FolderScanTest, SkipsTildeNamesAndFoldersWithUnsafeNames) {
     EXPECT_EQ(Scan(), QStringList({"R/keep.txt", "R/ok/inside.txt"}));
     ::unlink(inside.constData());  // names Qt cannot spell are removed by hand
     ::rmdir(invalid.constData());
+}
+
+// Only regular files are files: a named pipe or a socket named like a picture is not listed (a
+// run would wait for ever on the pipe), and neither is a hidden file (hidden + archive).
+TEST_F(FolderScanTest, ListsRegularFilesOnlyAndNoHiddenOnes) {
+    MakeFiles({"R/a.jpg", "R/.thumbnail.jpg", "R/sub/b.jpg"});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(At("R/pipe.jpg")).constData(), 0644), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(At("R/sub/pipe2.jpg")).constData(), 0644), 0);
+    Link(At("R/a.jpg"), "R/link.jpg");
+    Link(At("R/pipe.jpg"), "R/link-to-pipe.jpg");
+    const QByteArray socketPath = QFile::encodeName(At("R/socket.jpg"));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(Scan(QStringLiteral("*.jpg")), QStringList({"R/a.jpg", "R/link.jpg", "R/sub/b.jpg"}));
+    ::close(socket);
+}
+
+// Mount points of virtual file systems and trash folders are hidden + system folders: listed
+// as the root, but never entered from above.
+TEST_F(FolderScanTest, TrashAndVirtualFileSystemsAreNeverEntered) {
+    MakeFiles({"R/a.txt", "R/.Trash-0/deleted.txt", "R/.Trash/old.txt", "R/.config/kept.txt"});
+    Link(QStringLiteral("/proc"), "R/proc-link");
+    EXPECT_EQ(Scan(), QStringList({"R/a.txt", "R/.config/kept.txt"}));
+    CollectingSink sink;
+    QStringList folders = {QStringLiteral("/")};
+    GetSubDirectories2016(folders, false, sink);
+    for (const char* skipped : {"/proc/", "/sys/", "/dev/"})
+        EXPECT_FALSE(folders.contains(QString::fromLatin1(skipped))) << skipped;
+    EXPECT_TRUE(folders.contains(QStringLiteral("/usr/")));
 }
 
 TEST_F(FolderScanTest, AFileWhoseNameIsNotUtf8CannotBeOpenedByNameAndIsSkipped) {

@@ -25,10 +25,13 @@ QByteArray ReadFileBytes(const QString& path) {
 void MakeFileTree(const QString& root, int folders, int filesPerFolder) {
     const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
     if (rootFd < 0) throw std::runtime_error("cannot open " + root.toStdString());
+    auto folderName = [](int folder) { return "folder" + QByteArray::number(folder); };
+    // All folders first: making each folder just before filling it is several times slower on
+    // ext4, whose allocator then places the folders' files far apart.
+    for (int folder = 0; folder < folders; ++folder)
+        ::mkdirat(rootFd, folderName(folder).constData(), 0755);
     for (int folder = 0; folder < folders; ++folder) {
-        const QByteArray folderName = "folder" + QByteArray::number(folder);
-        ::mkdirat(rootFd, folderName.constData(), 0755);
-        const int fd = ::openat(rootFd, folderName.constData(), O_RDONLY | O_DIRECTORY);
+        const int fd = ::openat(rootFd, folderName(folder).constData(), O_RDONLY | O_DIRECTORY);
         for (int file = 0; file < filesPerFolder; ++file)
             ::close(::openat(fd, ("f" + QByteArray::number(file)).constData(), O_CREAT | O_WRONLY,
                              0644));
