@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "app/captionbar.h"
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
 #include "common/reportingsteps.h"
@@ -24,16 +25,22 @@ constexpr int kClientWidth = 536;
 constexpr int kClientHeight = 599;
 const QColor kLayoutWhite(255, 255, 255);
 
+// The layout's text colour wherever it fixes a background: black, as on the system the layout
+// was drawn for, so the window reads the same under a dark desktop theme.
+const QColor kLayoutText(0, 0, 0);
+// The filled part of a bar behind its caption: light enough for the black caption to read.
+const QColor kBarChunk(140, 196, 242);
+
 // A frame is a thin border with its caption set into the top edge. Frames and option buttons are
-// filled with the given colour.
-QString FrameStyle(const QColor& background) {
+// filled with the given colour and written in the matching text colour.
+QString FrameStyle(const QColor& background, const QColor& text) {
     return QStringLiteral(
-               "QGroupBox { border: 1px solid palette(mid); margin-top: 7px; background-color: %1; "
-               "}"
+               "QGroupBox { border: 1px solid palette(mid); margin-top: 7px; background-color: %1;"
+               " color: %2; }"
                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-               " left: 6px; padding: 0px 2px; background-color: %1; }"
-               "QRadioButton { background-color: %1; }")
-        .arg(background.name());
+               " left: 6px; padding: 0px 2px; background-color: %1; color: %2; }"
+               "QRadioButton { background-color: %1; color: %2; }")
+        .arg(background.name(), text.name());
 }
 
 const QString kListHint = QStringLiteral(
@@ -55,11 +62,10 @@ QFont ArialBold(qreal points) {
     return font;
 }
 
-void PaintBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
     widget->setPalette(palette);
-    widget->setAutoFillBackground(role == QPalette::Window);
 }
 }  // namespace
 
@@ -181,9 +187,8 @@ void Form1::SetImageProgress(double value) {
     ProgressBar2->setValue(qRound(value));
 }
 
-// The bar's format treats "%" as the start of a placeholder; a file name may hold one.
 void Form1::SetBatchCaption(const QString& caption) {
-    ProgressBar1->setFormat(QString(caption).replace(u'%', QStringLiteral("%%")));
+    ProgressBar1->setCaption(caption);
 }
 
 void Form1::SetBatchValue(double value) {
@@ -243,6 +248,8 @@ void Form1::CreateControls() {
     Combo1 = Place(new QComboBox(Frame2), "Combo1", 240, 300, 7305, 345);
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    // The box holds exactly what was typed: no completion from the four ramps.
+    Combo1->setCompleter(nullptr);
     Combo1->setEditText(QStringLiteral("Combo1"));
 
     Frame5 =
@@ -260,12 +267,12 @@ void Form1::CreateControls() {
 
     PushButton2 = Place(new QPushButton(QStringLiteral("Start Converting"), this), "PushButton2",
                         120, 7960, 7800, 405);
-    ProgressBar1 = Place(new QProgressBar(this), "ProgressBar1", 120, 8480, 3840, 405);
-    ProgressBar2 = Place(new QProgressBar(this), "ProgressBar2", 4080, 8480, 3840, 405);
-    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+    ProgressBar1 = Place(new CaptionBar(this), "ProgressBar1", 120, 8480, 3840, 405);
+    ProgressBar2 = Place(new CaptionBar(this), "ProgressBar2", 4080, 8480, 3840, 405);
+    for (CaptionBar* bar : {ProgressBar1, ProgressBar2}) {
         bar->setRange(0, 100);
         bar->setValue(0);
-        bar->setFormat(QStringLiteral("Progress Bar"));
+        bar->setCaption(QStringLiteral("Progress Bar"));
         bar->setAlignment(Qt::AlignCenter);
         bar->setTextVisible(true);
     }
@@ -284,23 +291,34 @@ void Form1::CreateControls() {
 
     const QFont buttonFont = ArialBold(11.25);
     for (QPushButton* button :
-         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton7})
+         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton7}) {
         button->setFont(buttonFont);
+        button->installEventFilter(&returnClicks_);
+    }
 }
 
-void Form1::SetFrameBackground(const QColor& colour, const QString& extraStyle) {
-    PaintBackground(this, QPalette::Window, colour);
-    setStyleSheet(FrameStyle(colour) + extraStyle);
+void Form1::SetFrameBackground(const QColor& colour, const QColor& text,
+                               const QString& extraStyle) {
+    SetColour(this, QPalette::Window, colour);
+    setAutoFillBackground(true);
+    setStyleSheet(FrameStyle(colour, text) + extraStyle);
 }
 
 void Form1::ApplyColours() {
-    SetFrameBackground(kLayoutWhite);
+    SetFrameBackground(kLayoutWhite, kLayoutText);
     for (QPushButton* button :
-         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton7})
-        PaintBackground(button, QPalette::Button, kLayoutWhite);
+         {PushButton1, PushButton2, PushButton3, PushButton4, PushButton5, PushButton7}) {
+        SetColour(button, QPalette::Button, kLayoutWhite);
+        SetColour(button, QPalette::ButtonText, kLayoutText);
+    }
     for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
-        PaintBackground(bar, QPalette::Window, kLayoutWhite);
-        PaintBackground(bar, QPalette::Base, kLayoutWhite);
+        // The bar itself is not filled: a filled bar hides its caption once it starts moving.
+        SetColour(bar, QPalette::Window, kLayoutWhite);
+        SetColour(bar, QPalette::Base, kLayoutWhite);
+        for (const QPalette::ColorRole text :
+             {QPalette::Text, QPalette::WindowText, QPalette::HighlightedText})
+            SetColour(bar, text, kLayoutText);
+        SetColour(bar, QPalette::Highlight, kBarChunk);
     }
 }
 

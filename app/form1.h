@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/returnclicks.h"
 #include "buildconfig.h"
 #include "common/dialogs.h"
 #include "common/settingsstore.h"
@@ -22,6 +23,7 @@ class QRadioButton;
 
 namespace glyphcaster {
 
+class CaptionBar;
 class ColouredTextView;
 class FileListView;
 
@@ -95,8 +97,8 @@ public:
     QRadioButton* Option5 = nullptr;
     QComboBox* Combo1 = nullptr;
     QLineEdit* Text1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
+    CaptionBar* ProgressBar1 = nullptr;
+    CaptionBar* ProgressBar2 = nullptr;
     QLabel* PictureImage = nullptr;
     QLabel* Image1 = nullptr;
     ColouredTextView* RichTextBox1 = nullptr;
@@ -124,7 +126,8 @@ private:
     void ConnectCommands();
     void ConnectOptionHandlers();
     void WatchPointerMoves();
-    void SetFrameBackground(const QColor& colour, const QString& extraStyle = {});
+    void SetFrameBackground(const QColor& colour, const QColor& text,
+                            const QString& extraStyle = {});
     void ApplySkin();
     void OccasionalSiteVisit();
     void RestoreOptions(class ReportingSteps& steps);
@@ -148,6 +151,7 @@ private:
     QList<QWidget*> handAreas_;
     QList<QWidget*> defaultAreas_;
     bool centred_ = false;
+    ReturnClicks returnClicks_;
 };
 
 }  // namespace glyphcaster

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include "app/cursorfile.h"
 #include "app/filelistview.h"
 #include "app/form1.h"
 #include "app/programicon.h"
@@ -58,13 +59,7 @@ void Form1::Form_Load() {
     bool hasPointerFile = false;
     steps.Run(104, [&] { hasPointerFile = FileExists(pointerFile); });
     if (hasPointerFile) {
-        steps.Run(106, [&] {
-            const QPixmap image(pointerFile);
-            if (image.isNull())
-                throw Failure(
-                    QStringLiteral("Cannot load the pointer image \"%1\".").arg(pointerFile));
-            customPointer_ = QCursor(image);
-        });
+        steps.Run(106, [&] { customPointer_ = LoadCursorFile(pointerFile); });
     }
     steps.Run(108, [this] { OccasionalSiteVisit(); });
     steps.Run(110, [this] {
@@ -145,13 +140,16 @@ void Form1::SetOptionChosen(QRadioButton* option, bool chosen) {
 void Form1::ApplySkin() {
     const QString skin = options_.programFolder + QStringLiteral("/x/o.cjs");
     if (!IsPlainFile(skin)) return;
-    const QColor buttonFace = QApplication::palette().color(QPalette::Active, QPalette::Button);
-    SetFrameBackground(buttonFace);
+    const QPalette theme = QApplication::palette();
+    const QColor buttonFace = theme.color(QPalette::Active, QPalette::Button);
+    const QColor buttonText = theme.color(QPalette::Active, QPalette::ButtonText);
+    SetFrameBackground(buttonFace, buttonText);
     QFile file(skin);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(
             QStringLiteral("Cannot read the skin \"%1\": %2").arg(skin, file.errorString()));
-    SetFrameBackground(buttonFace, QStringLiteral("\n") + QString::fromUtf8(file.readAll()));
+    SetFrameBackground(buttonFace, buttonText,
+                       QStringLiteral("\n") + QString::fromUtf8(file.readAll()));
 }
 
 // Now and then (one start in a hundred) the maker's site opens in the browser.

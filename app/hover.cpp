@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/captionbar.h"
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
 #include "app/form1.h"
@@ -38,8 +39,12 @@ void Form1::WatchPointerMoves() {
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && pointerState_ != PointerState::Busy) {
         QWidget* area = qobject_cast<QWidget*>(watched);
-        if (handAreas_.contains(area)) {
+        // A disabled button takes no click, so it is no place for the hand: it counts as the
+        // surface around it.
+        if (handAreas_.contains(area) && area->isEnabled()) {
             SetPointerState(PointerState::Custom);
+        } else if (handAreas_.contains(area)) {
+            SetPointerState(PointerState::Default);
         } else if (area == this || defaultAreas_.contains(area)) {
             SetPointerState(PointerState::Default);
         }

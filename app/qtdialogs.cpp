@@ -62,6 +62,8 @@ MessageAnswer QtDialogs::ShowMessage(const MessageRequest& request) {
     const bool yesNo = request.buttons == MessageButtons::YesNo;
     QMessageBox box(BoxIcon(request.icon), CaptionFor(request.title), DisplayText(request.text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner_);
+    // Texts name files, and a file name may look like markup: never read it as rich text.
+    box.setTextFormat(Qt::PlainText);
     const int answer = box.exec();
     if (!yesNo) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;

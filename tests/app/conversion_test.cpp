@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/captionbar.h"
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
 #include "app/form1.h"

@@ -10,8 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTest>
 #include <QTreeView>
+#include <cmath>
+#include <functional>
 
+#include "app/captionbar.h"
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
 #include "app/form1.h"
@@ -140,6 +144,101 @@ TEST_F(Form1Layout, WindowFramesAndOptionButtonsAreWhite) {
     EXPECT_EQ(form_.PushButton2->palette().color(QPalette::Button), white);
     EXPECT_EQ(form_.ListView1->palette().color(QPalette::Base),
               QApplication::palette().color(QPalette::Base));
+}
+
+// The relative luminance contrast of two colours (WCAG 2), from 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The strongest contrast between a control's text and what lies under it: the control is drawn
+// with its text and without, and the pixels that differ are the text's.
+double TextContrast(QWidget* control, const std::function<void(const QString&)>& setText,
+                    const QString text) {
+    setText(text);
+    const QImage with = control->grab().toImage();
+    setText(QString());
+    const QImage without = control->grab().toImage();
+    setText(text);
+    double strongest = 1.0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                strongest =
+                    std::max(strongest, Contrast(with.pixelColor(x, y), without.pixelColor(x, y)));
+    return strongest;
+}
+
+// Under a dark desktop theme every caption the layout puts on its own white still reads:
+// at least 4.5 : 1.
+TEST(Form1DarkTheme, EveryCaptionReadsAgainstItsBackground) {
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    const QColor ground(45, 45, 45), light(238, 238, 238);
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        dark.setColor(role, ground);
+    for (const auto role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text, QPalette::HighlightedText})
+        dark.setColor(role, light);
+    dark.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    QApplication::setPalette(dark);
+    {
+        testing::ScriptedDialogs dialogs;
+        SettingsStore settings;
+        Form1 form(dialogs, settings, Form1Options{});
+        form.show();
+        for (QPushButton* button : form.findChildren<QPushButton*>()) {
+            const double contrast = TextContrast(
+                button, [button](const QString& t) { button->setText(t); }, button->text());
+            EXPECT_GE(contrast, 4.5) << button->objectName().toStdString();
+        }
+        for (QRadioButton* option : form.findChildren<QRadioButton*>()) {
+            const double contrast = TextContrast(
+                option, [option](const QString& t) { option->setText(t); }, option->text());
+            EXPECT_GE(contrast, 4.5) << option->objectName().toStdString();
+        }
+        for (QGroupBox* frame : {form.Frame1, form.Frame2, form.Frame5}) {
+            const double contrast = TextContrast(
+                frame, [frame](const QString& t) { frame->setTitle(t); }, frame->title());
+            EXPECT_GE(contrast, 4.5) << frame->objectName().toStdString();
+        }
+        for (CaptionBar* bar : {form.ProgressBar1, form.ProgressBar2}) {
+            for (const int value : {0, 50, 100}) {
+                bar->setValue(value);
+                const double contrast = TextContrast(
+                    bar, [bar](const QString& t) { bar->setCaption(t); }, bar->caption());
+                EXPECT_GE(contrast, 4.5) << bar->objectName().toStdString() << " at " << value;
+            }
+        }
+    }
+    QApplication::setPalette(before);
+}
+
+// Captions are drawn as given: a file name may hold "%" and even the bar's own placeholders.
+TEST_F(Form1Layout, BarCaptionsAreShownAsGiven) {
+    for (const char* caption : {"Processing: 50%off.png", "Processing: 100%p %v %m.png"}) {
+        form_.ProgressBar1->setCaption(QString::fromLatin1(caption));
+        EXPECT_EQ(form_.ProgressBar1->text(), QLatin1String(caption));
+    }
+}
+
+// Return and Enter click the focused push button, as Space does.
+TEST_F(Form1Layout, ReturnClicksTheFocusedButton) {
+    QPushButton* clear = form_.findChild<QPushButton*>(QStringLiteral("PushButton5"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        form_.fileList().AppendMany({QStringLiteral("/a.png"), QStringLiteral("/b.png")});
+        QTest::keyClick(clear, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form_.fileList().Count() == 0; }, 1000))
+            << QKeySequence(key).toString().toStdString();
+    }
 }
 
 TEST_F(Form1Layout, TabOrderFollowsTheDesign) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "app/qtdialogs.h"
 
 namespace glyphcaster {
@@ -9,6 +13,25 @@ TEST(QtDialogs, LoneCarriageReturnsBreakLinesOnScreen) {
     EXPECT_EQ(QtDialogs::DisplayText(QStringLiteral("Disk full\r\nin X at line 4\r\rPlease")),
               QStringLiteral("Disk full\nin X at line 4\n\nPlease"));
     EXPECT_EQ(QtDialogs::DisplayText(QStringLiteral("plain")), QStringLiteral("plain"));
+}
+
+// A file may be named like markup; the box shows its name as it is, with its line breaks.
+TEST(QtDialogs, MessagesArePlainText) {
+    QtDialogs dialogs;
+    QString shownText;
+    Qt::TextFormat shownFormat = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shownText = box->text();
+        shownFormat = box->textFormat();
+        box->accept();
+    });
+    dialogs.ShowMessage({QStringLiteral("Application Error"),
+                         QStringLiteral("Cannot load \"<b>x</b>.jpg\"\r\nat line 128"),
+                         MessageIcon::Warning, MessageButtons::Ok});
+    EXPECT_EQ(shownFormat, Qt::PlainText);
+    EXPECT_EQ(shownText, QStringLiteral("Cannot load \"<b>x</b>.jpg\"\nat line 128"));
 }
 
 }  // namespace

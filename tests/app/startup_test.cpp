@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/captionbar.h"
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
 #include "app/form1.h"
@@ -244,6 +245,27 @@ TEST_F(StartupTest, TypingStoresEveryIntermediateText) {
               QStringLiteral("/home/someone/Desktop/x"));
 }
 
+// Typing into the ramp box in a real, active window: what is typed is what stays and is stored,
+// letter case and all; nothing is completed from the four ramps, and leaving the box keeps it.
+TEST_F(StartupTest, TheRampBoxKeepsExactlyWhatIsTyped) {
+    Form1& form = Start();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const char* typed[] = {" ", " .:+h#w@", "   "};
+    for (const char* text : typed) {
+        form.Combo1->setFocus();
+        form.Combo1->clearEditText();
+        QTest::keyClicks(form.Combo1->lineEdit(), QString::fromLatin1(text));
+        EXPECT_EQ(form.Combo1->currentText(), QString::fromLatin1(text));
+        EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString::fromLatin1(text));
+        form.Text1->setFocus();  // leaving the box
+        QTest::qWait(10);
+        EXPECT_EQ(form.Combo1->currentText(), QString::fromLatin1(text));
+        EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString::fromLatin1(text));
+    }
+}
+
 TEST_F(StartupTest, BrowsingForTheOutputFolder) {
     Store(SettingKey::LastFolder, QStringLiteral("/from/add-folder"));
     Form1& form = Start();
@@ -314,13 +336,39 @@ TEST_F(HoverTest, ButtonsShowTheHandAndTheRestTheOrdinaryPointer) {
     }
 }
 
-TEST_F(HoverTest, APointerFileBesideTheProgramIsTheHand) {
+// The pointer file's own hot spot is where the hand points (here 5, 7), not the picture's centre.
+TEST_F(HoverTest, APointerFileBesideTheProgramIsTheHandWithItsHotSpot) {
     QImage hand(32, 32, QImage::Format_ARGB32);
     hand.fill(Qt::blue);
-    ASSERT_TRUE(hand.save(program_.filePath("HAND-M.CUR"), "CUR"));
+    const QString file = program_.filePath("HAND-M.CUR");
+    ASSERT_TRUE(hand.save(file, "CUR"));
+    // The toolkit writes an icon directory; a cursor's differs in its type (2) and in the first
+    // entry's hot spot, x then y, little-endian, where an icon keeps planes and bit count.
+    QByteArray bytes = testing::ReadFileBytes(file);
+    bytes[2] = 2;
+    bytes[10] = 5;
+    bytes[11] = 0;
+    bytes[12] = 7;
+    bytes[13] = 0;
+    testing::WriteFileBytes(file, bytes);
     Form1& form = Start();
     form.SetPointerState(PointerState::Custom);
     EXPECT_EQ(form.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(form.cursor().hotSpot(), QPoint(5, 7));
+}
+
+// "..." is disabled while results go beside their pictures: no hand over it then.
+TEST_F(HoverTest, ADisabledButtonShowsNoHand) {
+    Form1& form = Start();
+    form.show();
+    form.Option5->click();
+    ASSERT_FALSE(form.PushButton7->isEnabled());
+    form.SetPointerState(PointerState::Custom);
+    MoveOver(form.PushButton7);
+    EXPECT_EQ(form.pointerState(), PointerState::Default);
+    form.Option4->click();
+    MoveOver(form.PushButton7);
+    EXPECT_EQ(form.pointerState(), PointerState::Custom);
 }
 
 class ThemeTest : public StartupTest {
