@@ -16,6 +16,7 @@
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
 #include "common/reportingsteps.h"
+#include "convert/pictureloader.h"
 #include "filelist/addfiles.h"
 
 namespace glyphcaster {
@@ -114,7 +115,7 @@ void Form1::ConnectCommands() {
 }
 
 void Form1::PushButton1_Click() {
-    glyphcaster::PushButton1_Click(dialogs_, fileList_);
+    glyphcaster::PushButton1_Click(dialogs_, fileList_, PictureFileExtensions());
 }
 
 void Form1::PushButton2_Click() {

@@ -38,13 +38,17 @@ struct Form1Options {
     ResizeTimings resizeTimings;
     FolderOpener openUrl;                    // empty: the desktop's file manager or browser
     std::function<int()> drawOneToHundred;   // empty: a uniform random draw
-    std::function<QString()> desktopFolder;  // empty: the user's desktop folder
+    std::function<QString()> desktopFolder;  // empty: DesktopOrHomeFolder()
     QString siteUrl = QString::fromUtf8(buildconfig::kSiteUrl);  // empty: never visited
 };
 
 // The caption of boxes without their own: the product name cut at its last blank (more than
 // once while longer than 40 characters); a name without a blank serves whole.
 QString ApplicationTitleOf(const QString& productName);
+
+// Where results go by default: the user's desktop folder; the home folder where there is no
+// desktop folder (common on tiling desktops and servers), so the first conversion works.
+QString DesktopOrHomeFolder();
 
 // Positions in the window's design are in twips; 15 twips make one pixel at 96 dots per inch.
 constexpr int TwipsToPixels(int twips) {

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -46,6 +48,11 @@ QString ApplicationTitleOf(const QString& productName) {
     return title;
 }
 
+QString DesktopOrHomeFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+}
+
 void Form1::Form_Load() {
     ReportingSteps steps(dialogs_, ReportLocation::FormLoad);
     steps.Run(100, [this] { ApplySkin(); });
@@ -65,8 +72,11 @@ void Form1::Form_Load() {
     steps.Run(110, [this] {
         // The first look at the settings: a file that cannot be read is reported here, once.
         if (!settings_.loadFailure().isEmpty()) throw Failure(settings_.loadFailure());
-        if (settings_.GetSetting(SettingKey::Snapshot).isEmpty())
+        if (settings_.GetSetting(SettingKey::Snapshot).isEmpty()) {
             RecordSampleFiles(settings_, options_.programFolder);
+        } else {
+            RecordSampleFilesAgainIfMoved(settings_, options_.programFolder);
+        }
     });
     steps.Run(130, [this] {
         if (settings_.GetSetting(SettingKey::Snapshot).isEmpty())
@@ -88,9 +98,7 @@ void Form1::Form_Load() {
     RestoreOptions(steps);
     steps.Run(168, [this] {
         const QString desktop =
-            options_.desktopFolder
-                ? options_.desktopFolder()
-                : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+            options_.desktopFolder ? options_.desktopFolder() : DesktopOrHomeFolder();
         if (desktop.isEmpty()) throw Failure(QStringLiteral("The desktop folder cannot be found."));
         Text1->setText(settings_.GetSetting(SettingKey::OutputFolder, desktop + kSeparator));
     });

@@ -34,15 +34,18 @@ QString AnyCase(const QString& pattern) {
     return result;
 }
 
-// "Description|*.a;*.b|" becomes "Description (*.[aA] *.[bB])"; the dialog shows the
+// Each "Description|*.a;*.b|" entry becomes "Description (*.[aA] *.[bB])"; the dialog shows the
 // description alone (HideNameFilterDetails).
-QString QtFilter(const QString& filter) {
+QStringList QtFilters(const QString& filter) {
     const QStringList parts = filter.split(u'|');
-    if (parts.size() < 2) return filter;
-    QStringList patterns;
-    for (const QString& pattern : parts.at(1).split(u';', Qt::SkipEmptyParts))
-        patterns << AnyCase(pattern);
-    return parts.at(0) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts.at(i + 1).split(u';', Qt::SkipEmptyParts))
+            patterns << AnyCase(pattern);
+        filters << parts.at(i) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters;
 }
 }  // namespace
 
@@ -77,8 +80,10 @@ QString QtDialogs::AskText(const QString& title, const QString& prompt, const QS
 }
 
 QStringList QtDialogs::ChooseFiles(const OpenFilesRequest& request) {
+    const QStringList filters = QtFilters(request.filter);
+    QString chosenFilter = filters.value(0);
     return QFileDialog::getOpenFileNames(owner_, CaptionFor(request.title), QString(),
-                                         QtFilter(request.filter), nullptr,
+                                         filters.join(QStringLiteral(";;")), &chosenFilter,
                                          QFileDialog::HideNameFilterDetails);
 }
 

@@ -18,7 +18,8 @@ struct MessageRequest {
 
 struct OpenFilesRequest {
     QString title;
-    QString filter;  // "Description|pattern;pattern|", one entry
+    // Entries of "Description|pattern;pattern|"; the first one is chosen when the dialog opens.
+    QString filter;
 };
 
 // Every modal interaction of the program goes through this interface, so that tests answer

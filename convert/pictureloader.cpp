@@ -72,6 +72,18 @@ QByteArray FormatFromSignature(QIODevice* device) {
 }
 }  // namespace
 
+QStringList PictureFileExtensions() {
+    QStringList extensions;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        extensions << QString::fromLatin1(format).toLower();
+    // Formats named otherwise than their files' most common extension.
+    if (extensions.contains(QLatin1String("jpeg"))) extensions << QStringLiteral("jpg");
+    if (extensions.contains(QLatin1String("tiff"))) extensions << QStringLiteral("tif");
+    extensions.sort();
+    extensions.removeDuplicates();
+    return extensions;
+}
+
 void PrepareReader(QImageReader& reader) {
     RaiseAllocationLimitOnce();
     reader.setAutoTransform(true);

@@ -17,6 +17,10 @@ QByteArray ReadPictureFile(const QString& path);
 // The same for a picture already read into memory; failures name it by path.
 QImage DecodePicture(const QByteArray& bytes, const QString& path);
 
+// The file name extensions of the picture types the loader reads ("bmp", "jpeg", "jpg", ...),
+// sorted.
+QStringList PictureFileExtensions();
+
 // Prepares a reader for a picture file: the format comes from the file's first bytes (a name's
 // extension may lie), EXIF orientation applies, and Qt's allocation limit gives way to ours.
 // Common formats are recognised from their signature, so no other decoder has to be loaded

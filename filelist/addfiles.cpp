@@ -8,7 +8,7 @@ namespace glyphcaster {
 
 namespace {
 const QString kTitle = QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
-const QString kFilter =
+const QString kDesignFilter =
     QStringLiteral("All Pictures (*.bmp;*.gif;*.jpg;*.ico;*.wmf)|*.bmp;*.gif;*.jpg;*.ico;*.wmf|");
 const QString kTooMany = QStringLiteral(
     "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
@@ -24,6 +24,15 @@ QString DialogFolderOf(const QString& path) {
 enum Label { kShowDialog = 102, kAppend = 110 };
 }  // namespace
 
+QString AddFilesFilter(const QStringList& readableExtensions) {
+    QStringList patterns;
+    for (const QString& extension : readableExtensions)
+        patterns << QStringLiteral("*.") + extension;
+    const QString readable = patterns.join(u';');
+    return kDesignFilter + QStringLiteral("Pictures the program reads (%1)|%1|").arg(readable) +
+           QStringLiteral("All Files (*)|*|");
+}
+
 QString DialogResultText(const QStringList& chosen) {
     if (chosen.size() == 1) return chosen.first();
     QString text = DialogFolderOf(chosen.value(0));
@@ -31,10 +40,13 @@ QString DialogResultText(const QStringList& chosen) {
     return text;
 }
 
-void PushButton1_Click(Dialogs& dialogs, FileListModel& list) {
+void PushButton1_Click(Dialogs& dialogs, FileListModel& list,
+                       const QStringList& readableExtensions) {
     ReportingSteps steps(dialogs, ReportLocation::AddFiles);
     QStringList chosen;
-    steps.Run(kShowDialog, [&] { chosen = dialogs.ChooseFiles({kTitle, kFilter}); });
+    steps.Run(kShowDialog, [&] {
+        chosen = dialogs.ChooseFiles({kTitle, AddFilesFilter(readableExtensions)});
+    });
     if (chosen.isEmpty()) return;
     if (DialogResultText(chosen).size() > kFileDialogCapacity) {
         dialogs.ShowMessage({QString(), kTooMany, MessageIcon::None, MessageButtons::Ok});

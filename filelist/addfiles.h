@@ -15,8 +15,14 @@ inline constexpr int kFileDialogCapacity = 30000;
 // folder followed by each name, separated by NUL characters.
 QString DialogResultText(const QStringList& chosen);
 
+// The dialog's filter: the design's entry first (and chosen), then every picture extension the
+// program reads, then all files.
+QString AddFilesFilter(const QStringList& readableExtensions);
+
 // "Add Image File(s)": picks files in the open-file dialog and appends them in the dialog's
 // order. Too large a selection shows the too-many-files message and adds nothing.
-void PushButton1_Click(Dialogs& dialogs, FileListModel& list);
+// readableExtensions ("png", "jpg", ...) are the picture types the program reads.
+void PushButton1_Click(Dialogs& dialogs, FileListModel& list,
+                       const QStringList& readableExtensions);
 
 }  // namespace glyphcaster

@@ -23,6 +23,15 @@ enum Label {
     kStoreLastFolder = 114,
     kScan = 118,
 };
+// The answer as the pattern wants it: "jpg" whether typed as "jpg", ".jpg" or "*.jpg" (the
+// pattern adds "*." itself, and "*..jpg" would match nothing).
+QString ExtensionOfAnswer(const QString& answer) {
+    for (const QLatin1String prefix : {QLatin1String("*."), QLatin1String(".")})
+        if (answer.startsWith(prefix) && answer.size() > prefix.size())
+            return answer.sliced(prefix.size());
+    return answer;
+}
+
 // The label under which the drop reports a path it cannot examine.
 constexpr int kExamineDropped = 100;
 }  // namespace
@@ -33,8 +42,9 @@ void PushButton3_Click(Dialogs& dialogs, SettingsStore& settings, ListFiller& fi
     QString extension;
     QString remembered;
     steps.Run(kReadExtension, [&] { remembered = settings.GetSetting(SettingKey::Extension); });
-    steps.Run(kAskExtension,
-              [&] { extension = dialogs.AskText(QString(), kExtensionPrompt, remembered); });
+    steps.Run(kAskExtension, [&] {
+        extension = ExtensionOfAnswer(dialogs.AskText(QString(), kExtensionPrompt, remembered));
+    });
     if (!extension.isEmpty())
         steps.Run(kStoreExtension, [&] { settings.SaveSetting(SettingKey::Extension, extension); });
     if (extension.isEmpty()) return;

@@ -26,6 +26,7 @@ QByteArray WithKey(const QByteArray& bytes, const QByteArray& key, Combine combi
 
 void LoadSampleFiles(Dialogs& dialogs, SettingsStore& settings, FileListModel& list,
                      const QString& programFolder, const FolderOpener& openFolder) {
+    RecordSampleFilesAgainIfMoved(settings, programFolder);
     const QString stored = settings.GetSetting(SettingKey::Snapshot, false);
     const QString paths = UnscrambleText(stored, kSampleKey);
     for (const QString& path : paths.split(kPathSeparator))
@@ -64,6 +65,14 @@ void RecordSampleFiles(SettingsStore& settings, const QString& programFolder) {
         paths << folder + kSeparator + name;
     settings.SaveSetting(SettingKey::Snapshot,
                          ScrambleText(paths.join(kPathSeparator), kSampleKey));
+}
+
+void RecordSampleFilesAgainIfMoved(SettingsStore& settings, const QString& programFolder) {
+    const std::optional<QString> stored = settings.StoredValue(SettingKey::Snapshot);
+    if (!stored || stored->isEmpty()) return;
+    const QStringList recorded = UnscrambleText(*stored, kSampleKey).split(kPathSeparator);
+    if (std::none_of(recorded.begin(), recorded.end(), FileExists))
+        RecordSampleFiles(settings, programFolder);
 }
 
 bool IsListed(const FileListModel& list, const QString& text) {

@@ -28,6 +28,9 @@ QString SamplesFolder(const QString& programFolder);
 
 // Stores the paths of the files in the samples folder, joined by "|", enciphered.
 void RecordSampleFiles(SettingsStore& settings, const QString& programFolder);
+// When the program has moved (installed elsewhere, another build folder), none of the recorded
+// samples exists any more: the samples folder of the program as it is now is recorded instead.
+void RecordSampleFilesAgainIfMoved(SettingsStore& settings, const QString& programFolder);
 bool IsListed(const FileListModel& list, const QString& text);
 
 using FolderOpener = std::function<void(const QUrl&)>;

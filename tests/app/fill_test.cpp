@@ -63,9 +63,9 @@ protected:
         return data;
     }
 
-    QTemporaryDir tree_;
+    QTemporaryDir tree_, config_;
     testing::ScriptedDialogs dialogs_;
-    SettingsStore settings_;
+    SettingsStore settings_{config_.filePath(QStringLiteral("Corvane.ini"))};
     Form1 form_{dialogs_, settings_, Form1Options{}};
     std::vector<std::unique_ptr<QMimeData>> mime_;
 };
@@ -97,6 +97,23 @@ TEST_F(FillTest, AddFolderAsksForAnExtensionThenAFolderAndScansItsTree) {
     EXPECT_EQ(dialogs_.textPrompts[1].initial, QStringLiteral("jpg"));
     EXPECT_EQ(dialogs_.folderPrompts[1].initialFolder, At("pics"));
     EXPECT_EQ(Listed().mid(3), QStringList({"pics/deeper/c.Jpg"}));
+}
+
+// A leading "*." or "." of the answer is the pattern's own: ".jpg" and "*.jpg" mean "jpg".
+TEST_F(FillTest, AnExtensionTypedWithItsDotMeansTheSame) {
+    MakeFiles({"pics/a.jpg", "pics/b.png"});
+    const std::pair<const char*, const char*> answers[] = {
+        {".jpg", "jpg"}, {"*.jpg", "jpg"}, {"jpg", "jpg"}, {"*", "*"}, {"*.*", "*"}};
+    for (const auto& [typed, stored] : answers) {
+        form_.fileList().Clear();
+        AddFolder(QString::fromLatin1(typed), At("pics"));
+        WaitUntilFilled();
+        EXPECT_EQ(settings_.GetSetting(SettingKey::Extension), QLatin1String(stored)) << typed;
+        const QStringList expected = QLatin1String(stored) == QLatin1String("jpg")
+                                         ? QStringList({"pics/a.jpg"})
+                                         : QStringList({"pics/a.jpg", "pics/b.png"});
+        EXPECT_EQ(Listed(), expected) << typed;
+    }
 }
 
 TEST_F(FillTest, CancellingThePromptStoresNothingAndOpensNoPicker) {

@@ -183,6 +183,28 @@ TEST_F(StartupTest, SamplesAreRecordedOnlyWhileNoneAreRecorded) {
     EXPECT_EQ(settings_.GetSetting(SettingKey::Snapshot), first);
 }
 
+TEST_F(StartupTest, SamplesRecordedWhereTheProgramUsedToBeAreRecordedAgain) {
+    Store(SettingKey::Snapshot, ScrambleText(QStringLiteral("/gone/Samples/a.png"), kSampleKey));
+    QDir(program_.path()).mkpath("Samples");
+    testing::WriteFileBytes(program_.filePath("Samples/a.png"), "x");
+    Start();
+    EXPECT_EQ(UnscrambleText(settings_.GetSetting(SettingKey::Snapshot), kSampleKey),
+              program_.filePath("Samples/a.png"));
+}
+
+// Without a desktop folder the results go to the home folder, so the first conversion works.
+TEST(DesktopOrHomeFolder, TheHomeFolderWhenThereIsNoDesktopFolder) {
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString withoutDesktop = DesktopOrHomeFolder();
+    QDir(home.path()).mkdir(QStringLiteral("Desktop"));
+    const QString withDesktop = DesktopOrHomeFolder();
+    qputenv("HOME", before);
+    EXPECT_EQ(withoutDesktop, home.path());
+    EXPECT_EQ(withDesktop, home.filePath(QStringLiteral("Desktop")));
+}
+
 TEST_F(StartupTest, WithoutASamplesFolderNothingIsRecorded) {
     Start();
     EXPECT_EQ(settings_.GetSetting(SettingKey::Snapshot), QString());

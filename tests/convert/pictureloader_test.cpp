@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "common/failure.h"
@@ -74,6 +76,23 @@ TEST_F(PictureLoader, RefusesWhatIsNoPicture) {
     ExpectRefused(At("notes.jpg"));
     ExpectRefused(At("empty.png"));
     ExpectRefused(At("missing.png"));
+}
+
+// Loading never waits for a pipe's writer nor reads a device without end.
+TEST_F(PictureLoader, RefusesWhatIsNoRegularFileAtOnce) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(At("pipe.png")).constData(), 0644), 0);
+    for (const QString& path : {At("pipe.png"), QStringLiteral("/dev/zero")})
+        EXPECT_TRUE(ExpectRefused(path).endsWith(QStringLiteral("it is not a regular file")))
+            << path.toStdString();
+}
+
+TEST(PictureFileExtensions, NameTheCommonPictureTypes) {
+    const QStringList extensions = PictureFileExtensions();
+    for (const char* extension : {"bmp", "gif", "jpeg", "jpg", "png", "tif", "tiff", "webp"})
+        EXPECT_TRUE(extensions.contains(QLatin1String(extension))) << extension;
+    QStringList sorted = extensions;
+    sorted.sort();
+    EXPECT_EQ(extensions, sorted);
 }
 
 TEST_F(PictureLoader, RefusesAnOversizedPictureFromItsHeader) {

@@ -10,20 +10,23 @@ class AddFilesTest : public ::testing::Test {
 protected:
     void Choose(const QStringList& paths) {
         dialogs_.fileAnswers.enqueue(paths);
-        PushButton1_Click(dialogs_, list_);
+        PushButton1_Click(dialogs_, list_, {QStringLiteral("jpg"), QStringLiteral("png")});
     }
     testing::ScriptedDialogs dialogs_;
     FileListModel list_;
 };
 
-TEST_F(AddFilesTest, TheDialogHasItsTitleAndOneFilterEntry) {
+// The design's filter entry comes first and is the one chosen; the pictures the program reads
+// and all files follow, so PNG, WebP or TIFF pictures can be picked too.
+TEST_F(AddFilesTest, TheDialogHasItsTitleAndItsFilterEntries) {
     Choose({});
     ASSERT_EQ(dialogs_.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs_.fileRequests[0].title,
               QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"));
-    EXPECT_EQ(dialogs_.fileRequests[0].filter,
-              QStringLiteral(
-                  "All Pictures (*.bmp;*.gif;*.jpg;*.ico;*.wmf)|*.bmp;*.gif;*.jpg;*.ico;*.wmf|"));
+    EXPECT_EQ(
+        dialogs_.fileRequests[0].filter,
+        QStringLiteral("All Pictures (*.bmp;*.gif;*.jpg;*.ico;*.wmf)|*.bmp;*.gif;*.jpg;*.ico;*.wmf|"
+                       "Pictures the program reads (*.jpg;*.png)|*.jpg;*.png|All Files (*)|*|"));
 }
 
 TEST_F(AddFilesTest, CancelAddsNothingAndShowsNothing) {

@@ -99,6 +99,28 @@ TEST_F(SamplesTest, ADeletedSampleIsPassedOver) {
     EXPECT_EQ(list_.texts(), QStringList({Sample("b.png")}));
 }
 
+// The program moved (installed elsewhere, run from another build folder): none of the recorded
+// samples exists, so the samples folder beside the program as it is now is recorded instead.
+TEST_F(SamplesTest, SamplesRecordedWhereTheProgramUsedToBeAreRecordedAgain) {
+    settings_.SaveSetting(
+        SettingKey::Snapshot,
+        ScrambleText(QStringLiteral("/old/place/Samples/a.jpg|/old/place/Samples/b.png"),
+                     kSampleKey));
+    MakeSamples({"b.png", "a.jpg"});
+    PressSamplesButton();
+    EXPECT_EQ(list_.texts(), QStringList({Sample("a.jpg"), Sample("b.png")}));
+    EXPECT_EQ(UnscrambleText(settings_.GetSetting(SettingKey::Snapshot), kSampleKey),
+              Sample("a.jpg") + "|" + Sample("b.png"));
+
+    // One recorded sample still there: the record stands, the missing one is passed over.
+    QFile::remove(Sample("a.jpg"));
+    list_.Clear();
+    PressSamplesButton();
+    EXPECT_EQ(list_.texts(), QStringList({Sample("b.png")}));
+    EXPECT_EQ(UnscrambleText(settings_.GetSetting(SettingKey::Snapshot), kSampleKey),
+              Sample("a.jpg") + "|" + Sample("b.png"));
+}
+
 TEST_F(SamplesTest, WithoutASamplesFolderNothingIsAddedButTheQuestionStillOpensTheFolder) {
     RecordSampleFiles(settings_, Program());
     EXPECT_EQ(settings_.GetSetting(SettingKey::Snapshot), QString());
