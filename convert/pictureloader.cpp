@@ -16,6 +16,7 @@
 
 #include "common/failure.h"
 #include "convert/exiforientation.h"
+#include "convert/pngdecoder.h"
 
 namespace glyphcaster {
 
@@ -149,6 +150,8 @@ QByteArray ReadPictureFile(const QString& path) {
 
 QImage DecodePicture(const QByteArray& bytes, const QString& path) {
     if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes, path)) return *jpeg;
+    if (IsPngTheToolkitMisreads(bytes))
+        return OverWhite(DecodeRgb16WithTransparentColour(bytes, path));
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);

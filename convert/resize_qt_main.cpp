@@ -10,6 +10,7 @@
 // Exit codes: 0 done, 2 wrong arguments, 3 the picture cannot be read, 4 it cannot be written.
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "convert/pictureloader.h"
+#include "convert/pngdecoder.h"
 
 namespace {
 
@@ -40,6 +42,22 @@ int Fail(int code, const QString& message) {
     return code;
 }
 
+// Writes the reduced picture, composited over white, over the file as an uncompressed BMP.
+int WriteReduced(const QImage& reduced, const QString& path) {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(glyphcaster::OverWhite(reduced)))
+        return Fail(4, QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString()));
+    try {
+        glyphcaster::ReplaceFileContents(encoded, path, glyphcaster::Durability::Unsynced);
+    } catch (const glyphcaster::Failure& failure) {
+        return Fail(4, failure.description());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -51,6 +69,24 @@ int main(int argc, char* argv[]) {
     if (!across || !down)
         return Fail(2, QStringLiteral("the sizes must be percentages from 1% to 100%"));
     const QString path = QString::fromLocal8Bit(argv[4]);
+
+    // Pictures the toolkit's reader gets wrong are decoded by the program's own decoder and then
+    // scaled the way the toolkit's reader scales the rest.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (glyphcaster::IsPngTheToolkitMisreads(bytes)) {
+            QImage picture;
+            try {
+                picture = glyphcaster::DecodeRgb16WithTransparentColour(bytes, path);
+            } catch (const glyphcaster::Failure& failure) {
+                return Fail(3, failure.description());
+            }
+            const QSize reduced(Scaled(picture.width(), *across), Scaled(picture.height(), *down));
+            return WriteReduced(
+                picture.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), path);
+        }
+    }
 
     QImageReader reader(path);
     glyphcaster::PrepareReader(reader);
@@ -66,17 +102,5 @@ int main(int argc, char* argv[]) {
     QImage reduced;
     if (!reader.read(&reduced))
         return Fail(3, QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()));
-
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "bmp");
-    if (!writer.write(glyphcaster::OverWhite(reduced)))
-        return Fail(4, QStringLiteral("cannot encode %1: %2").arg(path, writer.errorString()));
-    try {
-        glyphcaster::ReplaceFileContents(encoded, path, glyphcaster::Durability::Unsynced);
-    } catch (const glyphcaster::Failure& failure) {
-        return Fail(4, failure.description());
-    }
-    return 0;
+    return WriteReduced(reduced, path);
 }

@@ -6,6 +6,7 @@
 #include "convert/exiforientation.h"
 #include "convert/pictureloader.h"
 #include "support/pictures.h"
+#include "support/png16.h"
 #include "support/testfiles.h"
 
 namespace glyphcaster {
@@ -79,6 +80,30 @@ TEST(ResizeHelper, HalvesAJpegAndTurnsItUpright) {
     ASSERT_EQ(reduced.size(), QSize(4, 8));
     EXPECT_LT(qGray(reduced.pixel(2, 1)), 40);
     EXPECT_GT(qGray(reduced.pixel(2, 6)), 215);
+}
+
+// A 16-bit RGB PNG with a transparent colour reduces as the program reads it, whatever the
+// toolkit's own reader would make of it: its left half (the transparent colour) white, its right
+// half (opaque black) black.
+TEST(ResizeHelper, HalvesA16BitPngWithATransparentColour) {
+    QTemporaryDir dir;
+    const testing::Rgb16 clear{4112, 4112, 4112}, black{0, 0, 0};
+    std::vector<testing::Rgb16> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) pixels.push_back(x < 4 ? clear : black);
+    const QString copy = dir.filePath("temp.png");
+    testing::WriteFileBytes(copy, testing::Rgb16PngWithTransparentColour(8, 4, pixels, clear));
+    QProcess helper;
+    helper.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"),
+                 {"-resize", "50%", "50%", copy});
+    ASSERT_TRUE(helper.waitForFinished(10'000));
+    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+    const QImage reduced = LoadPicture(copy);
+    ASSERT_EQ(reduced.size(), QSize(4, 2));
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(reduced.pixel(0, y), qRgb(255, 255, 255)) << "row " << y;
+        EXPECT_EQ(reduced.pixel(3, y), qRgb(0, 0, 0)) << "row " << y;
+    }
 }
 
 }  // namespace

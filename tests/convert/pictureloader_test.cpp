@@ -7,7 +7,9 @@
 
 #include "common/failure.h"
 #include "convert/pictureloader.h"
+#include "convert/renderer.h"
 #include "support/pictures.h"
+#include "support/png16.h"
 #include "support/testfiles.h"
 
 namespace glyphcaster {
@@ -84,6 +86,24 @@ TEST_F(PictureLoader, RefusesWhatIsNoRegularFileAtOnce) {
     for (const QString& path : {At("pipe.png"), QStringLiteral("/dev/zero")})
         EXPECT_TRUE(ExpectRefused(path).endsWith(QStringLiteral("it is not a regular file")))
             << path.toStdString();
+}
+
+// The toolkit scrambles 16-bit RGB PNGs with a transparent colour; the program's own decoder reads
+// them. Row 1 of this 4 x 2 picture samples, with the ramp " .:+H#W@":
+//   opaque grey 51657 (201 in 8 bits): 603 / 765 = 0.788, floor(0.788 * 7) = 5, ":"
+//   the transparent colour, grey 4112: white over white, " " (opaque it would be "@")
+//   opaque green 32896 (128): 128 / 765 = 0.167, floor(1.17) = 1, "W"
+TEST_F(PictureLoader, ReadsA16BitRgbPngWithATransparentColour) {
+    using testing::Rgb16;
+    const Rgb16 grey{51657, 51657, 51657}, clear{4112, 4112, 4112}, green{0, 32896, 0};
+    const Rgb16 black{0, 0, 0};
+    WriteFileBytes(At("deep.png"),
+                   testing::Rgb16PngWithTransparentColour(
+                       4, 2, {black, black, black, black, black, grey, clear, green}, clear));
+    const QImage picture = LoadPicture(At("deep.png"));
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" .:+H#W@"); };
+    EXPECT_EQ(RenderText(picture, hooks), std::optional<QByteArray>(": W\r\n\r\n"));
 }
 
 TEST(PictureFileExtensions, NameTheCommonPictureTypes) {
