@@ -6,6 +6,7 @@
 
 #include "common/fileattributes.h"
 #include "common/outcome.h"
+#include "common/safewriter.h"
 
 // File-system helpers shared by the commands. The testing helpers never fail: they answer false,
 // empty or nothing. The writers throw Failure, naming the path and the system's reason.
@@ -36,8 +37,6 @@ Outcome<void> CopyRegularFile(const QString& source, const QString& destination)
 // source, missing destination folder, blank arguments, wildcards in the source).
 void CopyFileChecked(const QString& source, const QString& destination);
 
-// Creates the file with these bytes unless something already exists at the path.
-void WriteBytesToFile(const QByteArray& bytes, const QString& path);
 // Replaces the file with this text, encoded as UTF-8 without a byte-order mark. The new content
 // becomes visible only when completely written and synced; on failure the earlier file is left
 // as it was and no temporary file stays behind. A symbolic link at the path is replaced, never
@@ -45,9 +44,8 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path);
 void WriteTextFile(const QString& text, const QString& path);
 void WriteTextFile(const QByteArray& utf8, const QString& path);
 
-// The writer behind WriteTextFile, for any bytes. Unsynced suits working files that need not
-// survive a power cut.
-enum class Durability { Synced, Unsynced };
+// The writer behind WriteTextFile (the safe writer of safewriter.h), for any bytes. Unsynced
+// suits working files that need not survive a power cut.
 void ReplaceFileContents(const QByteArray& bytes, const QString& path, Durability durability);
 
 }  // namespace glyphcaster

@@ -1,11 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace glyphcaster {
 
 // The largest picture the program decodes. The size is read from the file's header before
 // decoding, so an oversized picture is refused at once instead of filling the memory.
 inline constexpr std::int64_t kMaxPicturePixels = 100'000'000;
+
+inline bool IsTooLarge(std::int64_t width, std::int64_t height) {
+    return width * height > kMaxPicturePixels;
+}
+
+// Why a picture of that size is refused, in the words of every report that refuses one.
+inline std::string TooLargeReason(std::int64_t width, std::int64_t height) {
+    return "it is " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the " + std::to_string(kMaxPicturePixels / 1'000'000) +
+           " megapixels this program converts";
+}
 
 }  // namespace glyphcaster

@@ -36,12 +36,8 @@ void RaiseAllocationLimitOnce() {
 }
 
 void CheckPixelCount(const QString& path, const QSize& size) {
-    if (qint64(size.width()) * size.height() <= kMaxPicturePixels) return;
-    Refuse(path,
-           QStringLiteral("it is %1 x %2 pixels, more than the %3 megapixels this program converts")
-               .arg(size.width())
-               .arg(size.height())
-               .arg(kMaxPicturePixels / 1'000'000));
+    if (IsTooLarge(size.width(), size.height()))
+        Refuse(path, QString::fromStdString(TooLargeReason(size.width(), size.height())));
 }
 }  // namespace
 
@@ -150,8 +146,11 @@ QByteArray ReadPictureFile(const QString& path) {
 
 QImage DecodePicture(const QByteArray& bytes, const QString& path) {
     if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes, path)) return *jpeg;
-    if (IsPngTheToolkitMisreads(bytes))
-        return OverWhite(DecodeRgb16WithTransparentColour(bytes, path));
+    if (IsPngTheToolkitMisreads(bytes)) {
+        const Outcome<QImage> picture = DecodeRgb16WithTransparentColour(bytes);
+        if (!picture) Refuse(path, picture.failure());
+        return OverWhite(picture.value());
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/failure.h"
 #include "convert/limits.h"
 
 namespace glyphcaster {
@@ -83,12 +82,8 @@ struct PictureTarget : RowTarget {
     QImage picture;
     QString refusal;
     bool Prepare(png_uint_32 width, png_uint_32 height) override {
-        if (qint64(width) * height > kMaxPicturePixels) {
-            refusal = QStringLiteral(
-                          "it is %1 x %2 pixels, more than the %3 megapixels this program converts")
-                          .arg(width)
-                          .arg(height)
-                          .arg(kMaxPicturePixels / 1'000'000);
+        if (IsTooLarge(width, height)) {
+            refusal = QString::fromStdString(TooLargeReason(width, height));
             return false;
         }
         picture = QImage(int(width), int(height), QImage::Format_RGBA64);
@@ -122,15 +117,13 @@ bool IsPngTheToolkitMisreads(const QByteArray& bytes) {
     return false;
 }
 
-QImage DecodeRgb16WithTransparentColour(const QByteArray& bytes, const QString& path) {
+Outcome<QImage> DecodeRgb16WithTransparentColour(const QByteArray& bytes) {
     PngInput input{
         reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), 0, {}};
     PictureTarget target;
-    if (!DecodeRgba16(&input, &target)) {
-        const QString reason =
-            !target.refusal.isEmpty() ? target.refusal : QString::fromLocal8Bit(input.error);
-        throw Failure(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reason));
-    }
+    if (!DecodeRgba16(&input, &target))
+        return Outcome<QImage>::Failed(
+            !target.refusal.isEmpty() ? target.refusal : QString::fromLocal8Bit(input.error));
     return target.picture;
 }
 

@@ -134,13 +134,15 @@ TEST_F(FileOpsTest, CopyFileCheckedDoesNothingWhenASideDoesNotCheckOut) {
     EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"pic*.jpg", "source.jpg"}));
 }
 
-TEST_F(FileOpsTest, WriteBytesToFileCreatesButNeverOverwrites) {
-    WriteBytesToFile("fresh", At("new.bin"));
-    EXPECT_EQ(ReadFileBytes(At("new.bin")), QByteArray("fresh"));
-    WriteFileBytes(At("old.bin"), "keep me");
-    WriteBytesToFile("replacement", At("old.bin"));
-    EXPECT_EQ(ReadFileBytes(At("old.bin")), QByteArray("keep me"));
-    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"new.bin", "old.bin"}));
+// A write killed in the instant between naming its complete file and renaming it leaves
+// ".NAME.part"; the next write of that result knows the name and clears it away, without looking
+// at the rest of the folder (another result's leftover stays for that result's next write).
+TEST_F(FileOpsTest, TheNextWriteOfAResultClearsWhatAKilledWriteLeft) {
+    WriteFileBytes(At(".out.txt.part"), "a killed write");
+    WriteFileBytes(At(".other.txt.part"), "another result's");
+    WriteTextFile(QStringLiteral("result"), At("out.txt"));
+    EXPECT_EQ(ReadFileBytes(At("out.txt")), QByteArray("result"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({".other.txt.part", "out.txt"}));
 }
 
 TEST_F(FileOpsTest, WriteTextFileReplacesContentCompletelyAsUtf8WithoutMark) {

@@ -1,0 +1,159 @@
+#include "common/safewriter.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
+#include <utility>
+
+namespace glyphcaster {
+
+namespace {
+
+bool IsMarkedReadOnly(const std::string& path, const struct stat& info) {
+    return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string RandomSuffix() {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    return std::to_string(generator());
+}
+
+}  // namespace
+
+WriteError::WriteError(const std::string& target, int error)
+    : std::runtime_error("Cannot write \"" + target +
+                         "\": " + std::generic_category().message(error)),
+      target_(target),
+      error_(error) {}
+
+bool IsMarkedReadOnlyPath(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && IsMarkedReadOnly(path, info);
+}
+
+SafeWriter::SafeWriter(std::string target) : target_(std::move(target)) {
+    CheckTarget();
+    if (!OpenUnnamed()) OpenNamed();
+}
+
+SafeWriter::~SafeWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void SafeWriter::Fail(int error) const {
+    throw WriteError(target_, error);
+}
+
+std::string SafeWriter::Folder() const {
+    const std::size_t slash = target_.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : target_.substr(0, slash + 1);
+}
+
+// ".NAME.part" beside the target; a fresh name adds a random part.
+std::string SafeWriter::TempName(bool fresh) const {
+    const std::size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    return folder + '.' + name + (fresh ? '.' + RandomSuffix() : std::string()) + ".part";
+}
+
+void SafeWriter::CheckTarget() const {
+    const std::string folder = Folder();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) Fail(errno);
+    if (!S_ISDIR(info.st_mode)) Fail(ENOTDIR);
+    if (IsMarkedReadOnly(folder, info)) Fail(EACCES);
+    if (::lstat(target_.c_str(), &info) != 0) return;
+    if (S_ISDIR(info.st_mode)) Fail(EISDIR);
+    if (S_ISREG(info.st_mode) && IsMarkedReadOnly(target_, info)) Fail(EACCES);
+}
+
+bool SafeWriter::OpenUnnamed() {
+    if (::access("/proc/self/fd", X_OK) != 0) return false;  // needed to name the file later
+    fd_ = ::open(Folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    unnamed_ = fd_ >= 0;
+    return unnamed_;
+}
+
+// Without unnamed files the new file has a fresh name for the whole write, removed again when
+// the write fails.
+void SafeWriter::OpenNamed() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = TempName(true);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ >= 0) return;
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    temp_.clear();
+    Fail(error);
+}
+
+void SafeWriter::Write(const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) Fail(errno);
+        // A write that moves nothing forward would loop for ever; a full device does that.
+        if (written == 0) Fail(ENOSPC);
+        bytes += written;
+        size -= std::size_t(written);
+    }
+}
+
+bool SafeWriter::LinkUnnamed(const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+    Fail(errno);
+}
+
+// The known name first, after clearing what a killed write may have left under it; a fresh name
+// when another writer of the same target holds it at this very instant.
+void SafeWriter::NameUnnamed() {
+    temp_ = TempName(false);
+    ::unlink(temp_.c_str());
+    if (LinkUnnamed(temp_)) return;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = TempName(true);
+        if (LinkUnnamed(temp_)) return;
+    }
+    temp_.clear();
+    Fail(EEXIST);
+}
+
+void SafeWriter::Commit(Durability durability) {
+    if (durability == Durability::Synced && ::fsync(fd_) != 0) Fail(errno);
+    if (unnamed_) NameUnnamed();
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) Fail(errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+    committed_ = true;
+    if (durability == Durability::Synced) SyncFolder();
+}
+
+void SafeWriter::SyncFolder() const {
+    const int dir = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);  // Some file systems cannot sync a folder; the data itself is already safe.
+    ::close(dir);
+}
+
+void ReplaceFileBytes(const std::string& path, const void* data, std::size_t size,
+                      Durability durability) {
+    SafeWriter out(path);
+    out.Write(data, size);
+    out.Commit(durability);
+}
+
+}  // namespace glyphcaster
