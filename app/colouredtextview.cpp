@@ -7,16 +7,12 @@ ColouredTextView::ColouredTextView(QWidget* parent) : QWidget(parent) {
     document_.text = QByteArrayLiteral("\r\n");
 }
 
-void ColouredTextView::Clear() {
+void ColouredTextView::Show(const ColouredText& document) {
     QFont font(QStringLiteral("Lucida Console"));
     font.setPointSize(2);
     setFont(font);
-    document_ = ColouredText{QByteArrayLiteral("\r\n"), QImage()};
     setEnabled(false);
-}
-
-void ColouredTextView::Show(const ColouredText& rendered) {
-    document_ = rendered;
+    document_ = document;
 }
 
 }  // namespace glyphcaster

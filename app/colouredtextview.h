@@ -13,9 +13,9 @@ class ColouredTextView : public QWidget {
 public:
     explicit ColouredTextView(QWidget* parent = nullptr);
 
-    // Empties the view to a single line break and disables it for the rendering.
-    void Clear();
-    void Show(const ColouredText& rendered);
+    // Takes a document; while a picture renders it is a single line break. The view is set to
+    // the rendering's font and disabled, as rendering leaves it.
+    void Show(const ColouredText& document);
 
     const ColouredText& document() const { return document_; }
     QString plainText() const { return QString::fromUtf8(document_.text); }

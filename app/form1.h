@@ -3,32 +3,21 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/form1layout.h"
 #include "app/returnclicks.h"
+#include "app/windowpointer.h"
 #include "buildconfig.h"
 #include "common/dialogs.h"
 #include "common/settingsstore.h"
-#include "convert/conversionrun.h"
-#include "filelist/addfolder.h"
+#include "convert/conversionjob.h"
 #include "filelist/filelistmodel.h"
 #include "filelist/listfiller.h"
 #include "samples/samples.h"
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-
 namespace glyphcaster {
 
-class CaptionBar;
-class ColouredTextView;
-class FileListView;
-
-// The window's pointer: the busy state is what keeps removal and clearing out during long work.
-enum class PointerState { Default = 0, Arrow = 1, Busy = 11, Custom = 99 };
+class HoverPointer;
+class OptionControls;
 
 struct Form1Options {
     explicit Form1Options(const QString& folder = {}) : programFolder(folder) {}
@@ -50,32 +39,26 @@ QString ApplicationTitleOf(const QString& productName);
 // desktop folder (common on tiling desktops and servers), so the first conversion works.
 QString DesktopOrHomeFolder();
 
-// Positions in the window's design are in twips; 15 twips make one pixel at 96 dots per inch.
-constexpr int TwipsToPixels(int twips) {
-    return (twips * 2 + 15) / 30;
-}
-
-// The program's one window. Its controls keep fixed places; the client area is 536 x 599 and
-// cannot be resized. The picture holder and the coloured view lie beyond the right edge, so the
-// user never sees them.
-class Form1 : public QWidget, private ConversionHost {
+// The program's one window: the design's controls (form1layout.h), the commands behind them,
+// start-up, and the conversion job's signals shown in the bars, the pointer and the boxes.
+class Form1 : public QWidget {
     Q_OBJECT
 public:
     Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& options,
           QWidget* parent = nullptr);
     ~Form1() override;
 
-    PointerState pointerState() const { return pointerState_; }
-    void SetPointerState(PointerState state);
+    PointerState pointerState() const { return pointer_.state(); }
+    void SetPointerState(PointerState state) { pointer_.Set(state); }
     FileListModel& fileList() { return fileList_; }
-    ConversionRun& conversionRun() { return *run_; }
+    ConversionJob& conversionJob() { return *job_; }
     ListFiller& listFiller() { return *filler_; }
 
     // Start-up: restores every stored choice; each step that fails is reported and the next
     // one runs.
     void Form_Load();
-    QString applicationTitle() const { return applicationTitle_; }
 
+    // The commands of the design's buttons.
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton3_Click();
@@ -83,79 +66,37 @@ public:
     void PushButton5_Click();
     void PushButton7_Click();
 
-    FileListView* ListView1 = nullptr;
-    QPushButton* PushButton1 = nullptr;
-    QPushButton* PushButton2 = nullptr;
-    QPushButton* PushButton3 = nullptr;
-    QPushButton* PushButton4 = nullptr;
-    QPushButton* PushButton5 = nullptr;
-    QPushButton* PushButton7 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    QGroupBox* Frame5 = nullptr;
-    QRadioButton* Option1 = nullptr;
-    QRadioButton* Option2 = nullptr;
-    QRadioButton* Option3 = nullptr;
-    QRadioButton* Option4 = nullptr;
-    QRadioButton* Option5 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    CaptionBar* ProgressBar1 = nullptr;
-    CaptionBar* ProgressBar2 = nullptr;
-    QLabel* PictureImage = nullptr;
-    QLabel* Image1 = nullptr;
-    ColouredTextView* RichTextBox1 = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What the conversion run reads from and shows in the window.
-    int ItemCount() const override;
-    std::optional<QString> ItemText(int position) const override;
-    Reduction ChosenReduction() const override;
-    OutputChoice ChosenOutput() const override;
-    QString OutputFolderText() const override;
-    void SetBusyPointer(bool busy) override;
-    void SetImageProgress(double value) override;
-    void SetBatchCaption(const QString& caption) override;
-    void SetBatchValue(double value) override;
-    void ClearColouredView() override;
-    void ShowColouredText(const ColouredText& rendered) override;
-
-    void CreateControls();
     void ConnectCommands();
-    void ConnectOptionHandlers();
-    void WatchPointerMoves();
-    void SetFrameBackground(const QColor& colour, const QColor& text,
-                            const QString& extraStyle = {});
+    void ConnectJob();
+    void ShowJobFailure(const JobFailure& failure);
+    void ShowPlainMessage(const QString& text);
+    void HoldBusyForJob(bool busy);
     void ApplySkin();
     void OccasionalSiteVisit();
+    void RecordSamples();
     void RestoreOptions(class ReportingSteps& steps);
-    void SetOptionChosen(QRadioButton* option, bool chosen);
-    void StoreOutputChoice();
-    void ApplyColours();
-    void SetTabOrder();
+    void RestoreOutputFolder();
     void CentreOnScreen();
 
     Dialogs& dialogs_;
     SettingsStore& settings_;
     Form1Options options_;
+    Form1Controls ui_;
+    WindowPointer pointer_{this};
     FileListModel fileList_;
     std::unique_ptr<ListFiller> filler_;
-    LastFolderText lastFolder_;
-    std::shared_ptr<SharedRamp> ramp_ = std::make_shared<SharedRamp>();
-    std::unique_ptr<ConversionRun> run_;
-    PointerState pointerState_ = PointerState::Default;
-    std::optional<QCursor> customPointer_;
-    QString applicationTitle_;
-    QList<QWidget*> handAreas_;
-    QList<QWidget*> defaultAreas_;
-    bool centred_ = false;
+    QString lastFolder_;  // the program-wide last-folder text
+    std::unique_ptr<OptionControls> optionControls_;
+    std::unique_ptr<HoverPointer> hover_;
+    std::unique_ptr<ConversionJob> job_;
     ReturnClicks returnClicks_;
+    bool jobHoldsBusy_ = false;
+    bool centred_ = false;
 };
 
 }  // namespace glyphcaster

@@ -2,20 +2,17 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include "app/cursorfile.h"
 #include "app/filelistview.h"
 #include "app/form1.h"
+#include "app/optioncontrols.h"
 #include "app/programicon.h"
 #include "common/failure.h"
 #include "common/fileops.h"
@@ -26,11 +23,39 @@ namespace glyphcaster {
 
 namespace {
 const QString kProductName = QStringLiteral("Glyphcaster");
-const QString kListColumn = QStringLiteral("Image File(s)");
+const QString kListColumnTitle = QStringLiteral("Image File(s)");
 constexpr int kListColumnTwips = 7000;
 const QStringList kRamps = {QStringLiteral(" .:+H#W@"), QStringLiteral("   ...:+H#W@"),
                             QStringLiteral(" #"), QStringLiteral("   #")};
 constexpr int kMaxTitleLength = 40;
+
+// The statements of the load step, as its reports name them.
+enum LoadLabel {
+    kApplySkin = 100,
+    kCaptionAndIcon = 102,
+    kFindPointerFile = 104,
+    kLoadPointerFile = 106,
+    kSiteVisit = 108,
+    kRecordSamples = 110,
+    kRecordSamplesAgain = 130,
+    kListColumn = 132,
+    kListColumnWidth = 134,
+    kAddFirstRamp = 136,  // the four ramps: 136, 138, 140, 142
+    kRestoreRamp = 144,
+    kCompareSize1 = 146,
+    kChooseSize1 = 148,
+    kCompareSize2 = 150,
+    kChooseSize2 = 152,
+    kCompareSize3 = 154,
+    kChooseSize3 = 156,
+    kRestoreFolderChoice = 158,
+    kRestoreBesideChoice = 160,
+    kTestFolderChoice = 162,
+    kEnableFolderFrame = 164,
+    kDisableFolderFrame = 166,
+    kRestoreOutputFolder = 168,
+};
+constexpr int kLabelStep = 2;
 
 bool IsPlainFile(const QString& path) {
     struct stat info {};
@@ -55,92 +80,77 @@ QString DesktopOrHomeFolder() {
 
 void Form1::Form_Load() {
     ReportingSteps steps(dialogs_, ReportLocation::FormLoad);
-    steps.Run(100, [this] { ApplySkin(); });
-    steps.Run(102, [this] {
+    steps.Run(kApplySkin, [this] { ApplySkin(); });
+    steps.Run(kCaptionAndIcon, [this] {
         setWindowTitle(kProductName);
         setWindowIcon(ProgramIcon());
-        applicationTitle_ = ApplicationTitleOf(kProductName);
-        dialogs_.SetApplicationTitle(applicationTitle_);
+        dialogs_.SetApplicationTitle(ApplicationTitleOf(kProductName));
     });
     const QString pointerFile = options_.programFolder + QStringLiteral("/HAND-M.CUR");
     bool hasPointerFile = false;
-    steps.Run(104, [&] { hasPointerFile = FileExists(pointerFile); });
-    if (hasPointerFile) {
-        steps.Run(106, [&] { customPointer_ = LoadCursorFile(pointerFile); });
-    }
-    steps.Run(108, [this] { OccasionalSiteVisit(); });
-    steps.Run(110, [this] {
+    steps.Run(kFindPointerFile, [&] { hasPointerFile = FileExists(pointerFile); });
+    if (hasPointerFile)
+        steps.Run(kLoadPointerFile, [&] { pointer_.SetCustomCursor(LoadCursorFile(pointerFile)); });
+    steps.Run(kSiteVisit, [this] { OccasionalSiteVisit(); });
+    steps.Run(kRecordSamples, [this] {
         // The first look at the settings: a file that cannot be read is reported here, once.
         if (!settings_.loadFailure().isEmpty()) throw Failure(settings_.loadFailure());
-        if (settings_.GetSetting(SettingKey::Snapshot).isEmpty()) {
-            RecordSampleFiles(settings_, options_.programFolder);
-        } else {
-            RecordSampleFilesAgainIfMoved(settings_, options_.programFolder);
-        }
+        RecordSamples();
     });
-    steps.Run(130, [this] {
+    steps.Run(kRecordSamplesAgain, [this] {
         if (settings_.GetSetting(SettingKey::Snapshot).isEmpty())
             RecordSampleFiles(settings_, options_.programFolder);
     });
-    steps.Run(132, [this] { fileList_.SetColumnTitle(kListColumn); });
-    steps.Run(134, [this] { ListView1->setColumnWidth(0, TwipsToPixels(kListColumnTwips)); });
-    // Adding entries to the list leaves the box's text alone, as it did in the design.
-    for (int i = 0; i < kRamps.size(); ++i) {
-        steps.Run(136 + 2 * i, [this, i] {
-            const QString text = Combo1->currentText();
-            const QSignalBlocker quiet(Combo1);
-            Combo1->addItem(kRamps.at(i));
-            Combo1->setCurrentIndex(-1);
-            Combo1->setEditText(text);
-        });
-    }
-    steps.Run(144, [this] { Combo1->setEditText(settings_.GetSetting(SettingKey::Combo)); });
+    steps.Run(kListColumn, [this] { fileList_.SetColumnTitle(kListColumnTitle); });
+    steps.Run(kListColumnWidth,
+              [this] { ui_.ListView1->setColumnWidth(0, TwipsToPixels(kListColumnTwips)); });
+    for (int i = 0; i < kRamps.size(); ++i)
+        steps.Run(kAddFirstRamp + kLabelStep * i,
+                  [this, i] { optionControls_->AddRamp(kRamps.at(i)); });
+    steps.Run(kRestoreRamp, [this] { optionControls_->RestoreRamp(); });
     RestoreOptions(steps);
-    steps.Run(168, [this] {
-        const QString desktop =
-            options_.desktopFolder ? options_.desktopFolder() : DesktopOrHomeFolder();
-        if (desktop.isEmpty()) throw Failure(QStringLiteral("The desktop folder cannot be found."));
-        Text1->setText(settings_.GetSetting(SettingKey::OutputFolder, desktop + kSeparator));
-    });
+    steps.Run(kRestoreOutputFolder, [this] { RestoreOutputFolder(); });
 }
 
+// Samples are recorded while none are; when the program has moved, where it is now.
+void Form1::RecordSamples() {
+    if (settings_.GetSetting(SettingKey::Snapshot).isEmpty()) {
+        RecordSampleFiles(settings_, options_.programFolder);
+    } else {
+        RecordSampleFilesAgainIfMoved(settings_, options_.programFolder);
+    }
+}
+
+// The stored size choice is compared as text three times, then the output choices follow the
+// truth rule, and the folder frame follows the folder choice.
 void Form1::RestoreOptions(ReportingSteps& steps) {
     const struct {
-        int label;
-        const char* stored;
-        QRadioButton* option;
-    } sizes[] = {{146, "1", Option1}, {150, "2", Option2}, {154, "3", Option3}};
+        LoadLabel compare, choose;
+        int choice;
+    } sizes[] = {{kCompareSize1, kChooseSize1, 1},
+                 {kCompareSize2, kChooseSize2, 2},
+                 {kCompareSize3, kChooseSize3, 3}};
     for (const auto& size : sizes) {
         bool matches = false;
-        steps.Run(size.label, [&] {
-            matches = settings_.GetSetting(SettingKey::Option) == QLatin1String(size.stored);
-        });
+        steps.Run(size.compare, [&] { matches = optionControls_->StoredSizeIs(size.choice); });
         if (matches) {
-            steps.Run(size.label + 2, [&] { size.option->setChecked(true); });
+            steps.Run(size.choose, [&] { optionControls_->ChooseSize(size.choice); });
             break;
         }
     }
-    steps.Run(158, [this] {
-        SetOptionChosen(Option4, TextToTruth(settings_.GetSetting(SettingKey::Option4)));
-    });
-    steps.Run(160, [this] {
-        SetOptionChosen(Option5, TextToTruth(settings_.GetSetting(SettingKey::Option5)));
-    });
+    steps.Run(kRestoreFolderChoice, [this] { optionControls_->RestoreFolderChoice(); });
+    steps.Run(kRestoreBesideChoice, [this] { optionControls_->RestoreBesideChoice(); });
     bool folderChosen = false;
-    steps.Run(162, [&] { folderChosen = Option4->isChecked(); });
-    steps.Run(folderChosen ? 164 : 166, [&] { Frame4->setEnabled(folderChosen); });
+    steps.Run(kTestFolderChoice, [&] { folderChosen = optionControls_->FolderChosen(); });
+    steps.Run(folderChosen ? kEnableFolderFrame : kDisableFolderFrame,
+              [&] { optionControls_->EnableFolderFrame(folderChosen); });
 }
 
-// Choosing one output button takes the choice from the other; "not chosen" may leave both
-// unchosen, which exclusive buttons do not allow by themselves.
-void Form1::SetOptionChosen(QRadioButton* option, bool chosen) {
-    if (chosen) {
-        option->setChecked(true);
-        return;
-    }
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
+void Form1::RestoreOutputFolder() {
+    const QString desktop =
+        options_.desktopFolder ? options_.desktopFolder() : DesktopOrHomeFolder();
+    if (desktop.isEmpty()) throw Failure(QStringLiteral("The desktop folder cannot be found."));
+    optionControls_->RestoreOutputFolder(desktop + kSeparator);
 }
 
 // The optional skin beside the program: when "x/o.cjs" is a plain file, the window, its frames
@@ -151,13 +161,13 @@ void Form1::ApplySkin() {
     const QPalette theme = QApplication::palette();
     const QColor buttonFace = theme.color(QPalette::Active, QPalette::Button);
     const QColor buttonText = theme.color(QPalette::Active, QPalette::ButtonText);
-    SetFrameBackground(buttonFace, buttonText);
+    SetFrameColours(this, buttonFace, buttonText);
     QFile file(skin);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(
             QStringLiteral("Cannot read the skin \"%1\": %2").arg(skin, file.errorString()));
-    SetFrameBackground(buttonFace, buttonText,
-                       QStringLiteral("\n") + QString::fromUtf8(file.readAll()));
+    SetFrameColours(this, buttonFace, buttonText,
+                    QStringLiteral("\n") + QString::fromUtf8(file.readAll()));
 }
 
 // Now and then (one start in a hundred) the maker's site opens in the browser.

@@ -2,7 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+#include <stdexcept>
 
 #include "common/dialogs.h"
 
@@ -19,6 +22,20 @@ public:
     QString AskText(const QString&, const QString&, const QString&) override { return {}; }
     QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
     QString ChooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+// A control of the window, found by its name.
+template <typename Control = QWidget>
+Control* Find(QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QLatin1String(name));
+    if (!control) throw std::logic_error(name);
+    return control;
+}
+
+// A settings file of the benchmark's own, so that no run touches the user's settings.
+struct BenchSettingsFolder {
+    QTemporaryDir folder;
+    QString file() const { return folder.filePath(QStringLiteral("Corvane.ini")); }
 };
 
 // Watches the GUI thread while a measured piece of work runs: a 10 ms timer records the longest

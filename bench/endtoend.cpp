@@ -30,18 +30,19 @@ int main(int argc, char* argv[]) {
     const QString outputDir = arguments.takeFirst();
 
     BenchDialogs dialogs;
-    glyphcaster::SettingsStore settings;
+    const BenchSettingsFolder settingsFolder;
+    glyphcaster::SettingsStore settings(settingsFolder.file());
     glyphcaster::Form1 window(dialogs, settings,
                               glyphcaster::Form1Options(GLYPHCASTER_PROGRAM_DIR));
-    window.Combo1->setEditText(QStringLiteral("   ...:+H#W@"));
-    window.Text1->setText(outputDir);
-    if (reduction == QLatin1String("half")) window.Option2->click();
-    if (reduction == QLatin1String("quarter")) window.Option3->click();
+    Find<QComboBox>(window, "Combo1")->setEditText(QStringLiteral("   ...:+H#W@"));
+    Find<QLineEdit>(window, "Text1")->setText(outputDir);
+    if (reduction == QLatin1String("half")) Find<QRadioButton>(window, "Option2")->click();
+    if (reduction == QLatin1String("quarter")) Find<QRadioButton>(window, "Option3")->click();
     window.fileList().AppendMany(arguments);
     window.show();
 
     GuiStallWatch watch;
-    QObject::connect(&window.conversionRun(), &glyphcaster::ConversionRun::Finished, [&] {
+    QObject::connect(&window.conversionJob(), &glyphcaster::ConversionJob::finished, [&] {
         const qint64 elapsed = watch.elapsed();
         watch.Stop();
         rusage self{}, children{};
@@ -55,7 +56,7 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(200, [&] {
         watch.Start();
-        window.PushButton2->click();
+        Find<QPushButton>(window, "PushButton2")->click();
     });
     return application.exec();
 }

@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (argc != 2) return 2;
     BenchDialogs dialogs;
-    glyphcaster::SettingsStore settings;
+    const BenchSettingsFolder settingsFolder;
+    glyphcaster::SettingsStore settings(settingsFolder.file());
     glyphcaster::Form1 window(dialogs, settings, glyphcaster::Form1Options());
     window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
     window.show();
@@ -30,8 +31,8 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(200, [&] {
         watch.Start();
-        glyphcaster::ListView1_OLEDragDrop(dialogs, window.listFiller(),
-                                           {QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]))});
+        glyphcaster::AddDroppedPaths(dialogs, window.listFiller(),
+                                     {QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]))});
     });
     return application.exec();
 }

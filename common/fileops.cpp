@@ -44,10 +44,10 @@ bool FileExists(const QString& path) {
     return !path.isEmpty() && ::stat(Encoded(path).constData(), &info) == 0;
 }
 
-std::optional<bool> FolderExists(const QString& path) {
+FolderState FolderExists(const QString& path) {
     const std::optional<quint32> attributes = FileAttributesOf(path);
-    if (!attributes) return std::nullopt;
-    return (*attributes & kAttrDirectory) != 0;
+    if (!attributes) return FolderState::Unreadable;
+    return (*attributes & kAttrDirectory) ? FolderState::Folder : FolderState::NotAFolder;
 }
 
 bool IsMarkedReadOnly(const QString& path) {
@@ -110,7 +110,7 @@ void CopyFileChecked(const QString& source, const QString& destination) {
     const QString from = CollapseSeparators(source);
     QString to = CollapseSeparators(destination);
     if (from.contains(u'?') || from.contains(u'*')) to = FolderOf(to);
-    if (IsExistingFile(from) && FolderExists(FolderOf(to)) == true)
+    if (IsExistingFile(from) && FolderExists(FolderOf(to)) == FolderState::Folder)
         (void)CopyRegularFile(from, to);  // this copy never fails: the caller finds no copy
 }
 

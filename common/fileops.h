@@ -14,8 +14,9 @@ namespace glyphcaster {
 
 // True when the path's modification time can be read (a file or a folder).
 bool FileExists(const QString& path);
-// True for a folder, false for anything else that exists, empty when the path cannot be read.
-std::optional<bool> FolderExists(const QString& path);
+// What a path names as a folder: a folder, something else, or nothing that can be examined.
+enum class FolderState { Folder, NotAFolder, Unreadable };
+FolderState FolderExists(const QString& path);
 // True when the path is a regular file, after following links: a folder, a named pipe, a socket
 // or a device is no "existing file".
 bool IsExistingFile(const QString& path);

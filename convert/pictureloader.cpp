@@ -31,13 +31,18 @@ void RaiseAllocationLimitOnce() {
     std::call_once(once, [] { QImageReader::setAllocationLimit(kAllocationLimitMegabytes); });
 }
 
-[[noreturn]] void Refuse(const QString& path, const QString& reason) {
-    throw Failure(QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reason));
+// Inside the loader a failure carries the reason alone; the public functions name the picture.
+[[noreturn]] void Refuse(const QString& reason) {
+    throw Failure(reason);
 }
 
-void CheckPixelCount(const QString& path, const QSize& size) {
+void CheckPixelCount(const QSize& size) {
     if (IsTooLarge(size.width(), size.height()))
-        Refuse(path, QString::fromStdString(TooLargeReason(size.width(), size.height())));
+        Refuse(QString::fromStdString(TooLargeReason(size.width(), size.height())));
+}
+
+QString LoadFailure(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reason);
 }
 }  // namespace
 
@@ -97,7 +102,7 @@ namespace {
 // Upright JPEG pictures are decoded by libjpeg-turbo straight into 32-bit RGB, which spares the
 // toolkit's per-line conversion. Anything it does not take (EXIF orientation, CMYK, damaged
 // data) goes the toolkit's way, which reports the reason.
-std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QString& path) {
+std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg) {
     if (!jpeg.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return std::nullopt;
     const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     if (JpegExifOrientation(data, std::size_t(jpeg.size())) != 1) return std::nullopt;
@@ -108,12 +113,12 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QString& pat
                             &height, &subsampling, &colourspace) != 0)
         return std::nullopt;
     if (width <= 0 || height <= 0) return std::nullopt;
-    CheckPixelCount(path, QSize(width, height));
+    CheckPixelCount(QSize(width, height));
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull())
-        Refuse(path, QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
-                         .arg(width)
-                         .arg(height));
+        Refuse(QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
+                   .arg(width)
+                   .arg(height));
     // In memory, Format_RGB32 is B, G, R, 0xFF: libjpeg-turbo's BGRX with X set to 0xFF.
     if (tjDecompress2(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), picture.bits(),
                       width, int(picture.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
@@ -122,46 +127,69 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QString& pat
 }
 }  // namespace
 
-QImage LoadPicture(const QString& path) {
-    return DecodePicture(ReadPictureFile(path), path);
-}
-
-QByteArray ReadPictureFile(const QString& path) {
+namespace {
+QByteArray ReadRegularFile(const QString& path) {
     // Opening never waits (a named pipe would block until a writer comes), and only a regular
     // file is read: a device could be endless.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) Refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0) Refuse(QString::fromLocal8Bit(std::strerror(errno)));
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        Refuse(path, file.errorString());
+        Refuse(file.errorString());
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) Refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(info.st_mode)) Refuse(path, QStringLiteral("it is not a regular file"));
+    if (::fstat(fd, &info) != 0) Refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode)) Refuse(QStringLiteral("it is not a regular file"));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) Refuse(path, file.errorString());
+    if (file.error() != QFileDevice::NoError) Refuse(file.errorString());
     return bytes;
 }
 
-QImage DecodePicture(const QByteArray& bytes, const QString& path) {
-    if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes, path)) return *jpeg;
+QImage Decode(const QByteArray& bytes) {
+    if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes)) return *jpeg;
     if (IsPngTheToolkitMisreads(bytes)) {
         const Outcome<QImage> picture = DecodeRgb16WithTransparentColour(bytes);
-        if (!picture) Refuse(path, picture.failure());
+        if (!picture) Refuse(picture.failure());
         return OverWhite(picture.value());
     }
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     PrepareReader(reader);
-    if (!reader.canRead()) Refuse(path, reader.errorString());
+    if (!reader.canRead()) Refuse(reader.errorString());
     const QSize announced = reader.size();
-    if (announced.isValid()) CheckPixelCount(path, announced);
+    if (announced.isValid()) CheckPixelCount(announced);
     QImage picture;
-    if (!reader.read(&picture)) Refuse(path, reader.errorString());
-    CheckPixelCount(path, picture.size());
+    if (!reader.read(&picture)) Refuse(reader.errorString());
+    CheckPixelCount(picture.size());
     return OverWhite(picture);
+}
+
+QImage OrThrow(const Outcome<QImage>& picture, const QString& path) {
+    if (!picture) throw Failure(LoadFailure(path, picture.failure()));
+    return picture.value();
+}
+}  // namespace
+
+Outcome<QByteArray> ReadPictureBytes(const QString& path) {
+    return Attempt([&] { return ReadRegularFile(path); });
+}
+
+Outcome<QImage> DecodePictureBytes(const QByteArray& bytes) {
+    return Attempt([&] { return Decode(bytes); });
+}
+
+Outcome<QImage> ReadPicture(const QString& path) {
+    return Attempt([&] { return Decode(ReadRegularFile(path)); });
+}
+
+QImage LoadPicture(const QString& path) {
+    return OrThrow(ReadPicture(path), path);
+}
+
+QImage DecodePicture(const QByteArray& bytes, const QString& path) {
+    return OrThrow(DecodePictureBytes(bytes), path);
 }
 
 }  // namespace glyphcaster

@@ -4,17 +4,22 @@
 #include <QImageReader>
 #include <QString>
 
+#include "common/outcome.h"
 #include "convert/limits.h"
 
 namespace glyphcaster {
 
 // Loads a picture by its content (whatever its name's extension says), applies its EXIF
-// orientation and composites transparent pixels over white. The result is 32-bit RGB.
-// Throws Failure naming the path and the reason.
+// orientation and composites transparent pixels over white. The result is 32-bit RGB. Only a
+// regular file is read, opened without waiting. The failure is the reason alone.
+Outcome<QImage> ReadPicture(const QString& path);
+// The bytes of a picture file, and the picture from bytes already read: the two halves of
+// ReadPicture.
+Outcome<QByteArray> ReadPictureBytes(const QString& path);
+Outcome<QImage> DecodePictureBytes(const QByteArray& bytes);
+
+// The same, throwing Failure naming the path and the reason.
 QImage LoadPicture(const QString& path);
-// The bytes of a picture file: a regular file, opened without waiting. Throws Failure.
-QByteArray ReadPictureFile(const QString& path);
-// The same for a picture already read into memory; failures name it by path.
 QImage DecodePicture(const QByteArray& bytes, const QString& path);
 
 // The file name extensions of the picture types the loader reads ("bmp", "jpeg", "jpg", ...),

@@ -52,8 +52,8 @@ private:
     std::array<Encoded, kSums> encodedBySum_{};
 };
 
-// The ramp the user is looking at, shared with the thread that renders: the window sets it on
-// every change of the ramp box, the renderer reads it once per row.
+// The ramp being drawn with, shared with the threads that render: the conversion job sets it from
+// the current choices, the renderer reads it before every row.
 class SharedRamp {
 public:
     void Set(const QString& ramp) {

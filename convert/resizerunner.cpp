@@ -19,8 +19,8 @@ double RoundHalfEven(double value) {
     return std::nearbyint(value);
 }
 
-QString HelperFailure(const QString& what) {
-    return QStringLiteral("The picture could not be reduced: %1").arg(what);
+Outcome<void> NotReduced(const QString& reason) {
+    return Outcome<void>::Failed(reason);
 }
 
 void SetHelperLimits(int cpuSeconds) {
@@ -64,9 +64,8 @@ std::optional<double> WaitBarValue(int shown, int barEveryPolls, int count, int 
     return value >= limit ? limit : value;
 }
 
-RunAndWait::RunAndWait(const Request& request, WaitFeedback& feedback, const ResizeTimings& timings,
-                       QObject* parent)
-    : QObject(parent), request_(request), feedback_(feedback), timings_(timings) {
+RunAndWait::RunAndWait(const Request& request, const ResizeTimings& timings, QObject* parent)
+    : QObject(parent), request_(request), timings_(timings) {
     poll_.setInterval(timings_.poll);
     limit_.setSingleShot(true);
     limit_.setInterval(timings_.timeLimit);
@@ -87,9 +86,8 @@ RunAndWait::~RunAndWait() {
 
 void RunAndWait::Start() {
     if (request_.arguments.isEmpty()) {
-        Finish({kErrorInvalidCall + kStartFailureOffset,
-                HelperFailure(QStringLiteral("no reduction was asked for"))},
-               false);
+        Finish(kErrorInvalidCall + kStartFailureOffset,
+               NotReduced(QStringLiteral("no reduction was asked for")), false);
         return;
     }
     process_.start(request_.helper, request_.arguments, QIODevice::ReadOnly);
@@ -116,36 +114,38 @@ void RunAndWait::OnPoll() {
     ++polls_;
     if (polls_ < timings_.quietPolls) return;
     const int shown = polls_ - timings_.quietPolls;
-    feedback_.SetBatchCaption(WaitCaption(request_.caption, shown));
+    emit captionChanged(WaitCaption(request_.caption, shown));
     if (const std::optional<double> value =
             WaitBarValue(shown, timings_.barEveryPolls, request_.count, request_.startValue))
-        feedback_.SetBatchValue(*value);
+        emit barValueChanged(*value);
 }
 
 void RunAndWait::OnFinished(int exitCode, QProcess::ExitStatus status) {
     KillGroup();  // anything the helper left behind goes with it
     if (status == QProcess::CrashExit) {
-        Finish({exitCode, HelperFailure(QStringLiteral("the resize helper stopped unexpectedly"))},
+        Finish(exitCode, NotReduced(QStringLiteral("the resize helper stopped unexpectedly")),
                true);
         return;
     }
-    QString failure;
-    if (exitCode != 0) {
-        const QString said = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
-        failure = HelperFailure(
-            said.isEmpty() ? QStringLiteral("the resize helper failed with code %1").arg(exitCode)
-                           : said);
+    if (exitCode == 0) {
+        Finish(exitCode, {}, true);
+        return;
     }
-    Finish({exitCode, failure}, true);
+    const QString said = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
+    Finish(exitCode,
+           NotReduced(said.isEmpty()
+                          ? QStringLiteral("the resize helper failed with code %1").arg(exitCode)
+                          : said),
+           true);
 }
 
 void RunAndWait::OnError(QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;  // crashes and kills arrive through finished
     const int number =
         QFileInfo::exists(request_.helper) ? kErrorPermissionDenied : kErrorFileNotFound;
-    Finish({number + kStartFailureOffset,
-            HelperFailure(QStringLiteral("the resize helper \"%1\" could not start: %2")
-                              .arg(request_.helper, process_.errorString()))},
+    Finish(number + kStartFailureOffset,
+           NotReduced(QStringLiteral("the resize helper \"%1\" could not start: %2")
+                          .arg(request_.helper, process_.errorString())),
            false);
 }
 
@@ -154,21 +154,22 @@ void RunAndWait::OnTimeLimit() {
     process_.disconnect(this);
     process_.kill();
     process_.waitForFinished(1000);
-    Finish({-1, HelperFailure(
-                    QStringLiteral("the resize helper took longer than %1 seconds and was stopped")
-                        .arg(timings_.timeLimit.count() / 1000.0))},
-           true);
+    Finish(
+        -1,
+        NotReduced(QStringLiteral("the resize helper took longer than %1 seconds and was stopped")
+                       .arg(timings_.timeLimit.count() / 1000.0)),
+        true);
 }
 
-void RunAndWait::Finish(const ResizeOutcome& outcome, bool restoreCaption) {
+void RunAndWait::Finish(qint32 result, const Outcome<void>& reduced, bool restoreCaption) {
     if (done_) return;
     done_ = true;
     poll_.stop();
     limit_.stop();
     if (restoreCaption)
-        feedback_.SetBatchCaption(request_.caption.isEmpty() ? QStringLiteral("Progress Bar")
-                                                             : request_.caption);
-    emit Finished(outcome);
+        emit captionChanged(request_.caption.isEmpty() ? QStringLiteral("Progress Bar")
+                                                       : request_.caption);
+    emit finished(result, reduced);
 }
 
 void RunAndWait::KillGroup() {

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
-#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <optional>
+
+#include "common/outcome.h"
 
 namespace glyphcaster {
 
@@ -37,54 +39,44 @@ QString WaitCaption(const QString& caption, int shown);
 // value plus a step per bar interval, never above the share of one picture minus a step.
 std::optional<double> WaitBarValue(int shown, int barEveryPolls, int count, int startValue);
 
-// What the wait reports to the batch progress bar.
-class WaitFeedback {
-public:
-    virtual ~WaitFeedback() = default;
-    virtual void SetBatchCaption(const QString& caption) = 0;
-    virtual void SetBatchValue(double value) = 0;
-};
-
-struct ResizeOutcome {
-    qint32 result = 0;  // the helper's exit code, or the start failure's code
-    QString failure;    // why the picture was not reduced; empty when it was
-};
-
 // Runs the resize helper on a working copy and waits for it without blocking: the 100 ms timer
 // only drives the caption and the bar, the helper's end is noticed at once, and a helper that
-// outlives the time limit is killed together with everything it started.
+// outlives the time limit is killed together with everything it started. What the wait shows on
+// the batch bar it tells through signals.
 class RunAndWait : public QObject {
     Q_OBJECT
 public:
     struct Request {
         QString helper;
         QStringList arguments;
-        QString caption;
-        int startValue = 0;
-        int count = 1;
+        QString caption;     // the bar's caption when the wait starts
+        int startValue = 0;  // the bar's value when the wait starts
+        int count = 1;       // pictures in the run
     };
 
-    RunAndWait(const Request& request, WaitFeedback& feedback, const ResizeTimings& timings,
-               QObject* parent = nullptr);
+    RunAndWait(const Request& request, const ResizeTimings& timings, QObject* parent = nullptr);
     ~RunAndWait() override;
 
     void Start();
-    // Stops the helper and everything it started; no outcome follows.
+    // Stops the helper and everything it started; nothing follows.
     void Kill();
 
 signals:
-    void Finished(const glyphcaster::ResizeOutcome& outcome);
+    void captionChanged(const QString& caption);
+    void barValueChanged(double value);
+    // result: the helper's exit code, or the start failure's code. reduced fails with the reason
+    // the picture was not reduced.
+    void finished(qint32 result, const glyphcaster::Outcome<void>& reduced);
 
 private:
     void OnPoll();
     void OnFinished(int exitCode, QProcess::ExitStatus status);
     void OnError(QProcess::ProcessError error);
     void OnTimeLimit();
-    void Finish(const ResizeOutcome& outcome, bool restoreCaption);
+    void Finish(qint32 result, const Outcome<void>& reduced, bool restoreCaption);
     void KillGroup();
 
     Request request_;
-    WaitFeedback& feedback_;
     ResizeTimings timings_;
     QProcess process_;
     QTimer poll_;
@@ -95,3 +87,5 @@ private:
 };
 
 }  // namespace glyphcaster
+
+Q_DECLARE_METATYPE(glyphcaster::Outcome<void>)

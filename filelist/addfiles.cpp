@@ -40,8 +40,8 @@ QString DialogResultText(const QStringList& chosen) {
     return text;
 }
 
-void PushButton1_Click(Dialogs& dialogs, FileListModel& list,
-                       const QStringList& readableExtensions) {
+void AddFilesFromDialog(Dialogs& dialogs, FileListModel& list,
+                        const QStringList& readableExtensions) {
     ReportingSteps steps(dialogs, ReportLocation::AddFiles);
     QStringList chosen;
     steps.Run(kShowDialog, [&] {

@@ -22,7 +22,7 @@ QString AddFilesFilter(const QStringList& readableExtensions);
 // "Add Image File(s)": picks files in the open-file dialog and appends them in the dialog's
 // order. Too large a selection shows the too-many-files message and adds nothing.
 // readableExtensions ("png", "jpg", ...) are the picture types the program reads.
-void PushButton1_Click(Dialogs& dialogs, FileListModel& list,
-                       const QStringList& readableExtensions);
+void AddFilesFromDialog(Dialogs& dialogs, FileListModel& list,
+                        const QStringList& readableExtensions);
 
 }  // namespace glyphcaster

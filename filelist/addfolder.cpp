@@ -36,8 +36,8 @@ QString ExtensionOfAnswer(const QString& answer) {
 constexpr int kExamineDropped = 100;
 }  // namespace
 
-void PushButton3_Click(Dialogs& dialogs, SettingsStore& settings, ListFiller& filler,
-                       LastFolderText& lastFolder, const std::function<void(bool)>& setBusy) {
+void AddFolderTree(Dialogs& dialogs, SettingsStore& settings, ListFiller& filler,
+                   QString& lastFolder, const std::function<void(bool)>& setBusy) {
     ReportingSteps steps(dialogs, ReportLocation::AddFolder);
     QString extension;
     QString remembered;
@@ -48,14 +48,12 @@ void PushButton3_Click(Dialogs& dialogs, SettingsStore& settings, ListFiller& fi
     if (!extension.isEmpty())
         steps.Run(kStoreExtension, [&] { settings.SaveSetting(SettingKey::Extension, extension); });
     if (extension.isEmpty()) return;
-    steps.Run(kReadLastFolder,
-              [&] { lastFolder.value = settings.GetSetting(SettingKey::LastFolder); });
+    steps.Run(kReadLastFolder, [&] { lastFolder = settings.GetSetting(SettingKey::LastFolder); });
     QString folder;
-    steps.Run(kPickFolder,
-              [&] { folder = BrowseForFolder(dialogs, kPickerTitle, lastFolder.value); });
+    steps.Run(kPickFolder, [&] { folder = BrowseForFolder(dialogs, kPickerTitle, lastFolder); });
     if (folder.isEmpty()) return;
     steps.Run(kStoreLastFolder, [&] {
-        lastFolder.value = folder;
+        lastFolder = folder;
         settings.SaveSetting(SettingKey::LastFolder, folder);
     });
     setBusy(true);
@@ -69,22 +67,25 @@ bool AcceptsDrop(const QList<QUrl>& urls) {
            std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-void ListView1_OLEDragDrop(Dialogs& dialogs, ListFiller& filler, const QList<QUrl>& dropped) {
+void AddDroppedPaths(Dialogs& dialogs, ListFiller& filler, const QList<QUrl>& dropped) {
     for (const QUrl& url : dropped) {
         const QString path = url.toLocalFile();
-        const std::optional<bool> isFolder = FolderExists(path);
-        if (!isFolder) {
-            filler.Then([&dialogs, path] {
-                ReportingSteps(dialogs, ReportLocation::AddFolder)
-                    .Report(
-                        kExamineDropped,
-                        QStringLiteral("Cannot examine the dropped \"%1\": it is no longer there.")
-                            .arg(path));
-            });
-        } else if (*isFolder) {
-            filler.ScanFolder(path, QStringLiteral("*.*"));
-        } else {
-            filler.AppendPath(path);
+        switch (FolderExists(path)) {
+            case FolderState::Unreadable:
+                filler.Then([&dialogs, path] {
+                    ReportingSteps(dialogs, ReportLocation::AddFolder)
+                        .Report(kExamineDropped,
+                                QStringLiteral(
+                                    "Cannot examine the dropped \"%1\": it is no longer there.")
+                                    .arg(path));
+                });
+                break;
+            case FolderState::Folder:
+                filler.ScanFolder(path, QStringLiteral("*.*"));
+                break;
+            case FolderState::NotAFolder:
+                filler.AppendPath(path);
+                break;
         }
     }
 }

@@ -12,6 +12,8 @@ const QString kOpenFolderQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "
     "that you can view them before working with them)?");
 constexpr QChar kPathSeparator = u'|';
+// The samples command's one reporting statement.
+enum Label { kLoadSamples = 100 };
 
 template <typename Combine>
 QByteArray WithKey(const QByteArray& bytes, const QByteArray& key, Combine combine) {
@@ -79,9 +81,9 @@ bool IsListed(const FileListModel& list, const QString& text) {
     return list.Contains(text);
 }
 
-void PushButton4_Click(Dialogs& dialogs, SettingsStore& settings, FileListModel& list,
-                       const QString& programFolder, const FolderOpener& openFolder) {
-    ReportingSteps(dialogs, ReportLocation::Samples).Run(100, [&] {
+void LoadSamples(Dialogs& dialogs, SettingsStore& settings, FileListModel& list,
+                 const QString& programFolder, const FolderOpener& openFolder) {
+    ReportingSteps(dialogs, ReportLocation::Samples).Run(kLoadSamples, [&] {
         LoadSampleFiles(dialogs, settings, list, programFolder, openFolder);
     });
 }

@@ -37,7 +37,7 @@ using FolderOpener = std::function<void(const QUrl&)>;
 
 // "Load Sample/Example Files": appends the recorded samples that still exist and are not
 // listed yet, then offers to open the samples folder in the file manager.
-void PushButton4_Click(Dialogs& dialogs, SettingsStore& settings, FileListModel& list,
-                       const QString& programFolder, const FolderOpener& openFolder);
+void LoadSamples(Dialogs& dialogs, SettingsStore& settings, FileListModel& list,
+                 const QString& programFolder, const FolderOpener& openFolder);
 
 }  // namespace glyphcaster

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include "support/pictures.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
+#include "support/ui.h"
 
 namespace glyphcaster {
 namespace {
@@ -55,8 +57,8 @@ protected:
         options.resizeHelper = resizeHelper;
         options.resizeTimings = timings;
         form_ = std::make_unique<Form1>(dialogs_, settings_, options);
-        form_->Combo1->setEditText(QStringLiteral(" .:+H#W@"));
-        form_->Text1->setText(out_.path());
+        testing::Ui(*form_).Combo1->setEditText(QStringLiteral(" .:+H#W@"));
+        testing::Ui(*form_).Text1->setText(out_.path());
     }
 
     QString Source(const QString& name, const QImage& picture) {
@@ -68,8 +70,8 @@ protected:
     void Add(const QStringList& paths) { form_->fileList().AppendMany(paths); }
 
     void Convert() {
-        QSignalSpy finished(&form_->conversionRun(), &ConversionRun::Finished);
-        form_->PushButton2->click();
+        QSignalSpy finished(&form_->conversionJob(), &ConversionJob::finished);
+        testing::Ui(*form_).PushButton2->click();
         if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(30'000));
         }
@@ -82,9 +84,10 @@ protected:
         return reports;
     }
 
-    QTemporaryDir temp_, sources_, out_;
-    testing::ScriptedDialogs dialogs_;
-    SettingsStore settings_;
+    QTemporaryDir temp_, sources_, out_, config_;
+    // Boxes run a nested event loop, as real ones do.
+    testing::SpinningDialogs dialogs_{30};
+    SettingsStore settings_{config_.filePath(QStringLiteral("Corvane.ini"))};
     std::unique_ptr<Form1> form_;
 };
 
@@ -95,19 +98,19 @@ TEST_F(ConversionTest, WritesEachPictureIntoTheOutputFolderAndResetsTheWindow) {
     EXPECT_EQ(ReadFileBytes(out_.filePath("plain.txt")), QByteArray("@\r\n\r\n"));
     EXPECT_EQ(EntriesOf(out_.path()), QStringList({"a.b.txt", "plain.txt"}));
     EXPECT_EQ(dialogs_.messageTexts(), QStringList({kDoneMessage}));
-    EXPECT_EQ(form_->ProgressBar1->value(), 0);
-    EXPECT_EQ(form_->ProgressBar1->text(), QStringLiteral("Progress Bar"));
-    EXPECT_EQ(form_->ProgressBar2->value(), 0);
+    EXPECT_EQ(testing::Ui(*form_).ProgressBar1->value(), 0);
+    EXPECT_EQ(testing::Ui(*form_).ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(testing::Ui(*form_).ProgressBar2->value(), 0);
     EXPECT_EQ(form_->pointerState(), PointerState::Default);
-    EXPECT_FALSE(form_->conversionRun().busy());
+    EXPECT_FALSE(form_->conversionJob().running());
     EXPECT_TRUE(EntriesOf(temp_.path()).isEmpty()) << "the run's private folder is gone";
-    EXPECT_EQ(form_->RichTextBox1->plainText(), QStringLiteral("@\r\n\r\n"));
-    EXPECT_FALSE(form_->RichTextBox1->isEnabled());
+    EXPECT_EQ(testing::Ui(*form_).RichTextBox1->plainText(), QStringLiteral("@\r\n\r\n"));
+    EXPECT_FALSE(testing::Ui(*form_).RichTextBox1->isEnabled());
 }
 
 TEST_F(ConversionTest, BesideTheSourceIgnoresTheFolderBox) {
-    form_->Option5->click();
-    form_->Text1->setText(QStringLiteral("/no/such/folder"));
+    testing::Ui(*form_).Option5->click();
+    testing::Ui(*form_).Text1->setText(QStringLiteral("/no/such/folder"));
     Add({Source("pic.png", kSmall)});
     Convert();
     EXPECT_EQ(ReadFileBytes(sources_.filePath("pic.txt")), kSmallText);
@@ -120,19 +123,19 @@ TEST_F(ConversionTest, ChecksBeforeTheRunShowTheirMessageAndConvertNothing) {
 
     dialogs_.messages.clear();
     Add({Source("pic.png", kSmall)});
-    form_->Text1->setText(out_.filePath("missing"));
+    testing::Ui(*form_).Text1->setText(out_.filePath("missing"));
     Convert();
     EXPECT_EQ(dialogs_.messageTexts(),
               QStringList({"Folder does not exist. Please select another folder."}));
 
     dialogs_.messages.clear();
-    form_->Text1->setText(out_.path());
-    form_->Combo1->setEditText(QString());
+    testing::Ui(*form_).Text1->setText(out_.path());
+    testing::Ui(*form_).Combo1->setEditText(QString());
     Convert();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_TRUE(dialogs_.messages[0].text.contains(QStringLiteral("ramp is empty")));
     EXPECT_TRUE(EntriesOf(out_.path()).isEmpty());
-    EXPECT_FALSE(form_->conversionRun().busy());
+    EXPECT_FALSE(form_->conversionJob().running());
 }
 
 TEST_F(ConversionTest, ASecondRunReplacesTheEarlierOutputs) {
@@ -194,9 +197,9 @@ TEST_F(ConversionTest, HalfAndQuarterReduceBeforeRendering) {
         QRadioButton* option;
         QByteArray expected;
     } cases[] = {
-        {form_->Option2, RowsOf(10, 20, '@')},
-        {form_->Option3, RowsOf(5, 10, '@')},
-        {form_->Option1, RowsOf(20, 40, '@')},
+        {testing::Ui(*form_).Option2, RowsOf(10, 20, '@')},
+        {testing::Ui(*form_).Option3, RowsOf(5, 10, '@')},
+        {testing::Ui(*form_).Option1, RowsOf(20, 40, '@')},
     };
     for (const auto& c : cases) {
         c.option->click();
@@ -213,7 +216,7 @@ TEST_F(ConversionTest, AFailingHelperIsReportedAndNothingIsWritten) {
     testing::WriteScript(helper, "echo 'out of paper' >&2; exit 1");
     MakeForm(helper);
     WriteFileBytes(out_.filePath("pic.txt"), "an earlier result");
-    form_->Option2->click();
+    testing::Ui(*form_).Option2->click();
     Add({Source("pic.png", kSmall)});
     Convert();
     const QStringList reports = Reports();
@@ -224,13 +227,182 @@ TEST_F(ConversionTest, AFailingHelperIsReportedAndNothingIsWritten) {
     EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
 }
 
+// A result that cannot be written is reported while the run waits: never two boxes at once,
+// reports in list order, and exactly one "Done.", always last. Writes fail where a folder holds
+// the result's name.
+TEST_F(ConversionTest, FailedWritesAreReportedOneAtATimeInOrderBeforeOneDone) {
+    const QList<QList<int>> failing = {{1}, {2}, {4}, {2, 3}};
+    for (const QList<int>& cases : failing) {
+        dialogs_.messages.clear();
+        form_->fileList().Clear();
+        for (const QString& entry : testing::EntriesOf(out_.path())) {
+            QFile::remove(out_.filePath(entry));
+            QDir(out_.path()).rmdir(entry);
+        }
+        QStringList sources;
+        for (int i = 1; i <= 4; ++i) {
+            sources << Source(QStringLiteral("p%1.png").arg(i), kSmall);
+            if (cases.contains(i)) QDir(out_.path()).mkdir(QStringLiteral("p%1.txt").arg(i));
+        }
+        Add(sources);
+        Convert();
+        QTest::qWait(100);  // anything still to come would come now
+        QStringList expected;
+        for (const int i : cases) expected << out_.filePath(QStringLiteral("p%1.txt").arg(i));
+        const QStringList texts = dialogs_.messageTexts();
+        ASSERT_EQ(texts.size(), cases.size() + 1) << texts.join("\n").toStdString();
+        for (int i = 0; i < cases.size(); ++i)
+            EXPECT_TRUE(texts.at(i).contains(expected.at(i)) && texts.at(i).contains("at line 138"))
+                << texts.at(i).toStdString();
+        EXPECT_EQ(texts.last(), kDoneMessage);
+        EXPECT_EQ(dialogs_.mostOpenAtOnce, 1);
+    }
+}
+
+// Two pictures of one name from different folders into one folder: the later one is written as
+// "photo2 (2).txt" instead of replacing the earlier result of the same run. The same source
+// listed twice still gives one result, and a second run replaces what the first one wrote.
+TEST_F(ConversionTest, SameNamesFromDifferentFoldersNeverReplaceEachOtherInARun) {
+    QDir(sources_.path()).mkdir("holiday");
+    const QString first = Source("photo2.JPG", kSmall);
+    const QString second = Source("holiday/photo2.jpg", MakePicture(2, 2, {{1, 1, kBlack}}));
+    Add({first, second, first});
+    Convert();
+    EXPECT_EQ(EntriesOf(out_.path()), QStringList({"photo2 (2).txt", "photo2.txt"}));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("photo2.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(out_.filePath("photo2 (2).txt")), QByteArray("@\r\n\r\n"));
+    SavePng(MakePicture(2, 2), first);
+    form_->fileList().Clear();
+    Add({first});
+    Convert();
+    EXPECT_EQ(ReadFileBytes(out_.filePath("photo2.txt")), QByteArray(" \r\n\r\n"));
+}
+
+// A named pipe or a device in the list is no picture: reported at the load label with its
+// reason, and the run goes on and ends (opening a pipe would otherwise wait for ever).
+TEST_F(ConversionTest, PipesAndDevicesAreReportedAndTheRunGoesOn) {
+    const QString pipe = sources_.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (QRadioButton* size : {testing::Ui(*form_).Option1, testing::Ui(*form_).Option2}) {
+        size->click();
+        dialogs_.messages.clear();
+        form_->fileList().Clear();
+        Add({pipe, QStringLiteral("/dev/zero"), Source("good.png", kSmall)});
+        Convert();
+        const QStringList reports = Reports();
+        ASSERT_EQ(reports.size(), 2) << reports.join("\n").toStdString();
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Cannot load the picture \"") + pipe +
+                                          QStringLiteral("\": it is not a regular file")))
+            << reports[0].toStdString();
+        EXPECT_TRUE(reports[1].contains(QStringLiteral("/dev/zero\": it is not a regular file")));
+        for (const QString& report : reports) EXPECT_TRUE(report.contains("at line 128"));
+        EXPECT_TRUE(QFile::exists(out_.filePath("good.txt")));
+        EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
+    }
+}
+
+// A file that is no picture reads the same whatever the size: its own name and the real
+// reason, never the run's private working copy.
+TEST_F(ConversionTest, ANonPictureIsReportedAlikeAtEverySize) {
+    const QString notes = sources_.filePath("notes.png");
+    WriteFileBytes(notes, "plain words, not a picture");
+    Add({notes});
+    QStringList seen;
+    for (QRadioButton* size :
+         {testing::Ui(*form_).Option1, testing::Ui(*form_).Option2, testing::Ui(*form_).Option3}) {
+        size->click();
+        dialogs_.messages.clear();
+        Convert();
+        ASSERT_EQ(Reports().size(), 1) << size->objectName().toStdString();
+        seen << Reports().first();
+    }
+    for (const QString& report : seen) {
+        EXPECT_TRUE(report.startsWith(QStringLiteral("Cannot load the picture \"") + notes))
+            << report.toStdString();
+        EXPECT_FALSE(report.contains(temp_.path())) << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("at line 128")));
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2], seen[0]);
+}
+
 TEST_F(ConversionTest, TheBatchBarStepsThroughTheList) {
     QList<int> values;
-    QObject::connect(form_->ProgressBar1, &QProgressBar::valueChanged,
+    QObject::connect(testing::Ui(*form_).ProgressBar1, &QProgressBar::valueChanged,
                      [&values](int value) { values << value; });
     Add({Source("1.png", kSmall), Source("2.png", kSmall), Source("3.png", kSmall)});
     Convert();
     EXPECT_EQ(values, QList<int>({33, 67, 100, 0}));
+}
+
+// The wait starts from the value the bar holds (67 for the second of three), so the bar never
+// goes back.
+TEST_F(ConversionTest, TheBatchBarNeverGoesBackWhenTheWaitStarts) {
+    const QString helper = temp_.filePath("slow-helper");
+    testing::WriteScript(helper, "sleep 0.3");
+    MakeForm(helper, ResizeTimings{std::chrono::milliseconds(5), 2, 4, std::chrono::seconds(60)});
+    testing::Ui(*form_).Option2->click();
+    QList<int> values;
+    QObject::connect(testing::Ui(*form_).ProgressBar1, &QProgressBar::valueChanged,
+                     [&values](int value) { values << value; });
+    Add({Source("1.png", kSmall), Source("2.png", kSmall), Source("3.png", kSmall)});
+    Convert();
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_EQ(values.last(), 0);
+    values.removeLast();
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()))
+        << QStringList(QList<QString>()).join("").toStdString() << values.size();
+    EXPECT_TRUE(values.contains(67));
+    EXPECT_FALSE(values.contains(66));
+}
+
+// The run holds the busy pointer for its whole length: a folder scan that ends meanwhile does
+// not free Delete and Clear.
+TEST_F(ConversionTest, AScanEndingMidRunLeavesRemovalRefused) {
+    const QString helper = temp_.filePath("slow-helper");
+    testing::WriteScript(helper, "sleep 0.4");
+    MakeForm(helper);
+    testing::Ui(*form_).Option2->click();
+    Add({Source("pic.png", kSmall), Source("other.png", kSmall)});
+    QSignalSpy finished(&form_->conversionJob(), &ConversionJob::finished);
+    testing::Ui(*form_).PushButton2->click();
+    QTemporaryDir tree;
+    WriteFileBytes(tree.filePath("found.png"), "x");
+    dialogs_.textAnswers.enqueue(QStringLiteral("png"));
+    dialogs_.folderAnswers.enqueue(tree.path());
+    testing::Ui(*form_).PushButton3->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->listFiller().busy(); }, 5000));
+    ASSERT_TRUE(form_->conversionJob().running());
+    EXPECT_EQ(form_->pointerState(), PointerState::Busy);
+    testing::Ui(*form_).PushButton5->click();
+    testing::Ui(*form_).ListView1->SelectPosition(1);
+    QTest::keyClick(testing::Ui(*form_).ListView1, Qt::Key_Delete);
+    EXPECT_EQ(form_->fileList().Count(), 3);
+    ASSERT_TRUE(finished.wait(30'000));
+    EXPECT_EQ(form_->pointerState(), PointerState::Default);
+    EXPECT_TRUE(Reports().isEmpty()) << Reports().join("\n").toStdString();
+}
+
+// A list emptied under the run (nothing in the window can do that while the run holds the busy
+// pointer, but the list is the list): one report, then the run ends.
+TEST_F(ConversionTest, AListEmptiedUnderTheRunGivesOneReportAndEndsIt) {
+    const QString helper = temp_.filePath("slow-helper");
+    testing::WriteScript(helper, "sleep 0.2");
+    MakeForm(helper);
+    testing::Ui(*form_).Option2->click();
+    QStringList sources;
+    for (int i = 0; i < 5; ++i) sources << Source(QStringLiteral("%1.png").arg(i), kSmall);
+    Add(sources);
+    QSignalSpy finished(&form_->conversionJob(), &ConversionJob::finished);
+    testing::Ui(*form_).PushButton2->click();
+    QTest::qWait(50);
+    form_->fileList().Clear();
+    ASSERT_TRUE(finished.wait(30'000));
+    const QStringList reports = Reports();
+    ASSERT_EQ(reports.size(), 1) << reports.join("\n").toStdString();
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("The list has no entry 2 any more.")));
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("at line 110")));
+    EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
 }
 
 // While the helper works the window is busy: a second Start, Delete and Clear do nothing.
@@ -238,17 +410,17 @@ TEST_F(ConversionTest, WhileBusyASecondStartAndRemovalsAreRefused) {
     const QString helper = temp_.filePath("slow-helper");
     testing::WriteScript(helper, "sleep 0.5");
     MakeForm(helper);
-    form_->Option2->click();
+    testing::Ui(*form_).Option2->click();
     Add({Source("pic.png", kSmall), Source("other.png", kSmall)});
-    QSignalSpy finished(&form_->conversionRun(), &ConversionRun::Finished);
-    form_->PushButton2->click();
+    QSignalSpy finished(&form_->conversionJob(), &ConversionJob::finished);
+    testing::Ui(*form_).PushButton2->click();
     QTest::qWait(100);
-    ASSERT_TRUE(form_->conversionRun().busy());
+    ASSERT_TRUE(form_->conversionJob().running());
     EXPECT_EQ(form_->pointerState(), PointerState::Busy);
-    form_->PushButton2->click();
-    form_->ListView1->SelectPosition(1);
-    QTest::keyClick(form_->ListView1, Qt::Key_Delete);
-    form_->PushButton5->click();
+    testing::Ui(*form_).PushButton2->click();
+    testing::Ui(*form_).ListView1->SelectPosition(1);
+    QTest::keyClick(testing::Ui(*form_).ListView1, Qt::Key_Delete);
+    testing::Ui(*form_).PushButton5->click();
     EXPECT_EQ(form_->fileList().Count(), 2);
     ASSERT_TRUE(finished.wait(30'000));
     QTest::qWait(50);
@@ -260,11 +432,11 @@ TEST_F(ConversionTest, ClosingTheWindowStopsTheRunAndRemovesItsFiles) {
     const QString helper = temp_.filePath("slow-helper");
     testing::WriteScript(helper, "sleep 30");
     MakeForm(helper);
-    form_->Option2->click();
+    testing::Ui(*form_).Option2->click();
     Add({Source("pic.png", kSmall)});
-    form_->PushButton2->click();
+    testing::Ui(*form_).PushButton2->click();
     QTest::qWait(200);
-    ASSERT_TRUE(form_->conversionRun().busy());
+    ASSERT_TRUE(form_->conversionJob().running());
     form_->close();
     EXPECT_EQ(EntriesOf(temp_.path()), QStringList({"slow-helper"}));
     EXPECT_TRUE(dialogs_.messages.empty());
@@ -340,7 +512,7 @@ TEST_F(ReliabilityTest, MisbehavingHelpersAreStoppedAndReported) {
         dialogs_.messages.clear();
         const QString helper = FakeHelper(mode);
         MakeForm(helper, timings);
-        form_->Option2->click();
+        testing::Ui(*form_).Option2->click();
         Add({Source("one.png", kSmall), Source("two.png", kSmall)});
         Convert();
         const QStringList reports = Reports();
@@ -361,7 +533,7 @@ TEST_F(ReliabilityTest, MisbehavingHelpersAreStoppedAndReported) {
 TEST_F(ReliabilityTest, HostileNamesReachTheHelperOnlyAsTheRunsOwnWorkingCopy) {
     const QString log = temp_.filePath("arguments.log");
     MakeForm(FakeHelper("record", log));
-    form_->Option2->click();
+    testing::Ui(*form_).Option2->click();
     const QStringList names = {"-n.png",        "a;touch pwned.png", "$(touch pwned).png",
                                "q\"u'o`te.png", "new\nline.png",     "--resize.png"};
     QStringList sources;
@@ -419,7 +591,7 @@ TEST_F(ReliabilityTest, AFullDiskIsReportedAndKeepsTheEarlierResult) {
     WriteFileBytes(target, "an earlier result");
     QImage big(1200, 1000, QImage::Format_RGB32);  // about 1.2 MB of text
     big.fill(Qt::black);
-    form_->Text1->setText(mountPoint.path());
+    testing::Ui(*form_).Text1->setText(mountPoint.path());
     Add({Source("big.png", big)});
     Convert();
     const QStringList reports = Reports();
@@ -437,10 +609,10 @@ TEST_F(ReliabilityTest, ThePrivateFolderIsOwnerOnlyAndGoneAfterAFailedRun) {
     const QString helper = temp_.filePath("slow-helper");
     testing::WriteScript(helper, "sleep 0.5; exit 1");
     MakeForm(helper);
-    form_->Option2->click();
+    testing::Ui(*form_).Option2->click();
     Add({Source("pic.png", kSmall)});
-    QSignalSpy finished(&form_->conversionRun(), &ConversionRun::Finished);
-    form_->PushButton2->click();
+    QSignalSpy finished(&form_->conversionJob(), &ConversionJob::finished);
+    testing::Ui(*form_).PushButton2->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return EntriesOf(temp_.path()).size() == 2; }, 5000));
     QString privateFolder;
     for (const QString& entry : EntriesOf(temp_.path()))

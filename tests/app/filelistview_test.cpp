@@ -9,6 +9,7 @@
 #include "app/filelistview.h"
 #include "app/form1.h"
 #include "support/scripteddialogs.h"
+#include "support/ui.h"
 
 namespace glyphcaster {
 namespace {
@@ -18,7 +19,7 @@ protected:
     FileListViewTest() {
         form_.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
         form_.show();
-        view_ = form_.ListView1;
+        view_ = testing::Ui(form_).ListView1;
     }
 
     void Fill(const QStringList& texts) {
@@ -80,10 +81,10 @@ TEST_F(FileListViewTest, ClearEmptiesTheListUnlessBusy) {
     form_.SetPointerState(PointerState::Busy);
     QTest::keyClick(view_, Qt::Key_Delete);
     DoubleClick(CentreOf(1));
-    form_.PushButton5->click();
+    testing::Ui(form_).PushButton5->click();
     EXPECT_EQ(Texts(), QStringList({"a", "b"}));
     form_.SetPointerState(PointerState::Default);
-    form_.PushButton5->click();
+    testing::Ui(form_).PushButton5->click();
     EXPECT_TRUE(Texts().isEmpty());
     EXPECT_TRUE(dialogs_.messages.empty());
 }
@@ -162,12 +163,15 @@ TEST(FileListViewCursor, CarryingShowsDragIcoFromTheProgramFolderWhenThereIsOne)
         form.fileList().AppendMany({"A", "B"});
         form.show();
         const QPoint entry =
-            form.ListView1->visualRect(form.ListView1->model()->index(0, 0)).center();
-        QTest::mousePress(form.ListView1->viewport(), Qt::LeftButton, {}, entry);
+            testing::Ui(form)
+                .ListView1->visualRect(testing::Ui(form).ListView1->model()->index(0, 0))
+                .center();
+        QTest::mousePress(testing::Ui(form).ListView1->viewport(), Qt::LeftButton, {}, entry);
         const Qt::CursorShape expected = folder.isEmpty() ? Qt::ArrowCursor : Qt::BitmapCursor;
-        EXPECT_EQ(form.ListView1->viewport()->cursor().shape(), expected) << folder.toStdString();
-        QTest::mouseRelease(form.ListView1->viewport(), Qt::LeftButton, {}, entry);
-        EXPECT_EQ(form.ListView1->viewport()->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(testing::Ui(form).ListView1->viewport()->cursor().shape(), expected)
+            << folder.toStdString();
+        QTest::mouseRelease(testing::Ui(form).ListView1->viewport(), Qt::LeftButton, {}, entry);
+        EXPECT_EQ(testing::Ui(form).ListView1->viewport()->cursor().shape(), Qt::ArrowCursor);
     }
 }
 

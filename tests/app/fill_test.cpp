@@ -15,8 +15,10 @@
 
 #include "app/filelistview.h"
 #include "app/form1.h"
+#include "filelist/addfolder.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
+#include "support/ui.h"
 
 namespace glyphcaster {
 namespace {
@@ -43,10 +45,10 @@ protected:
     void AddFolder(const QString& extension, const QString& folder) {
         dialogs_.textAnswers.enqueue(extension);
         dialogs_.folderAnswers.enqueue(folder);
-        form_.PushButton3->click();
+        testing::Ui(form_).PushButton3->click();
     }
     bool Drop(QMimeData* data) {
-        QWidget* target = form_.ListView1->viewport();
+        QWidget* target = testing::Ui(form_).ListView1->viewport();
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         if (!enter.isAccepted()) return false;
@@ -181,7 +183,7 @@ TEST(SamplesButton, AppendsTheRecordedSamplesAndOffersToOpenTheirFolder) {
     Form1 form(dialogs, settings, options);
     RecordSampleFiles(settings, program.path());
     dialogs.questionAnswers.enqueue(MessageAnswer::Yes);
-    form.PushButton4->click();
+    testing::Ui(form).PushButton4->click();
     EXPECT_EQ(form.fileList().texts(),
               QStringList({program.filePath("Samples/a.jpg"), program.filePath("Samples/b.png")}));
     EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(program.filePath("Samples") + "/")}));
@@ -216,7 +218,7 @@ TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     ticker.start(2);
     clock.start();
     sinceTick.start();
-    ListView1_OLEDragDrop(dialogs, form.listFiller(), {QUrl::fromLocalFile(tree.path())});
+    AddDroppedPaths(dialogs, form.listFiller(), {QUrl::fromLocalFile(tree.path())});
     loop.exec();
     const qint64 filling = clock.elapsed();
     longestGap = qMax(longestGap, sinceTick.elapsed());
@@ -235,9 +237,9 @@ namespace {
 TEST_F(FillTest, AddImageFilesAppendsTheChosenFilesThroughTheWindow) {
     dialogs_.fileAnswers.enqueue({"/pics/b.jpg", "/pics/a.jpg"});
     dialogs_.fileAnswers.enqueue({"/pics/b.jpg"});
-    form_.PushButton1->click();
-    form_.PushButton1->click();
-    form_.PushButton1->click();  // cancelled
+    testing::Ui(form_).PushButton1->click();
+    testing::Ui(form_).PushButton1->click();
+    testing::Ui(form_).PushButton1->click();  // cancelled
     EXPECT_EQ(form_.fileList().texts(), QStringList({"/pics/b.jpg", "/pics/a.jpg", "/pics/b.jpg"}));
     EXPECT_EQ(dialogs_.fileRequests.size(), 3u);
     EXPECT_TRUE(dialogs_.messages.empty());

@@ -20,6 +20,7 @@
 #include "app/filelistview.h"
 #include "app/form1.h"
 #include "support/scripteddialogs.h"
+#include "support/ui.h"
 
 namespace glyphcaster {
 namespace {
@@ -82,17 +83,17 @@ TEST_F(Form1Layout, CaptionsAndTexts) {
     };
     for (const auto& [name, caption] : options)
         EXPECT_EQ(form_.findChild<QRadioButton*>(name)->text(), QLatin1String(caption)) << name;
-    EXPECT_EQ(form_.Frame1->title(), QStringLiteral("Image Size"));
-    EXPECT_EQ(form_.Frame2->title(), QStringLiteral("ASCII Characters Option"));
-    EXPECT_EQ(form_.Frame5->title(), QStringLiteral("Save Option"));
-    EXPECT_EQ(form_.Frame4->title(), QString());
-    EXPECT_EQ(form_.ProgressBar1->text(), QStringLiteral("Progress Bar"));
-    EXPECT_EQ(form_.ProgressBar2->text(), QStringLiteral("Progress Bar"));
-    EXPECT_EQ(form_.Text1->text(), QString());
-    EXPECT_TRUE(form_.Option1->isChecked());
-    EXPECT_TRUE(form_.Option4->isChecked());
+    EXPECT_EQ(testing::Ui(form_).Frame1->title(), QStringLiteral("Image Size"));
+    EXPECT_EQ(testing::Ui(form_).Frame2->title(), QStringLiteral("ASCII Characters Option"));
+    EXPECT_EQ(testing::Ui(form_).Frame5->title(), QStringLiteral("Save Option"));
+    EXPECT_EQ(testing::Ui(form_).Frame4->title(), QString());
+    EXPECT_EQ(testing::Ui(form_).ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(testing::Ui(form_).ProgressBar2->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(testing::Ui(form_).Text1->text(), QString());
+    EXPECT_TRUE(testing::Ui(form_).Option1->isChecked());
+    EXPECT_TRUE(testing::Ui(form_).Option4->isChecked());
     EXPECT_EQ(
-        form_.ListView1->toolTip(),
+        testing::Ui(form_).ListView1->toolTip(),
         QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
                        "right and out of window to reveal full names."));
 }
@@ -102,7 +103,8 @@ TEST_F(Form1Layout, FixedClientSizeWithoutMaximize) {
     EXPECT_EQ(form_.maximumSize(), QSize(536, 599));
     EXPECT_FALSE(form_.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form_.windowFlags() & Qt::WindowMinimizeButtonHint);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{form_.PictureImage, form_.RichTextBox1})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{testing::Ui(form_).PictureImage,
+                                                           testing::Ui(form_).RichTextBox1})
         EXPECT_FALSE(form_.rect().intersects(hidden->geometry()))
             << hidden->objectName().toStdString();
 }
@@ -118,12 +120,13 @@ TEST_F(Form1Layout, FontsResolveToAMetricArial) {
     EXPECT_TRUE(form_.font().bold());
     EXPECT_DOUBLE_EQ(form_.font().pointSizeF(), 9.0);
     EXPECT_EQ(QFontInfo(form_.font()).family(), QStringLiteral("Liberation Sans"));
-    for (QPushButton* button : {form_.PushButton1, form_.PushButton2, form_.PushButton7}) {
+    for (QPushButton* button : {testing::Ui(form_).PushButton1, testing::Ui(form_).PushButton2,
+                                testing::Ui(form_).PushButton7}) {
         EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 11.25);
         EXPECT_TRUE(button->font().bold());
     }
-    EXPECT_EQ(form_.Option1->font(), form_.font());
-    EXPECT_EQ(form_.Combo1->font(), form_.font());
+    EXPECT_EQ(testing::Ui(form_).Option1->font(), form_.font());
+    EXPECT_EQ(testing::Ui(form_).Combo1->font(), form_.font());
 }
 
 TEST_F(Form1Layout, WindowFramesAndOptionButtonsAreWhite) {
@@ -131,18 +134,20 @@ TEST_F(Form1Layout, WindowFramesAndOptionButtonsAreWhite) {
     const QImage window = form_.grab().toImage();
     const QColor white(255, 255, 255);
     EXPECT_EQ(window.pixelColor(200, 341), white) << "window background between two frames";
-    for (QGroupBox* frame : {form_.Frame1, form_.Frame2, form_.Frame5}) {
+    for (QGroupBox* frame :
+         {testing::Ui(form_).Frame1, testing::Ui(form_).Frame2, testing::Ui(form_).Frame5}) {
         const QPoint inside = frame->geometry().bottomRight() - QPoint(4, 4);
         EXPECT_EQ(window.pixelColor(inside), white) << frame->objectName().toStdString();
     }
     for (QRadioButton* option :
-         {form_.Option1, form_.Option2, form_.Option3, form_.Option4, form_.Option5}) {
+         {testing::Ui(form_).Option1, testing::Ui(form_).Option2, testing::Ui(form_).Option3,
+          testing::Ui(form_).Option4, testing::Ui(form_).Option5}) {
         const QImage image = option->grab().toImage();
         EXPECT_EQ(image.pixelColor(image.width() - 2, 1), white)
             << option->objectName().toStdString();
     }
-    EXPECT_EQ(form_.PushButton2->palette().color(QPalette::Button), white);
-    EXPECT_EQ(form_.ListView1->palette().color(QPalette::Base),
+    EXPECT_EQ(testing::Ui(form_).PushButton2->palette().color(QPalette::Button), white);
+    EXPECT_EQ(testing::Ui(form_).ListView1->palette().color(QPalette::Base),
               QApplication::palette().color(QPalette::Base));
 }
 
@@ -205,12 +210,13 @@ TEST(Form1DarkTheme, EveryCaptionReadsAgainstItsBackground) {
                 option, [option](const QString& t) { option->setText(t); }, option->text());
             EXPECT_GE(contrast, 4.5) << option->objectName().toStdString();
         }
-        for (QGroupBox* frame : {form.Frame1, form.Frame2, form.Frame5}) {
+        for (QGroupBox* frame :
+             {testing::Ui(form).Frame1, testing::Ui(form).Frame2, testing::Ui(form).Frame5}) {
             const double contrast = TextContrast(
                 frame, [frame](const QString& t) { frame->setTitle(t); }, frame->title());
             EXPECT_GE(contrast, 4.5) << frame->objectName().toStdString();
         }
-        for (CaptionBar* bar : {form.ProgressBar1, form.ProgressBar2}) {
+        for (CaptionBar* bar : {testing::Ui(form).ProgressBar1, testing::Ui(form).ProgressBar2}) {
             for (const int value : {0, 50, 100}) {
                 bar->setValue(value);
                 const double contrast = TextContrast(
@@ -225,8 +231,8 @@ TEST(Form1DarkTheme, EveryCaptionReadsAgainstItsBackground) {
 // Captions are drawn as given: a file name may hold "%" and even the bar's own placeholders.
 TEST_F(Form1Layout, BarCaptionsAreShownAsGiven) {
     for (const char* caption : {"Processing: 50%off.png", "Processing: 100%p %v %m.png"}) {
-        form_.ProgressBar1->setCaption(QString::fromLatin1(caption));
-        EXPECT_EQ(form_.ProgressBar1->text(), QLatin1String(caption));
+        testing::Ui(form_).ProgressBar1->setCaption(QString::fromLatin1(caption));
+        EXPECT_EQ(testing::Ui(form_).ProgressBar1->text(), QLatin1String(caption));
     }
 }
 
@@ -242,17 +248,20 @@ TEST_F(Form1Layout, ReturnClicksTheFocusedButton) {
 }
 
 TEST_F(Form1Layout, TabOrderFollowsTheDesign) {
-    const QList<QWidget*> expected = {form_.ListView1,   form_.Option1,     form_.Option2,
-                                      form_.Option3,     form_.Combo1,      form_.PushButton4,
-                                      form_.PushButton2, form_.PushButton1, form_.PushButton3,
-                                      form_.PushButton5, form_.Option5,     form_.Option4,
-                                      form_.Text1,       form_.PushButton7};
+    const QList<QWidget*> expected = {
+        testing::Ui(form_).ListView1,   testing::Ui(form_).Option1,
+        testing::Ui(form_).Option2,     testing::Ui(form_).Option3,
+        testing::Ui(form_).Combo1,      testing::Ui(form_).PushButton4,
+        testing::Ui(form_).PushButton2, testing::Ui(form_).PushButton1,
+        testing::Ui(form_).PushButton3, testing::Ui(form_).PushButton5,
+        testing::Ui(form_).Option5,     testing::Ui(form_).Option4,
+        testing::Ui(form_).Text1,       testing::Ui(form_).PushButton7};
     QList<QWidget*> chain;
-    QWidget* widget = form_.ListView1;
+    QWidget* widget = testing::Ui(form_).ListView1;
     do {
         if (expected.contains(widget)) chain << widget;
         widget = widget->nextInFocusChain();
-    } while (widget != form_.ListView1 && chain.size() < expected.size());
+    } while (widget != testing::Ui(form_).ListView1 && chain.size() < expected.size());
     EXPECT_EQ(chain, expected);
 }
 

@@ -21,6 +21,7 @@
 #include "samples/samples.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
+#include "support/ui.h"
 
 namespace glyphcaster {
 namespace {
@@ -63,17 +64,18 @@ TEST_F(StartupTest, FirstStartWithAnEmptyStore) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Glyphcaster"));
     EXPECT_FALSE(form.windowIcon().isNull());
     EXPECT_EQ(dialogs_.applicationTitle, QStringLiteral("Glyphcaster"));
-    EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("   ...:+H#W@"));
+    EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QStringLiteral("   ...:+H#W@"));
     QStringList ramps;
-    for (int i = 0; i < form.Combo1->count(); ++i) ramps << form.Combo1->itemText(i);
+    for (int i = 0; i < testing::Ui(form).Combo1->count(); ++i)
+        ramps << testing::Ui(form).Combo1->itemText(i);
     EXPECT_EQ(ramps, QStringList({" .:+H#W@", "   ...:+H#W@", " #", "   #"}));
-    EXPECT_TRUE(form.Option1->isChecked());
-    EXPECT_TRUE(form.Option4->isChecked());
-    EXPECT_TRUE(form.Frame4->isEnabled());
-    EXPECT_EQ(form.Text1->text(), QStringLiteral("/home/someone/Desktop/"));
-    EXPECT_EQ(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(),
+    EXPECT_TRUE(testing::Ui(form).Option1->isChecked());
+    EXPECT_TRUE(testing::Ui(form).Option4->isChecked());
+    EXPECT_TRUE(testing::Ui(form).Frame4->isEnabled());
+    EXPECT_EQ(testing::Ui(form).Text1->text(), QStringLiteral("/home/someone/Desktop/"));
+    EXPECT_EQ(testing::Ui(form).ListView1->model()->headerData(0, Qt::Horizontal).toString(),
               QStringLiteral("Image File(s)"));
-    EXPECT_EQ(form.ListView1->columnWidth(0), 467);
+    EXPECT_EQ(testing::Ui(form).ListView1->columnWidth(0), 467);
     EXPECT_TRUE(dialogs_.messages.empty());
 
     // Filling the two boxes stored their texts; the buttons were not clicked, so nothing else.
@@ -114,9 +116,12 @@ TEST_F(StartupTest, StoredOutputChoiceFollowsTheTruthRule) {
         Store(SettingKey::Option4, QString::fromLatin1(c.option4));
         Store(SettingKey::Option5, QString::fromLatin1(c.option5));
         Form1& form = Start();
-        EXPECT_EQ(form.Option4->isChecked(), c.folderChosen) << c.option4 << "/" << c.option5;
-        EXPECT_EQ(form.Option5->isChecked(), c.besideChosen) << c.option4 << "/" << c.option5;
-        EXPECT_EQ(form.Frame4->isEnabled(), c.folderChosen) << c.option4 << "/" << c.option5;
+        EXPECT_EQ(testing::Ui(form).Option4->isChecked(), c.folderChosen)
+            << c.option4 << "/" << c.option5;
+        EXPECT_EQ(testing::Ui(form).Option5->isChecked(), c.besideChosen)
+            << c.option4 << "/" << c.option5;
+        EXPECT_EQ(testing::Ui(form).Frame4->isEnabled(), c.folderChosen)
+            << c.option4 << "/" << c.option5;
     }
     EXPECT_TRUE(dialogs_.messages.empty());
 }
@@ -131,8 +136,8 @@ TEST_F(StartupTest, AStoredWordThatIsNoTruthValueIsReportedAndStartUpGoesOn) {
         QStringLiteral("Type mismatch\r\nin Pictoscribe2021/08/31.Form1.Form_Load at line 158")));
     EXPECT_TRUE(reports[1].startsWith(
         QStringLiteral("Type mismatch\r\nin Pictoscribe2021/08/31.Form1.Form_Load at line 160")));
-    EXPECT_TRUE(form.Option4->isChecked()) << "the button keeps its state";
-    EXPECT_EQ(form.Text1->text(), QStringLiteral("/home/someone/Desktop/"))
+    EXPECT_TRUE(testing::Ui(form).Option4->isChecked()) << "the button keeps its state";
+    EXPECT_EQ(testing::Ui(form).Text1->text(), QStringLiteral("/home/someone/Desktop/"))
         << "later steps still ran";
 }
 
@@ -140,8 +145,8 @@ TEST_F(StartupTest, EmptiedBoxesRestoreEmpty) {
     Store(SettingKey::OutputFolder, QString());
     Store(SettingKey::Combo, QString());
     Form1& form = Start();
-    EXPECT_EQ(form.Text1->text(), QString());
-    EXPECT_EQ(form.Combo1->currentText(), QString());
+    EXPECT_EQ(testing::Ui(form).Text1->text(), QString());
+    EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QString());
 }
 
 TEST_F(StartupTest, WithoutADesktopFolderTheReportNamesLine168AndTheBoxStaysEmpty) {
@@ -150,7 +155,7 @@ TEST_F(StartupTest, WithoutADesktopFolderTheReportNamesLine168AndTheBoxStaysEmpt
     Form1& form = Start();
     ASSERT_EQ(Reports().size(), 1);
     EXPECT_TRUE(Reports()[0].contains(QStringLiteral("Form_Load at line 168")));
-    EXPECT_EQ(form.Text1->text(), QString());
+    EXPECT_EQ(testing::Ui(form).Text1->text(), QString());
 }
 
 // A settings file that cannot be read: one report at the first look at the settings, the window
@@ -168,8 +173,8 @@ TEST_F(StartupTest, AnUnreadableSettingsFileIsReportedOnceAndLeftAlone) {
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Cannot read the settings file \"") + folder))
         << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(QStringLiteral("Form_Load at line 110")));
-    EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("   ...:+H#W@"));
-    EXPECT_EQ(form.Text1->text(), QStringLiteral("/home/someone/Desktop/"));
+    EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QStringLiteral("   ...:+H#W@"));
+    EXPECT_EQ(testing::Ui(form).Text1->text(), QStringLiteral("/home/someone/Desktop/"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
@@ -235,34 +240,34 @@ TEST(ApplicationTitleOf, CutsAtTheLastBlank) {
 // The option handlers store what changed, when it changed.
 TEST_F(StartupTest, OptionClicksAreStoredAtOnce) {
     Form1& form = Start();
-    form.Option5->click();
+    testing::Ui(form).Option5->click();
     EXPECT_EQ(settings_.GetSetting(SettingKey::Option4), QStringLiteral("False"));
     EXPECT_EQ(settings_.GetSetting(SettingKey::Option5), QStringLiteral("True"));
-    EXPECT_FALSE(form.Frame4->isEnabled());
-    EXPECT_FALSE(form.Text1->isEnabled());
-    EXPECT_FALSE(form.PushButton7->isEnabled());
-    form.Option4->click();
+    EXPECT_FALSE(testing::Ui(form).Frame4->isEnabled());
+    EXPECT_FALSE(testing::Ui(form).Text1->isEnabled());
+    EXPECT_FALSE(testing::Ui(form).PushButton7->isEnabled());
+    testing::Ui(form).Option4->click();
     EXPECT_EQ(settings_.GetSetting(SettingKey::Option4), QStringLiteral("True"));
     EXPECT_EQ(settings_.GetSetting(SettingKey::Option5), QStringLiteral("False"));
-    EXPECT_TRUE(form.Frame4->isEnabled());
-    form.Option3->click();
+    EXPECT_TRUE(testing::Ui(form).Frame4->isEnabled());
+    testing::Ui(form).Option3->click();
     EXPECT_EQ(settings_.GetSetting(SettingKey::Option), QStringLiteral("3"));
-    form.Option2->click();
+    testing::Ui(form).Option2->click();
     EXPECT_EQ(settings_.GetSetting(SettingKey::Option), QStringLiteral("2"));
 }
 
 TEST_F(StartupTest, TypingStoresEveryIntermediateText) {
     Form1& form = Start();
-    form.Combo1->clearEditText();
+    testing::Ui(form).Combo1->clearEditText();
     EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString());
-    QTest::keyClick(form.Combo1->lineEdit(), Qt::Key_A);
+    QTest::keyClick(testing::Ui(form).Combo1->lineEdit(), Qt::Key_A);
     EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral("a"));
-    QTest::keyClick(form.Combo1->lineEdit(), Qt::Key_B);
+    QTest::keyClick(testing::Ui(form).Combo1->lineEdit(), Qt::Key_B);
     EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral("ab"));
-    form.Combo1->setCurrentIndex(2);
-    emit form.Combo1->activated(2);
+    testing::Ui(form).Combo1->setCurrentIndex(2);
+    emit testing::Ui(form).Combo1->activated(2);
     EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral(" #"));
-    QTest::keyClicks(form.Text1, QStringLiteral("x"));
+    QTest::keyClicks(testing::Ui(form).Text1, QStringLiteral("x"));
     EXPECT_EQ(settings_.GetSetting(SettingKey::OutputFolder),
               QStringLiteral("/home/someone/Desktop/x"));
 }
@@ -276,14 +281,14 @@ TEST_F(StartupTest, TheRampBoxKeepsExactlyWhatIsTyped) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     const char* typed[] = {" ", " .:+h#w@", "   "};
     for (const char* text : typed) {
-        form.Combo1->setFocus();
-        form.Combo1->clearEditText();
-        QTest::keyClicks(form.Combo1->lineEdit(), QString::fromLatin1(text));
-        EXPECT_EQ(form.Combo1->currentText(), QString::fromLatin1(text));
+        testing::Ui(form).Combo1->setFocus();
+        testing::Ui(form).Combo1->clearEditText();
+        QTest::keyClicks(testing::Ui(form).Combo1->lineEdit(), QString::fromLatin1(text));
+        EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QString::fromLatin1(text));
         EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString::fromLatin1(text));
-        form.Text1->setFocus();  // leaving the box
+        testing::Ui(form).Text1->setFocus();  // leaving the box
         QTest::qWait(10);
-        EXPECT_EQ(form.Combo1->currentText(), QString::fromLatin1(text));
+        EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QString::fromLatin1(text));
         EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString::fromLatin1(text));
     }
 }
@@ -297,8 +302,8 @@ TEST_F(StartupTest, BrowsingForTheOutputFolder) {
     } cases[] = {{"/out", "/out/"}, {"/", "/"}};
     for (const auto& c : cases) {
         dialogs_.folderAnswers.enqueue(QString::fromLatin1(c.chosen));
-        form.PushButton7->click();
-        EXPECT_EQ(form.Text1->text(), QLatin1String(c.box));
+        testing::Ui(form).PushButton7->click();
+        EXPECT_EQ(testing::Ui(form).Text1->text(), QLatin1String(c.box));
         EXPECT_EQ(settings_.GetSetting(SettingKey::OutputFolder), QLatin1String(c.box));
         EXPECT_EQ(settings_.GetSetting(SettingKey::LastFolderDot), QLatin1String(c.chosen));
     }
@@ -308,8 +313,8 @@ TEST_F(StartupTest, BrowsingForTheOutputFolder) {
         EXPECT_EQ(prompt.initialFolder, QStringLiteral("/from/add-folder"))
             << "the next browse still starts there";
     }
-    form.PushButton7->click();  // cancelled
-    EXPECT_EQ(form.Text1->text(), QStringLiteral("/"));
+    testing::Ui(form).PushButton7->click();  // cancelled
+    EXPECT_EQ(testing::Ui(form).Text1->text(), QStringLiteral("/"));
     EXPECT_EQ(settings_.GetSetting(SettingKey::LastFolderDot), QStringLiteral("/"));
 }
 
@@ -328,12 +333,19 @@ protected:
 TEST_F(HoverTest, ButtonsShowTheHandAndTheRestTheOrdinaryPointer) {
     Form1& form = Start();
     form.show();
-    const QList<QWidget*> buttons = {form.PushButton1, form.PushButton2, form.PushButton3,
-                                     form.PushButton4, form.PushButton5, form.PushButton7};
-    const QList<QWidget*> resetting = {
-        &form,       form.Frame1, form.Frame2,       form.Frame4,
-        form.Frame5, form.Text1,  form.RichTextBox1, form.ListView1->viewport()};
-    const QList<QWidget*> silent = {form.Option1, form.Option5, form.Combo1, form.ProgressBar1};
+    const QList<QWidget*> buttons = {testing::Ui(form).PushButton1, testing::Ui(form).PushButton2,
+                                     testing::Ui(form).PushButton3, testing::Ui(form).PushButton4,
+                                     testing::Ui(form).PushButton5, testing::Ui(form).PushButton7};
+    const QList<QWidget*> resetting = {&form,
+                                       testing::Ui(form).Frame1,
+                                       testing::Ui(form).Frame2,
+                                       testing::Ui(form).Frame4,
+                                       testing::Ui(form).Frame5,
+                                       testing::Ui(form).Text1,
+                                       testing::Ui(form).RichTextBox1,
+                                       testing::Ui(form).ListView1->viewport()};
+    const QList<QWidget*> silent = {testing::Ui(form).Option1, testing::Ui(form).Option5,
+                                    testing::Ui(form).Combo1, testing::Ui(form).ProgressBar1};
     for (QWidget* button : buttons) {
         form.SetPointerState(PointerState::Default);
         MoveOver(button);
@@ -383,13 +395,13 @@ TEST_F(HoverTest, APointerFileBesideTheProgramIsTheHandWithItsHotSpot) {
 TEST_F(HoverTest, ADisabledButtonShowsNoHand) {
     Form1& form = Start();
     form.show();
-    form.Option5->click();
-    ASSERT_FALSE(form.PushButton7->isEnabled());
+    testing::Ui(form).Option5->click();
+    ASSERT_FALSE(testing::Ui(form).PushButton7->isEnabled());
     form.SetPointerState(PointerState::Custom);
-    MoveOver(form.PushButton7);
+    MoveOver(testing::Ui(form).PushButton7);
     EXPECT_EQ(form.pointerState(), PointerState::Default);
-    form.Option4->click();
-    MoveOver(form.PushButton7);
+    testing::Ui(form).Option4->click();
+    MoveOver(testing::Ui(form).PushButton7);
     EXPECT_EQ(form.pointerState(), PointerState::Custom);
 }
 
@@ -398,7 +410,7 @@ protected:
     QColor FrameColour(Form1& form) {
         form.show();
         const QImage window = form.grab().toImage();
-        return window.pixelColor(form.Frame1->geometry().bottomRight() - QPoint(4, 4));
+        return window.pixelColor(testing::Ui(form).Frame1->geometry().bottomRight() - QPoint(4, 4));
     }
 };
 
@@ -418,8 +430,11 @@ TEST_F(ThemeTest, ASkinFileTurnsTheWindowFramesAndOptionsToButtonFaceAndStylesTh
     ASSERT_NE(buttonFace, QColor(Qt::white));
     EXPECT_EQ(FrameColour(form), buttonFace);
     EXPECT_EQ(form.palette().color(QPalette::Window), buttonFace);
-    EXPECT_EQ(form.Option3->grab().toImage().pixelColor(form.Option3->width() - 2, 1), buttonFace);
-    EXPECT_EQ(form.PushButton2->palette().color(QPalette::ButtonText), QColor(200, 0, 0));
+    EXPECT_EQ(testing::Ui(form).Option3->grab().toImage().pixelColor(
+                  testing::Ui(form).Option3->width() - 2, 1),
+              buttonFace);
+    EXPECT_EQ(testing::Ui(form).PushButton2->palette().color(QPalette::ButtonText),
+              QColor(200, 0, 0));
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 

@@ -29,10 +29,9 @@ protected:
 TEST_F(FileOpsTest, FolderExistsTellsFolderFileAndMissingApart) {
     WriteFileBytes(At("file.txt"), "x");
     QDir(dir_.path()).mkdir("folder");
-    EXPECT_EQ(FolderExists(At("folder")), std::optional<bool>(true));
-    EXPECT_EQ(FolderExists(At("file.txt")), std::optional<bool>(false));
-    EXPECT_EQ(FolderExists(At("missing")), std::nullopt);
-    EXPECT_NE(FolderExists(At("missing")), true);
+    EXPECT_EQ(FolderExists(At("folder")), FolderState::Folder);
+    EXPECT_EQ(FolderExists(At("file.txt")), FolderState::NotAFolder);
+    EXPECT_EQ(FolderExists(At("missing")), FolderState::Unreadable);
 }
 
 TEST_F(FileOpsTest, ExistenceTestsOnFilesFoldersAndLinks) {

@@ -15,11 +15,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct RecordedFeedback : WaitFeedback {
+// What the wait showed on the batch bar, and how it ended.
+struct WaitRecord {
     QStringList captions;
     QList<double> values;
-    void SetBatchCaption(const QString& caption) override { captions << caption; }
-    void SetBatchValue(double value) override { values << value; }
+    qint32 result = 0;
+    Outcome<void> reduced;
 };
 
 TEST(ResizeArguments, HalfQuarterAndNone) {
@@ -55,22 +56,31 @@ TEST(WaitFeedbackArithmetic, BarStepsEvery150PollsUpToItsLimit) {
 
 class RunAndWaitTest : public ::testing::Test {
 protected:
-    ResizeOutcome Run(const QString& helper, const ResizeTimings& timings, int count = 4,
-                      int start = 50) {
+    WaitRecord Run(const QString& helper, const ResizeTimings& timings, int count = 4,
+                   int start = 50) {
+        WaitRecord record;
         RunAndWait wait({helper,
                          {"-resize", "50%", "50%", dir_.filePath("temp.jpg")},
                          "Processing: photo.jpg",
                          start,
                          count},
-                        feedback_, timings);
-        QSignalSpy finished(&wait, &RunAndWait::Finished);
+                        timings);
+        QObject::connect(&wait, &RunAndWait::captionChanged,
+                         [&record](const QString& caption) { record.captions << caption; });
+        QObject::connect(&wait, &RunAndWait::barValueChanged,
+                         [&record](double value) { record.values << value; });
+        int endings = 0;
+        QObject::connect(&wait, &RunAndWait::finished,
+                         [&](qint32 result, const Outcome<void>& reduced) {
+                             ++endings;
+                             record.result = result;
+                             record.reduced = reduced;
+                         });
         wait.Start();
-        if (finished.isEmpty()) {
-            EXPECT_TRUE(finished.wait(20'000));
-        }
-        EXPECT_EQ(finished.size(), 1);
-        return finished.isEmpty() ? ResizeOutcome{}
-                                  : finished.first().first().value<ResizeOutcome>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return endings > 0; }, 20'000));
+        QTest::qWait(10);
+        EXPECT_EQ(endings, 1);
+        return record;
     }
     QString Script(const char* name, const QByteArray& body) {
         const QString path = dir_.filePath(QLatin1String(name));
@@ -78,43 +88,41 @@ protected:
         return path;
     }
     QTemporaryDir dir_;
-    RecordedFeedback feedback_;
 };
 
 TEST_F(RunAndWaitTest, AQuickHelperLeavesTheBarAlone) {
-    const ResizeOutcome outcome = Run(Script("ok.sh", "exit 0"), {});
-    EXPECT_EQ(outcome.result, 0);
-    EXPECT_TRUE(outcome.failure.isEmpty());
-    EXPECT_EQ(feedback_.captions, QStringList({"Processing: photo.jpg"}));
-    EXPECT_TRUE(feedback_.values.isEmpty());
+    const WaitRecord wait = Run(Script("ok.sh", "exit 0"), {});
+    EXPECT_EQ(wait.result, 0);
+    EXPECT_TRUE(wait.reduced.ok());
+    EXPECT_EQ(wait.captions, QStringList({"Processing: photo.jpg"}));
+    EXPECT_TRUE(wait.values.isEmpty());
 }
 
 TEST_F(RunAndWaitTest, ASlowHelperCountsInTheCaptionAndMovesTheBar) {
-    const ResizeOutcome outcome = Run(Script("slow.sh", "sleep 1"), {5ms, 10, 15, 60s});
-    EXPECT_TRUE(outcome.failure.isEmpty());
-    ASSERT_GE(feedback_.captions.size(), 32);
+    const WaitRecord wait = Run(Script("slow.sh", "sleep 1"), {5ms, 10, 15, 60s});
+    EXPECT_TRUE(wait.reduced.ok());
+    ASSERT_GE(wait.captions.size(), 32);
     for (int shown = 0; shown < 30; ++shown)
-        EXPECT_EQ(feedback_.captions.at(shown),
+        EXPECT_EQ(wait.captions.at(shown),
                   QStringLiteral("Processing: photo.jpg, Please wait.. %1").arg(shown));
-    EXPECT_EQ(feedback_.captions.last(), QStringLiteral("Processing: photo.jpg"));
-    ASSERT_GE(feedback_.values.size(), 2);
-    EXPECT_EQ(feedback_.values.mid(0, 2), QList<double>({50, 52}));
+    EXPECT_EQ(wait.captions.last(), QStringLiteral("Processing: photo.jpg"));
+    ASSERT_GE(wait.values.size(), 2);
+    EXPECT_EQ(wait.values.mid(0, 2), QList<double>({50, 52}));
 }
 
 TEST_F(RunAndWaitTest, FailuresAreReportedWithTheirCodes) {
-    const ResizeOutcome missing = Run(dir_.filePath("no-such-helper"), {});
+    const WaitRecord missing = Run(dir_.filePath("no-such-helper"), {});
     EXPECT_EQ(missing.result, kErrorFileNotFound + kStartFailureOffset);
-    EXPECT_FALSE(missing.failure.isEmpty());
-    EXPECT_TRUE(feedback_.captions.isEmpty()) << "a helper that never started leaves the bar alone";
+    EXPECT_FALSE(missing.reduced.ok());
+    EXPECT_TRUE(missing.captions.isEmpty()) << "a helper that never started leaves the bar alone";
 
-    const ResizeOutcome failing =
+    const WaitRecord failing =
         Run(Script("fail.sh", "echo 'cannot read the picture' >&2; exit 3"), {});
     EXPECT_EQ(failing.result, 3);
-    EXPECT_TRUE(failing.failure.contains(QStringLiteral("cannot read the picture")))
-        << failing.failure.toStdString();
+    EXPECT_EQ(failing.reduced.failure(), QStringLiteral("cannot read the picture"));
 
-    const ResizeOutcome crashing = Run(Script("crash.sh", "kill -SEGV $$"), {});
-    EXPECT_FALSE(crashing.failure.isEmpty());
+    const WaitRecord crashing = Run(Script("crash.sh", "kill -SEGV $$"), {});
+    EXPECT_FALSE(crashing.reduced.ok());
 }
 
 bool ProcessAlive(qint64 pid) {
@@ -129,9 +137,9 @@ TEST_F(RunAndWaitTest, AHelperPastTheTimeLimitIsStoppedWithEverythingItStarted) 
     const QString pidFile = dir_.filePath("grandchild.pid");
     const QString helper =
         Script("hang.sh", "sleep 300 &\necho $! > '" + pidFile.toUtf8() + "'\nwhile :; do :; done");
-    const ResizeOutcome outcome = Run(helper, {10ms, 1000, 1000, 500ms});
-    EXPECT_TRUE(outcome.failure.contains(QStringLiteral("longer than")))
-        << outcome.failure.toStdString();
+    const WaitRecord wait = Run(helper, {10ms, 1000, 1000, 500ms});
+    EXPECT_TRUE(wait.reduced.failure().contains(QStringLiteral("longer than")))
+        << wait.reduced.failure().toStdString();
     const qint64 grandchild = testing::ReadFileBytes(pidFile).trimmed().toLongLong();
     ASSERT_GT(grandchild, 0);
     for (int i = 0; i < 100 && ProcessAlive(grandchild); ++i) QTest::qWait(10);

@@ -10,7 +10,7 @@ class AddFilesTest : public ::testing::Test {
 protected:
     void Choose(const QStringList& paths) {
         dialogs_.fileAnswers.enqueue(paths);
-        PushButton1_Click(dialogs_, list_, {QStringLiteral("jpg"), QStringLiteral("png")});
+        AddFilesFromDialog(dialogs_, list_, {QStringLiteral("jpg"), QStringLiteral("png")});
     }
     testing::ScriptedDialogs dialogs_;
     FileListModel list_;

@@ -51,7 +51,7 @@ protected:
     }
     void PressSamplesButton(MessageAnswer answer = MessageAnswer::No) {
         dialogs_.questionAnswers.enqueue(answer);
-        PushButton4_Click(dialogs_, settings_, list_, Program(),
+        LoadSamples(dialogs_, settings_, list_, Program(),
                           [this](const QUrl& url) { opened_ << url; });
     }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QQueue>
+#include <QTimer>
+#include <algorithm>
 #include <vector>
 
 #include "common/dialogs.h"
@@ -54,6 +57,29 @@ public:
         for (const MessageRequest& request : messages) texts << request.text;
         return texts;
     }
+};
+
+// Behaves like a real message box: showing one runs a nested event loop for a while, so timers,
+// finished work and other events go on meanwhile. Records how many boxes were open at once.
+class SpinningDialogs : public ScriptedDialogs {
+public:
+    explicit SpinningDialogs(int openForMs = 60) : openForMs_(openForMs) {}
+
+    int mostOpenAtOnce = 0;
+
+    MessageAnswer ShowMessage(const MessageRequest& request) override {
+        ++open_;
+        mostOpenAtOnce = std::max(mostOpenAtOnce, open_);
+        QEventLoop box;
+        QTimer::singleShot(openForMs_, &box, &QEventLoop::quit);
+        box.exec();
+        --open_;
+        return ScriptedDialogs::ShowMessage(request);
+    }
+
+private:
+    int openForMs_;
+    int open_ = 0;
 };
 
 }  // namespace glyphcaster::testing

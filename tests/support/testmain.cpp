@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     if (!home.isValid()) return 2;
     const QString root = home.path();
-    for (const char* sub : {"config", "data", "cache", "runtime", "Desktop"}) QDir(root).mkpath(QLatin1String(sub));
+    for (const char* sub : {"config", "data", "cache", "runtime", "Desktop"})
+        QDir(root).mkpath(QLatin1String(sub));
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("HOME", QFile::encodeName(root));

@@ -1,0 +1,481 @@
+#include "convert/conversionjob.h"
+
+#include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "common/failure.h"
+#include "common/fileops.h"
+#include "common/paths.h"
+#include "convert/exporters.h"
+#include "convert/picturework.h"
+#include "convert/resizehelper.h"
+
+namespace glyphcaster {
+
+namespace {
+const QString kNoFiles = QStringLiteral("No files added.");
+const QString kNoFolder = QStringLiteral("Folder does not exist. Please select another folder.");
+const QString kEmptyRamp =
+    QStringLiteral("The character ramp is empty. Please pick or type the characters to draw with.");
+const QString kDone = QStringLiteral("Done.");
+const QString kIdleCaption = QStringLiteral("Progress Bar");
+constexpr int kProgressIntervalMs = 40;
+
+QString Describe(int label, const QString& source, const QString& reason) {
+    switch (label) {
+        case kResize:
+            return QStringLiteral("The picture \"%1\" could not be reduced: %2")
+                .arg(source, reason);
+        case kRender:
+            return QStringLiteral("Cannot render the picture \"%1\": %2").arg(source, reason);
+        default:
+            break;
+    }
+    return QStringLiteral("Cannot load the picture \"%1\": %2").arg(source, reason);
+}
+
+void WriteResultFile(const QByteArray& bytes, const QString& path) {
+    WriteTextFile(bytes, path);
+}
+}  // namespace
+
+QString TemporaryRoot() {
+    const QString temp = qEnvironmentVariable("TEMP");
+    return temp.isEmpty() ? QDir::tempPath() : temp;
+}
+
+// One picture on its way through the run. Its paths and results travel with it from stage to
+// stage; the job holds it by its position until its turn is over.
+struct ConversionJob::Picture {
+    int position = 0;
+    int serial = 0;  // tells a picture from one prepared again at the same position
+    QString source;
+    Reduction reduction = Reduction::None;  // what it was prepared with
+    bool preparedAhead = false;             // its preparation started before its turn
+    QString workingCopy;                    // empty when the source is read directly
+    std::unique_ptr<RunAndWait> wait;
+    std::shared_ptr<RenderProgress> progress = std::make_shared<RenderProgress>();
+    QImage loaded;
+    QString firstRamp;
+    std::optional<ColouredText> coloured;
+    std::optional<JobFailure> failure;
+    bool ready = false;
+};
+
+ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSettings settings,
+                             QObject* parent)
+    : QObject(parent),
+      items_(std::move(items)),
+      options_(std::move(options)),
+      settings_(std::move(settings)),
+      liveRamp_(std::make_shared<SharedRamp>()) {
+    if (!settings_.writeResult) settings_.writeResult = WriteResultFile;
+    settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
+    writer_.setMaxThreadCount(1);
+    progressTimer_.setInterval(kProgressIntervalMs);
+    connect(&progressTimer_, &QTimer::timeout, this, [this] {
+        FollowTheRamp();
+        ShowPictureProgress();
+    });
+}
+
+ConversionJob::~ConversionJob() {
+    Abort();
+    writer_.waitForDone();
+}
+
+// Every step of the run goes through here, one at a time. A step that shows a report runs a
+// nested event loop; what finishes meanwhile is queued and taken once the report is closed.
+void ConversionJob::Post(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    Pump();
+}
+
+void ConversionJob::Pump() {
+    if (pumping_) return;
+    pumping_ = true;
+    while (!steps_.empty() && !aborted_) {
+        const std::function<void()> step = std::move(steps_.front());
+        steps_.pop_front();
+        step();
+    }
+    pumping_ = false;
+}
+
+template <typename Result, typename Work, typename Then>
+void ConversionJob::OnWorker(int position, Work work, Then then) {
+    const int generation = generation_;
+    const int serial = pictures_.at(position)->serial;
+    QtConcurrent::run(std::move(work))
+        .then(this, [this, generation, position, serial, then](Result result) {
+            if (generation != generation_) return;
+            Post([this, position, serial, then, result] {
+                const auto found = pictures_.find(position);
+                if (found != pictures_.end() && found->second->serial == serial)
+                    then(*found->second, result);
+            });
+        });
+}
+
+void ConversionJob::Report(int label, const QString& source, const QString& reason,
+                           const QString& description) {
+    emit failed({label, source, reason, description});
+}
+
+void ConversionJob::Say(const QString& text) {
+    emit message(text);
+}
+
+void ConversionJob::Start() {
+    if (running_) return;
+    running_ = true;
+    aborted_ = false;
+    ++generation_;
+    Post([this] {
+        const ConversionOptions options = options_();
+        if (items_.count() == 0) {
+            Say(kNoFiles);
+        } else if (!(FolderExists(options.outputFolder) == FolderState::Folder ||
+                     options.output == OutputChoice::BesideSource)) {
+            Say(kNoFolder);
+        } else if (options.ramp.isEmpty()) {
+            Say(kEmptyRamp);
+        } else {
+            BeginRun();
+            return;
+        }
+        Finish();
+    });
+}
+
+void ConversionJob::BeginRun() {
+    const bool needsFolder =
+        settings_.workingCopies || settings_.reduction == ReductionMethod::Helper;
+    if (needsFolder) {
+        privateFolder_ = std::make_unique<QTemporaryDir>(settings_.temporaryRoot +
+                                                         QStringLiteral("/glyphcaster-XXXXXX"));
+        if (!privateFolder_->isValid()) {
+            const QString reason = privateFolder_->errorString();
+            Report(kPrepareRun, {}, reason,
+                   QStringLiteral("Cannot make a temporary folder in \"%1\": %2")
+                       .arg(settings_.temporaryRoot, reason));
+            if (!aborted_) EndRun();
+            return;
+        }
+    }
+    count_ = items_.count();
+    turn_ = 0;
+    runReduction_ = Reduction::None;
+    names_ = ResultNames();
+    FollowTheRamp();
+    progressTimer_.start();
+    BeginTurn();
+}
+
+// The reduction a picture is prepared with: the size choice when it asks for one, otherwise the
+// one the run used last (choosing no reduction mid-run does not undo it, as in the design).
+Reduction ConversionJob::EffectiveReduction(const ConversionOptions& options) const {
+    return options.reduction != Reduction::None ? options.reduction : runReduction_;
+}
+
+ConversionJob::Picture* ConversionJob::Current() {
+    const auto found = pictures_.find(turn_);
+    return found == pictures_.end() ? nullptr : found->second.get();
+}
+
+void ConversionJob::BeginTurn() {
+    ++turn_;
+    if (turn_ > count_) {
+        EndRun();
+        return;
+    }
+    if (turn_ == 1) emit busyChanged(true);
+    const std::optional<QString> source = items_.itemAt(turn_);
+    if (!source) {
+        // The list was emptied under the run: one report, and the run ends.
+        const QString reason = QStringLiteral("The list has no entry %1 any more.").arg(turn_);
+        Report(kReadEntry, {}, reason, reason);
+        if (!aborted_) EndRun();
+        return;
+    }
+    barValue_ = qRound(double(turn_) / count_ * 100.0);
+    barCaption_ = QStringLiteral("Processing: ") + FileNameOf(*source);
+    emit batchProgress(barValue_, barCaption_);
+    emit rendered(ColouredText{QByteArrayLiteral("\r\n"), QImage()});
+
+    const ConversionOptions options = options_();
+    FollowTheRamp();
+    Picture* prepared = Current();
+    if (prepared && (prepared->source != *source || IsStale(*prepared, options))) {
+        if (prepared->wait) prepared->wait->Kill();
+        prepared->progress->cancel.store(true);
+        pictures_.erase(turn_);
+        prepared = nullptr;
+    }
+    runReduction_ = EffectiveReduction(options);
+    if (!prepared) Prepare(turn_, *source);
+    PrepareAhead();
+    if (Picture* current = Current(); current && current->ready) TakeReadyPicture();
+}
+
+// Pictures after the current one start their way while it is prepared, as far as settings allow.
+void ConversionJob::PrepareAhead() {
+    for (int position = turn_ + 1;
+         position < turn_ + settings_.picturesInFlight && position <= count_; ++position) {
+        if (pictures_.count(position)) continue;
+        if (const std::optional<QString> source = items_.itemAt(position))
+            Prepare(position, *source);
+    }
+}
+
+bool ConversionJob::IsStale(const Picture& picture, const ConversionOptions& now) const {
+    return picture.reduction != EffectiveReduction(now);
+}
+
+void ConversionJob::Prepare(int position, const QString& source) {
+    auto picture = std::make_unique<Picture>();
+    picture->position = position;
+    picture->serial = ++serials_;
+    picture->source = source;
+    picture->preparedAhead = position != turn_;
+    picture->reduction = EffectiveReduction(options_());
+    if (settings_.workingCopies ||
+        (picture->reduction != Reduction::None && settings_.reduction == ReductionMethod::Helper)) {
+        // Each picture in flight has a folder of its own; its copy keeps the name "temp.EXT".
+        const QString folder = privateFolder_->path() + kSeparator + QString::number(position);
+        QDir().mkpath(folder);
+        picture->workingCopy = folder + QStringLiteral("/temp.") + ExtensionOf(source);
+    }
+    Picture& added = *(pictures_[position] = std::move(picture));
+    if (!added.workingCopy.isEmpty()) {
+        CopyStage(added);
+    } else {
+        LoadStage(added);
+    }
+}
+
+void ConversionJob::CopyStage(Picture& picture) {
+    OnWorker<Outcome<void>>(
+        picture.position,
+        [source = picture.source, copy = picture.workingCopy] {
+            return MakeWorkingCopy(source, copy);
+        },
+        [this](Picture& copied, const Outcome<void>& copy) {
+            // A source that cannot be copied (gone, a pipe, a device) is reported where the
+            // picture would have been loaded.
+            if (!copy) {
+                StageFailed(copied, kLoad, copy.failure());
+            } else if (copied.reduction != Reduction::None &&
+                       settings_.reduction == ReductionMethod::Helper) {
+                ReduceStage(copied);
+            } else {
+                LoadStage(copied);
+            }
+        });
+}
+
+void ConversionJob::ReduceStage(Picture& picture) {
+    const int position = picture.position;
+    const int serial = picture.serial;
+    const int generation = generation_;
+    RunAndWait::Request request{settings_.helperPath,
+                                ResizeArguments(picture.reduction, picture.workingCopy),
+                                QStringLiteral("Processing: ") + FileNameOf(picture.source),
+                                qRound(double(position) / count_ * 100.0), count_};
+    picture.wait = std::make_unique<RunAndWait>(request, settings_.timings);
+    // What the wait shows is seen only in the picture's turn.
+    connect(picture.wait.get(), &RunAndWait::captionChanged, this,
+            [this, position](const QString& caption) {
+                if (position != turn_) return;
+                barCaption_ = caption;
+                emit batchProgress(barValue_, barCaption_);
+            });
+    connect(picture.wait.get(), &RunAndWait::barValueChanged, this, [this, position](double value) {
+        if (position != turn_) return;
+        barValue_ = qRound(value);
+        emit batchProgress(barValue_, barCaption_);
+    });
+    connect(picture.wait.get(), &RunAndWait::finished, this,
+            [this, position, serial, generation](qint32 result, const Outcome<void>& reduced) {
+                if (generation != generation_) return;
+                Post([this, position, serial, result, reduced] {
+                    const auto found = pictures_.find(position);
+                    if (found == pictures_.end() || found->second->serial != serial) return;
+                    Picture& waited = *found->second;
+                    waited.wait.release()->deleteLater();
+                    if (reduced) {
+                        LoadStage(waited);
+                    } else {
+                        // A picture the helper cannot read is no picture: reported as loading
+                        // would report it, with the source's name and the helper's reason.
+                        StageFailed(waited, result == resizehelper::kUnreadable ? kLoad : kResize,
+                                    reduced.failure());
+                    }
+                });
+            });
+    picture.wait->Start();
+}
+
+void ConversionJob::LoadStage(Picture& picture) {
+    LoadRequest request;
+    request.path = picture.workingCopy.isEmpty() ? picture.source : picture.workingCopy;
+    request.reduction =
+        settings_.reduction == ReductionMethod::InProcess ? picture.reduction : Reduction::None;
+    const ConversionOptions options = options_();
+    request.columns = options.width;
+    request.cellRatio = options.cellRatio;
+    OnWorker<Outcome<QImage>>(
+        picture.position,
+        [request, copy = picture.workingCopy] {
+            Outcome<QImage> loaded = LoadForRendering(request);
+            if (!copy.isEmpty()) DeleteFileQuietly(copy);
+            return loaded;
+        },
+        [this](Picture& loading, const Outcome<QImage>& loaded) {
+            if (!loaded) {
+                StageFailed(loading, kLoad, loaded.failure());
+                return;
+            }
+            loading.loaded = loaded.value();
+            RenderStage(loading);
+        });
+}
+
+void ConversionJob::RenderStage(Picture& picture) {
+    picture.progress = std::make_shared<RenderProgress>();
+    using Rendered = std::pair<Outcome<ColouredText>, QString>;
+    OnWorker<Rendered>(
+        picture.position,
+        [loaded = picture.loaded, progress = picture.progress, ramp = liveRamp_] {
+            QString firstRamp;
+            Outcome<ColouredText> coloured = RenderColoured(
+                loaded, [ramp] { return ramp->Get(); }, *progress, firstRamp);
+            return Rendered(std::move(coloured), firstRamp);
+        },
+        [this](Picture& rendering, const Rendered& rendered) {
+            if (!rendered.first) {
+                StageFailed(rendering, kRender, rendered.first.failure());
+                return;
+            }
+            rendering.coloured = rendered.first.value();
+            rendering.firstRamp = rendered.second;
+            PictureReady(rendering.position);
+        });
+}
+
+void ConversionJob::StageFailed(Picture& picture, int label, const QString& reason) {
+    picture.failure =
+        JobFailure{label, picture.source, reason, Describe(label, picture.source, reason)};
+    if (!picture.workingCopy.isEmpty()) DeleteFileQuietly(picture.workingCopy);
+    PictureReady(picture.position);
+}
+
+void ConversionJob::PictureReady(int position) {
+    pictures_.at(position)->ready = true;
+    if (position == turn_) TakeReadyPicture();
+}
+
+void ConversionJob::TakeReadyPicture() {
+    Picture& picture = *Current();
+    if (picture.failure) {
+        const JobFailure failure = *picture.failure;
+        pictures_.erase(turn_);
+        emit failed(failure);
+        if (!aborted_) EndTurn();
+        return;
+    }
+    // A picture drawn ahead of its turn used the ramp of its time: drawn again when another
+    // ramp holds now.
+    if (picture.preparedAhead &&
+        (picture.progress->rampChanged.load() || picture.firstRamp != liveRamp_->Get())) {
+        picture.preparedAhead = false;
+        picture.ready = false;
+        RenderStage(picture);
+        return;
+    }
+    ShowPictureProgress();
+    emit rendered(*picture.coloured);
+    WriteResult(picture);
+}
+
+void ConversionJob::WriteResult(Picture& picture) {
+    const ConversionOptions options = options_();
+    const QString source = picture.source;
+    const QString path = names_.Claim(OutputPathFor(options, source), source);
+    const QByteArray bytes = ResultBytes(*picture.coloured, options.format, FileNameOf(source));
+    pictures_.erase(turn_);  // its memory is not needed while the result is written
+    const int generation = generation_;
+    // Results are written on a thread of their own, so a slow disk never blocks the window.
+    QtConcurrent::run(&writer_, [bytes, path, write = settings_.writeResult] {
+        return Attempt([&] { write(bytes, path); });
+    }).then(this, [this, generation, source, path](const Outcome<void>& written) {
+        if (generation != generation_) return;
+        Post([this, source, path, written] {
+            if (written) {
+                emit this->written(source, path);
+            } else {
+                Report(kWrite, source, written.failure(), written.failure());
+            }
+            if (!aborted_) EndTurn();
+        });
+    });
+}
+
+// Back to the event loop between pictures, so the window repaints and takes input.
+void ConversionJob::EndTurn() {
+    const int generation = generation_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == generation_) Post([this] { BeginTurn(); });
+    });
+}
+
+void ConversionJob::EndRun() {
+    progressTimer_.stop();
+    for (auto& [position, picture] : pictures_) {
+        picture->progress->cancel.store(true);
+        if (picture->wait) picture->wait->Kill();
+    }
+    pictures_.clear();
+    privateFolder_.reset();
+    emit busyChanged(false);
+    barValue_ = 0;
+    barCaption_ = kIdleCaption;
+    emit batchProgress(barValue_, barCaption_);
+    emit pictureProgress(0);
+    Say(kDone);
+    if (!aborted_) Finish();
+}
+
+void ConversionJob::Finish() {
+    running_ = false;
+    emit finished();
+}
+
+void ConversionJob::ShowPictureProgress() {
+    const Picture* picture = Current();
+    if (!picture) return;
+    const int total = picture->progress->rowsTotal.load(std::memory_order_relaxed);
+    if (total > 0)
+        emit pictureProgress(qRound(
+            double(picture->progress->rowsDone.load(std::memory_order_relaxed)) / total * 100.0));
+}
+
+void ConversionJob::FollowTheRamp() {
+    liveRamp_->Set(options_().ramp);
+}
+
+void ConversionJob::Abort() {
+    aborted_ = true;
+    ++generation_;
+    steps_.clear();
+    progressTimer_.stop();
+    for (auto& [position, picture] : pictures_) {
+        picture->progress->cancel.store(true);
+        if (picture->wait) picture->wait->Kill();
+    }
+    pictures_.clear();
+    privateFolder_.reset();
+    running_ = false;
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QHash>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "convert/conversionoptions.h"
+#include "convert/outputnaming.h"
+#include "convert/renderer.h"
+#include "convert/resizerunner.h"
+
+namespace glyphcaster {
+
+// Where a run's private folder goes: the folder named by TEMP when it is set, else the system's.
+QString TemporaryRoot();
+
+// The list a job converts: how many entries it has, and the entry at a position from 1 (empty
+// when there is no such entry any more). Both are asked on the job's thread, when the run needs
+// them, so a list that changes mid-run is read as it is then.
+struct ItemSource {
+    std::function<int()> count;
+    std::function<std::optional<QString>(int position)> itemAt;
+};
+
+// The current choices, asked at the moments the run reads them.
+using OptionsSource = std::function<ConversionOptions()>;
+
+// A failure the job reports: the statement's label, the picture it concerns (empty for the run
+// as a whole), the reason alone, and the whole description an error report shows.
+struct JobFailure {
+    int label = 0;
+    QString source;
+    QString reason;
+    QString description;
+};
+
+enum class ReductionMethod {
+    Helper,     // the resize helper, run on a working copy (the window's way)
+    InProcess,  // the same decoding inside this process (the command line's way)
+};
+
+struct JobSettings {
+    QString helperPath;     // the resize helper beside the program
+    QString temporaryRoot;  // where the run's private folder is made
+    ResizeTimings timings;
+    // Pictures prepared at once: the one whose turn it is and those after it.
+    int picturesInFlight = 1;
+    // Each picture is copied into the run's private folder before it is read.
+    bool workingCopies = true;
+    ReductionMethod reduction = ReductionMethod::Helper;
+    // Writes a result; the default replaces the file with the safe writer.
+    std::function<void(const QByteArray& bytes, const QString& path)> writeResult;
+};
+
+// "Start Converting": converts every listed picture, in list order, into one result each.
+//
+// The job knows nothing of windows. It reads the list and the choices through the functions it
+// is given, and tells what happens through signals, always in the order of the list: a picture
+// is shown, written, reported and counted only in its turn, and the signals of one picture all
+// come before those of the next. Pictures after the current one may be prepared ahead (copied,
+// reduced, loaded, rendered) when settings allow it; if a choice read in their turn differs
+// from the one they were prepared with, they are prepared again.
+//
+// Failures and messages are told one at a time, from the job's own thread, between its steps:
+// while a slot handles one (a modal box runs a nested event loop), the job starts nothing new,
+// and what finishes meanwhile waits for its turn.
+class ConversionJob : public QObject {
+    Q_OBJECT
+public:
+    ConversionJob(ItemSource items, OptionsSource options, JobSettings settings,
+                  QObject* parent = nullptr);
+    ~ConversionJob() override;
+
+    // True from Start to finished (the window's ConvertBusy).
+    bool running() const { return running_; }
+    void Start();
+    // Ends a run at once (the window is closing, the user pressed Ctrl-C): stops every helper
+    // and rendering, removes the run's temporary files, and tells nothing more.
+    void Abort();
+
+signals:
+    // The busy pointer: on when the first picture starts, off when the run ends.
+    void busyChanged(bool busy);
+    void batchProgress(int value, const QString& caption);
+    void pictureProgress(int percent);
+    // The coloured view's document: empty while a picture is prepared, then its rendering.
+    void rendered(const glyphcaster::ColouredText& coloured);
+    void failed(const glyphcaster::JobFailure& failure);
+    // A plain message: "No files added.", "Done.", ...
+    void message(const QString& text);
+    void written(const QString& source, const QString& path);
+    // Always the last signal of a Start.
+    void finished();
+
+private:
+    struct Picture;
+
+    void Post(std::function<void()> step);
+    void Pump();
+    void Report(int label, const QString& source, const QString& reason,
+                const QString& description);
+    void Say(const QString& text);
+
+    void BeginRun();
+    void BeginTurn();
+    void PrepareAhead();
+    void Prepare(int position, const QString& source);
+    void CopyStage(Picture& picture);
+    void ReduceStage(Picture& picture);
+    void LoadStage(Picture& picture);
+    void RenderStage(Picture& picture);
+    void StageFailed(Picture& picture, int label, const QString& reason);
+    void PictureReady(int position);
+    void TakeReadyPicture();
+    bool IsStale(const Picture& picture, const ConversionOptions& now) const;
+    void WriteResult(Picture& picture);
+    void EndTurn();
+    void EndRun();
+    void Finish();
+    void ShowPictureProgress();
+    void FollowTheRamp();
+    Picture* Current();
+    Reduction EffectiveReduction(const ConversionOptions& options) const;
+    template <typename Result, typename Work, typename Then>
+    void OnWorker(int position, Work work, Then then);
+
+    ItemSource items_;
+    OptionsSource options_;
+    JobSettings settings_;
+
+    bool running_ = false;
+    bool aborted_ = false;
+    int generation_ = 0;  // work of an earlier run is recognised and dropped
+    int count_ = 0;
+    int turn_ = 0;  // the position whose turn it is
+    int serials_ = 0;
+    int barValue_ = 0;
+    QString barCaption_;
+    Reduction runReduction_ = Reduction::None;  // kept from picture to picture, as the run does
+    std::unique_ptr<QTemporaryDir> privateFolder_;
+    ResultNames names_;
+    std::map<int, std::unique_ptr<Picture>> pictures_;  // the pictures in flight, by position
+    std::shared_ptr<SharedRamp> liveRamp_;
+    QTimer progressTimer_;
+    QThreadPool writer_;
+
+    std::deque<std::function<void()>> steps_;
+    bool pumping_ = false;
+};
+
+}  // namespace glyphcaster
+
+Q_DECLARE_METATYPE(glyphcaster::JobFailure)
+Q_DECLARE_METATYPE(glyphcaster::ColouredText)

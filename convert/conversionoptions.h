@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include "convert/resizerunner.h"
+
+namespace glyphcaster {
+
+enum class OutputChoice { Folder, BesideSource, Neither };
+enum class OutputFormat { Text, Html, Ansi };
+
+// The choices a conversion reads, as a value. The window reads its controls into one the moment
+// the run asks, so a choice changed mid-run applies from the next time it is read; the command
+// line fills one from its arguments.
+struct ConversionOptions {
+    Reduction reduction = Reduction::None;
+    // Light to dark. Read before every row band of the picture being rendered.
+    QString ramp;
+    OutputChoice output = OutputChoice::Folder;
+    QString outputFolder;
+
+    // Beyond the window's choices: the command line's.
+    OutputFormat format = OutputFormat::Text;
+    int width = 0;           // columns of the result; 0 keeps one character per pixel
+    double cellRatio = 2.0;  // a character cell's height over its width, for width
+};
+
+}  // namespace glyphcaster

@@ -1,0 +1,60 @@
+#include "convert/outputnaming.h"
+
+#include <QStringList>
+
+#include "common/paths.h"
+
+namespace glyphcaster {
+
+namespace {
+QString ExtensionFor(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Html:
+            return QStringLiteral(".html");
+        case OutputFormat::Ansi:
+            return QStringLiteral(".ans");
+        case OutputFormat::Text:
+            break;
+    }
+    return QStringLiteral(".txt");
+}
+}  // namespace
+
+QString OutputFileName(const QString& source, OutputFormat format) {
+    const QStringList pieces = FileNameOf(source).split(u'.');
+    QString name;
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) name += pieces.at(i) + u'.';
+    name.chop(1);
+    return name + ExtensionFor(format);
+}
+
+QString OutputPathFor(const ConversionOptions& options, const QString& source) {
+    const QString name = OutputFileName(source, options.format);
+    switch (options.output) {
+        case OutputChoice::Folder:
+            return CollapseSeparators(options.outputFolder + kSeparator + name);
+        case OutputChoice::BesideSource:
+            return CollapseSeparators(FolderOf(source) + kSeparator + name);
+        case OutputChoice::Neither:
+            break;
+    }
+    return FolderOf(source) + kSeparator + StripExtension(FileNameOf(source)) +
+           ExtensionFor(options.format);
+}
+
+QString ResultNames::Claim(const QString& path, const QString& source) {
+    const QString extension = ExtensionOf(FileNameOf(path)) != FileNameOf(path)
+                                  ? u'.' + ExtensionOf(FileNameOf(path))
+                                  : QString();
+    const QString stem = path.chopped(extension.size());
+    QString candidate = path;
+    for (int n = 2;; ++n) {
+        const auto claimed = sourceOf_.constFind(candidate);
+        if (claimed == sourceOf_.cend() || *claimed == source) break;
+        candidate = stem + QStringLiteral(" (%1)").arg(n) + extension;
+    }
+    sourceOf_.insert(candidate, source);
+    return candidate;
+}
+
+}  // namespace glyphcaster

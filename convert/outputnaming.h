@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include "convert/conversionoptions.h"
+
+namespace glyphcaster {
+
+// The result's file name for a source: its name without the last extension, plus ".txt" (or
+// ".html", ".ans" for the other formats). "photo.final.jpg" gives "photo.final.txt".
+QString OutputFileName(const QString& source, OutputFormat format = OutputFormat::Text);
+
+// Where a source's result goes with these choices: the chosen folder, or beside the source (also
+// when neither choice is made).
+QString OutputPathFor(const ConversionOptions& options, const QString& source);
+
+// The results of one run. A result written earlier in the run from another source is never
+// replaced: the later one gets "name (2).txt", then "(3)", and so on. The same source always gets
+// its own name back, and results of earlier runs are replaced as before.
+class ResultNames {
+public:
+    QString Claim(const QString& path, const QString& source);
+
+private:
+    QHash<QString, QString> sourceOf_;  // path written in this run -> the source it holds
+};
+
+}  // namespace glyphcaster

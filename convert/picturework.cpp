@@ -1,0 +1,63 @@
+#include "convert/picturework.h"
+
+#include <cmath>
+
+#include "common/failure.h"
+#include "common/fileops.h"
+#include "convert/pictureloader.h"
+#include "convert/reduction.h"
+
+namespace glyphcaster {
+
+Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy) {
+    DeleteFileQuietly(copy);
+    return CopyRegularFile(source, copy);
+}
+
+QImage ScaledToColumns(const QImage& picture, int columns, double cellRatio) {
+    if (columns <= 0 || picture.isNull()) return picture;
+    const double rows =
+        double(columns) * picture.height() / (double(picture.width()) * qMax(cellRatio, 0.01));
+    const int height = qMax(1, int(std::lround(rows))) + 1;
+    return picture.scaled(columns + 1, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+Outcome<QImage> LoadForRendering(const LoadRequest& request) {
+    const Outcome<QByteArray> bytes = ReadPictureBytes(request.path);
+    if (!bytes) return Outcome<QImage>::Failed(bytes.failure());
+    Outcome<QImage> picture = request.reduction == Reduction::None
+                                  ? DecodePictureBytes(bytes.value())
+                                  : LoadReduced(bytes.value(), request.reduction);
+    if (!picture || request.columns <= 0) return picture;
+    return ScaledToColumns(picture.value(), request.columns, request.cellRatio);
+}
+
+Outcome<ColouredText> RenderColoured(const QImage& picture,
+                                     const std::function<QString()>& currentRamp,
+                                     RenderProgress& progress, QString& firstRamp) {
+    RenderHooks hooks;
+    bool first = true;
+    hooks.ramp = [&] {
+        const QString ramp = currentRamp();
+        if (first) {
+            firstRamp = ramp;
+            first = false;
+        } else if (ramp != firstRamp && !ramp.isEmpty()) {
+            progress.rampChanged.store(true, std::memory_order_relaxed);
+        }
+        return ramp;
+    };
+    hooks.rowDone = [&progress](int done, int total) {
+        progress.rowsTotal.store(total, std::memory_order_relaxed);
+        progress.rowsDone.store(done, std::memory_order_relaxed);
+    };
+    hooks.cancel = &progress.cancel;
+    return Attempt([&]() -> Outcome<ColouredText> {
+        std::optional<QByteArray> text = RenderText(picture, hooks);
+        if (!text) return Outcome<ColouredText>::Failed(QStringLiteral("cancelled"));
+        return ColouredText{std::move(*text), picture};
+    });
+}
+
+}  // namespace glyphcaster

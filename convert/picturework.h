@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+#include "common/outcome.h"
+#include "convert/conversionoptions.h"
+#include "convert/renderer.h"
+
+// The work on one picture that runs on a worker thread: its working copy, loading (with an
+// in-process reduction where asked), scaling to a number of columns, and rendering. Each
+// failure's description is the reason alone; the conversion job names the picture and the label.
+namespace glyphcaster {
+
+// The labels of the conversion run's statements, as its error reports name them.
+enum ConvertLabel {
+    kPrepareRun = 106,
+    kReadEntry = 110,
+    kResize = 126,
+    kLoad = 128,
+    kRender = 130,
+    kWrite = 138,
+};
+
+// Makes the working copy: any copy an earlier picture left is removed first, so it can never
+// stand in for this one.
+Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy);
+
+struct LoadRequest {
+    QString path;                           // the working copy, or the source itself
+    Reduction reduction = Reduction::None;  // done here; None when already done or not asked
+    int columns = 0;                        // see ScaledToColumns; 0 keeps every pixel
+    double cellRatio = 2.0;
+};
+Outcome<QImage> LoadForRendering(const LoadRequest& request);
+
+// The picture scaled smoothly so that its rendering is `columns` characters wide and keeps the
+// picture's proportions with character cells cellRatio times taller than wide: (columns + 1)
+// x (rows + 1) pixels, rows = round(columns x height / (width x cellRatio)), at least 1 (the
+// rendering skips the first row and column of pixels).
+QImage ScaledToColumns(const QImage& picture, int columns, double cellRatio);
+
+// How far the rendering of one picture has come, and which ramps it used; shared between the
+// rendering thread and the job.
+struct RenderProgress {
+    std::atomic<int> rowsDone{0};
+    std::atomic<int> rowsTotal{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> rampChanged{false};  // rows were drawn with more than one ramp
+};
+
+// Renders with the ramp the function gives, read before every band of rows; the ramp of the
+// first band is kept in firstRamp.
+Outcome<ColouredText> RenderColoured(const QImage& picture,
+                                     const std::function<QString()>& currentRamp,
+                                     RenderProgress& progress, QString& firstRamp);
+
+}  // namespace glyphcaster

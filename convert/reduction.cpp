@@ -1,0 +1,69 @@
+#include "convert/reduction.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include "convert/limits.h"
+#include "convert/pictureloader.h"
+#include "convert/pngdecoder.h"
+#include "convert/resizehelper.h"
+
+namespace glyphcaster {
+
+namespace {
+QSize Reduced(const QSize& size, int acrossPercent, int downPercent) {
+    return {resizehelper::ScaledLength(size.width(), acrossPercent),
+            resizehelper::ScaledLength(size.height(), downPercent)};
+}
+}  // namespace
+
+int PercentOf(Reduction reduction) {
+    switch (reduction) {
+        case Reduction::Half:
+            return 50;
+        case Reduction::Quarter:
+            return 25;
+        case Reduction::None:
+            break;
+    }
+    return 100;
+}
+
+Outcome<QImage> ReducePicture(const QByteArray& bytes, int acrossPercent, int downPercent) {
+    // Pictures the toolkit's reader gets wrong are decoded by the program's own decoder and then
+    // scaled the way the toolkit's reader scales the rest.
+    if (IsPngTheToolkitMisreads(bytes)) {
+        const Outcome<QImage> picture = DecodeRgb16WithTransparentColour(bytes);
+        if (!picture) return picture;
+        return OverWhite(
+            picture.value().scaled(Reduced(picture.value().size(), acrossPercent, downPercent),
+                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    PrepareReader(reader);
+    const QSize size = reader.size();
+    if (!size.isValid()) return Outcome<QImage>::Failed(reader.errorString());
+    if (IsTooLarge(size.width(), size.height()))
+        return Outcome<QImage>::Failed(
+            QString::fromStdString(TooLargeReason(size.width(), size.height())));
+    reader.setScaledSize(Reduced(size, acrossPercent, downPercent));
+    QImage reduced;
+    if (!reader.read(&reduced)) return Outcome<QImage>::Failed(reader.errorString());
+    return OverWhite(reduced);
+}
+
+Outcome<QImage> LoadReduced(const QByteArray& bytes, Reduction reduction) {
+    const int percent = PercentOf(reduction);
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    std::string tooLarge;
+    const std::optional<std::vector<unsigned char>> bmp =
+        resizehelper::ReduceJpegToBmp(data, {percent, percent, {}}, tooLarge);
+    if (!tooLarge.empty()) return Outcome<QImage>::Failed(QString::fromStdString(tooLarge));
+    if (!bmp) return ReducePicture(bytes, percent, percent);
+    return DecodePictureBytes(
+        QByteArray(reinterpret_cast<const char*>(bmp->data()), qsizetype(bmp->size())));
+}
+
+}  // namespace glyphcaster

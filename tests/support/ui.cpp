@@ -1,0 +1,53 @@
+#include "support/ui.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <stdexcept>
+
+#include "app/captionbar.h"
+#include "app/colouredtextview.h"
+#include "app/filelistview.h"
+
+namespace glyphcaster::testing {
+
+namespace {
+template <typename Control>
+void Find(QWidget& window, const char* name, Control*& control) {
+    control = window.findChild<Control*>(QLatin1String(name));
+    if (!control) throw std::logic_error(std::string("no control named ") + name);
+}
+}  // namespace
+
+Form1Controls Ui(QWidget& window) {
+    Form1Controls c;
+    Find(window, "ListView1", c.ListView1);
+    Find(window, "PushButton1", c.PushButton1);
+    Find(window, "PushButton2", c.PushButton2);
+    Find(window, "PushButton3", c.PushButton3);
+    Find(window, "PushButton4", c.PushButton4);
+    Find(window, "PushButton5", c.PushButton5);
+    Find(window, "PushButton7", c.PushButton7);
+    Find(window, "Frame1", c.Frame1);
+    Find(window, "Frame2", c.Frame2);
+    Find(window, "Frame4", c.Frame4);
+    Find(window, "Frame5", c.Frame5);
+    Find(window, "Option1", c.Option1);
+    Find(window, "Option2", c.Option2);
+    Find(window, "Option3", c.Option3);
+    Find(window, "Option4", c.Option4);
+    Find(window, "Option5", c.Option5);
+    Find(window, "Combo1", c.Combo1);
+    Find(window, "Text1", c.Text1);
+    Find(window, "ProgressBar1", c.ProgressBar1);
+    Find(window, "ProgressBar2", c.ProgressBar2);
+    Find(window, "PictureImage", c.PictureImage);
+    Find(window, "Image1", c.Image1);
+    Find(window, "RichTextBox1", c.RichTextBox1);
+    return c;
+}
+
+}  // namespace glyphcaster::testing
