@@ -32,9 +32,16 @@ std::string Native(const QString& path) {
     return Encoded(path).toStdString();
 }
 
-// The writer's failure in the program's words, naming the path as the program knows it.
-[[noreturn]] void Rethrow(const WriteError& error, const QString& path) {
-    throw Failure(QStringLiteral("Cannot write \"%1\": %2").arg(path, ErrnoText(error.error())));
+// Runs a write; the writer's failure is told in the program's words, naming the path as the
+// program knows it.
+template <typename Write>
+void NamingWriteFailures(const QString& path, Write write) {
+    try {
+        write();
+    } catch (const WriteError& error) {
+        throw Failure(
+            QStringLiteral("Cannot write \"%1\": %2").arg(path, ErrnoText(error.error())));
+    }
 }
 
 }  // namespace
@@ -85,7 +92,7 @@ Outcome<void> CopyRegularFile(const QString& source, const QString& destination)
         struct stat info {};
         if (::fstat(in, &info) != 0) throw Failure(ErrnoText(errno));
         if (!S_ISREG(info.st_mode)) throw Failure(QStringLiteral("it is not a regular file"));
-        try {
+        NamingWriteFailures(destination, [&] {
             SafeWriter out(Native(destination));
             QByteArray buffer(1 << 20, Qt::Uninitialized);
             for (;;) {
@@ -97,9 +104,7 @@ Outcome<void> CopyRegularFile(const QString& source, const QString& destination)
             }
             // The copy is a working file, not a result: it need not survive a power cut.
             out.Commit(Durability::Unsynced);
-        } catch (const WriteError& error) {
-            Rethrow(error, destination);
-        }
+        });
     });
     ::close(in);
     return copied;
@@ -115,11 +120,9 @@ void CopyFileChecked(const QString& source, const QString& destination) {
 }
 
 void ReplaceFileContents(const QByteArray& bytes, const QString& path, Durability durability) {
-    try {
+    NamingWriteFailures(path, [&] {
         ReplaceFileBytes(Native(path), bytes.constData(), size_t(bytes.size()), durability);
-    } catch (const WriteError& error) {
-        Rethrow(error, path);
-    }
+    });
 }
 
 void WriteTextFile(const QByteArray& utf8, const QString& path) {

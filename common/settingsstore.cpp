@@ -9,6 +9,7 @@
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/initext.h"
+#include "common/outcome.h"
 
 namespace glyphcaster {
 
@@ -78,44 +79,33 @@ QString DefaultIniPath() {
         .fileName();
 }
 
-// The file's text; empty when there is no file yet. Throws Failure when it cannot be read.
-QByteArray ReadSettingsFile(const QString& path) {
+// The file's text; empty when there is no file yet. The failure names the file.
+Outcome<QByteArray> ReadSettingsFile(const QString& path) {
     QFile file(path);
-    if (!file.exists()) return {};
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw Failure(
-            QStringLiteral("Cannot read the settings file \"%1\": it is a folder.").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot read the settings file \"%1\": %2")
-                          .arg(path, file.errorString()));
+    if (!file.exists()) return QByteArray();
+    auto unreadable = [&path](const QString& reason) {
+        return Outcome<QByteArray>::Failed(
+            QStringLiteral("Cannot read the settings file \"%1\": %2").arg(path, reason));
+    };
+    if (QFileInfo(path).isDir()) return unreadable(QStringLiteral("it is a folder."));
+    if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Cannot read the settings file \"%1\": %2")
-                          .arg(path, file.errorString()));
+    if (file.error() != QFileDevice::NoError) return unreadable(file.errorString());
     return bytes;
 }
 }  // namespace
 
 SettingsStore::SettingsStore() : SettingsStore(DefaultIniPath()) {}
 
-SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
-    try {
-        ReadSettingsFile(path_);
-    } catch (const Failure& failure) {
-        loadFailure_ = failure.description();
-    }
-}
+SettingsStore::SettingsStore(const QString& iniPath)
+    : path_(iniPath), loadFailure_(ReadSettingsFile(path_).failure()) {}
 
 std::optional<QString> SettingsStore::StoredValue(SettingKey key) const {
     if (const auto unsaved = unsaved_.constFind(key); unsaved != unsaved_.cend()) return *unsaved;
     if (!loadFailure_.isEmpty()) return std::nullopt;
-    try {
-        return IniText(ReadSettingsFile(path_))
-            .Value(QLatin1String(kSection), QLatin1String(EntryOf(key).name));
-    } catch (const Failure&) {
-        return std::nullopt;  // gone unreadable since the start: reads as if absent
-    }
+    const Outcome<QByteArray> text = ReadSettingsFile(path_);
+    if (!text) return std::nullopt;  // gone unreadable since the start: reads as if absent
+    return IniText(text.value()).Value(QLatin1String(kSection), QLatin1String(EntryOf(key).name));
 }
 
 QString SettingsStore::GetSetting(SettingKey key, const SettingDefault& whenAbsent) const {
@@ -140,14 +130,11 @@ bool SettingsStore::WriteToFile(SettingKey key, const QString& value) {
     if (!lock.tryLock(kLockWaitMs)) return false;
     const QString target = ResolvedLinkTarget(path_);
     if (IsMarkedReadOnly(target)) return false;
-    try {
-        IniText text(ReadSettingsFile(target));
-        text.SetValue(QLatin1String(kSection), QLatin1String(EntryOf(key).name), value);
-        ReplaceFileContents(text.bytes(), target, Durability::Unsynced);
-        return true;
-    } catch (const Failure&) {
-        return false;
-    }
+    const Outcome<QByteArray> current = ReadSettingsFile(target);
+    if (!current) return false;
+    IniText text(current.value());
+    text.SetValue(QLatin1String(kSection), QLatin1String(EntryOf(key).name), value);
+    return Attempt([&] { ReplaceFileContents(text.bytes(), target, Durability::Unsynced); }).ok();
 }
 
 }  // namespace glyphcaster

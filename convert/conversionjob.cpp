@@ -429,7 +429,8 @@ void ConversionJob::EndTurn() {
     });
 }
 
-void ConversionJob::EndRun() {
+// Stops every picture still on its way and removes the run's temporary files.
+void ConversionJob::StopPictures() {
     progressTimer_.stop();
     for (auto& [position, picture] : pictures_) {
         picture->progress->cancel.store(true);
@@ -437,6 +438,10 @@ void ConversionJob::EndRun() {
     }
     pictures_.clear();
     privateFolder_.reset();
+}
+
+void ConversionJob::EndRun() {
+    StopPictures();
     emit busyChanged(false);
     barValue_ = 0;
     barCaption_ = kIdleCaption;
@@ -468,13 +473,7 @@ void ConversionJob::Abort() {
     aborted_ = true;
     ++generation_;
     steps_.clear();
-    progressTimer_.stop();
-    for (auto& [position, picture] : pictures_) {
-        picture->progress->cancel.store(true);
-        if (picture->wait) picture->wait->Kill();
-    }
-    pictures_.clear();
-    privateFolder_.reset();
+    StopPictures();
     running_ = false;
 }
 

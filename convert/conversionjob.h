@@ -124,6 +124,7 @@ private:
     bool IsStale(const Picture& picture, const ConversionOptions& now) const;
     void WriteResult(Picture& picture);
     void EndTurn();
+    void StopPictures();
     void EndRun();
     void Finish();
     void ShowPictureProgress();

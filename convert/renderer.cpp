@@ -29,11 +29,8 @@ char* RenderRow(const QRgb* line, int width, const RampTable& table, char* out) 
 }
 }  // namespace
 
-float Brightness(PixelValue pixel) {
-    const int red = pixel & 255;
-    const int green = (pixel >> 8) & 255;
-    const int blue = (pixel >> 16) & 255;
-    return static_cast<float>(red + blue + green) / 765.0f;
+float Brightness(int sum) {
+    return static_cast<float>(sum) / 765.0f;
 }
 
 PixelValue RgbOf(PixelValue pixel) {
@@ -53,7 +50,7 @@ RampTable::RampTable(const QString& ramp) : ramp_(ramp) {
     const QList<uint> codePoints = ramp.toUcs4();
     const int length = static_cast<int>(codePoints.size());
     for (int sum = 0; sum < kSums; ++sum) {
-        const float brightness = static_cast<float>(sum) / 765.0f;
+        const float brightness = Brightness(sum);
         const uint codePoint = codePoints.at(RampPosition(brightness, length) - 1);
         const QByteArray utf8 =
             QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1).toUtf8();

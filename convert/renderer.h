@@ -16,8 +16,9 @@ namespace glyphcaster {
 using PixelValue = qint32;
 inline constexpr PixelValue kFailedRead = -1;
 
-// (R + G + B) / 765, the quotient rounded to single precision.
-float Brightness(PixelValue pixel);
+// The brightness of a pixel whose channels sum to `sum` (R + G + B; a failed read counts as
+// white, 765): sum / 765, the quotient rounded to single precision.
+float Brightness(int sum);
 // The same three bytes with the top byte cleared.
 PixelValue RgbOf(PixelValue pixel);
 // 0xAARRGGBB as Qt holds it, turned into a pixel value.

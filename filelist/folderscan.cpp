@@ -13,6 +13,7 @@
 
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "common/outcome.h"
 #include "common/paths.h"
 
 namespace glyphcaster {
@@ -159,11 +160,10 @@ void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& wa
     QStringList toEnter;
     for (const QString& folder : folders) {
         if (sink.Cancelled()) return;
-        try {
-            if (folder.size() < kPathLimit && IsFolderToEnter(folder)) toEnter << folder;
-        } catch (const std::exception& error) {
-            sink.Report(kExamineFolder, QString::fromLocal8Bit(error.what()));
-        }
+        const Outcome<bool> enter =
+            Attempt([&] { return folder.size() < kPathLimit && IsFolderToEnter(folder); });
+        if (!enter) sink.Report(kExamineFolder, enter.failure());
+        if (enter && enter.value()) toEnter << folder;
     }
     // The folders of one level are read side by side on the machine's cores; their listings are
     // then taken in the level's order, so the result is the same as reading them one by one.
@@ -174,11 +174,9 @@ void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& wa
             folders.removeOne(toEnter.at(i));
     if (recurse && !found.isEmpty()) WalkLevel(found, true, sink, walk);
     for (const QString& folder : found) {
-        try {
-            if (IsFolderToEnter(folder)) folders << folder;
-        } catch (const std::exception& error) {
-            sink.Report(kCollectFolder, QString::fromLocal8Bit(error.what()));
-        }
+        const Outcome<bool> enter = Attempt([&] { return IsFolderToEnter(folder); });
+        if (!enter) sink.Report(kCollectFolder, enter.failure());
+        if (enter && enter.value()) folders << folder;
     }
 }
 

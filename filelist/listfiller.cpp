@@ -4,6 +4,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 
+#include "common/outcome.h"
 #include "common/reportingsteps.h"
 #include "filelist/folderscan.h"
 
@@ -11,7 +12,9 @@ namespace glyphcaster {
 
 namespace {
 constexpr int kCollectIntervalMs = 30;
-}
+// The folder walk's statement a failure that escapes the scan is reported under.
+enum Label { kScanFolder = 100 };
+}  // namespace
 
 // Where a scan on the worker thread leaves its paths and failures for the window to collect.
 struct ListFiller::Mailbox : ScanSink {
@@ -84,11 +87,8 @@ void ListFiller::StartScan(const Job& job) {
     mailbox_ = std::make_shared<Mailbox>();
     // The timer collects batches while the scan runs; its end is collected at once.
     QtConcurrent::run([mailbox = mailbox_, root = job.path, pattern = job.pattern] {
-        try {
-            ScanFolderTree(root, pattern, *mailbox);
-        } catch (const std::exception& error) {
-            mailbox->Report(100, QString::fromLocal8Bit(error.what()));
-        }
+        const Outcome<void> scanned = Attempt([&] { ScanFolderTree(root, pattern, *mailbox); });
+        if (!scanned) mailbox->Report(kScanFolder, scanned.failure());
         QMutexLocker lock(&mailbox->mutex);
         mailbox->finished = true;
     }).then(this, [this, mailbox = std::weak_ptr<Mailbox>(mailbox_)] {

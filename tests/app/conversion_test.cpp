@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -34,10 +35,8 @@ using testing::SavePng;
 using testing::WriteFileBytes;
 
 const QRgb kBlack = qRgb(0, 0, 0);
-// A 3 x 3 picture whose sampled pixels are black, white / white, grey 128: with the ramp
-// " .:+H#W@" it renders as "@ " and " H".
-const QImage kSmall = MakePicture(3, 3, {{1, 1, kBlack}, {2, 2, qRgb(128, 128, 128)}});
-const QByteArray kSmallText = "@ \r\n H\r\n\r\n";
+const QImage kSmall = testing::SmallPicture();
+const QByteArray kSmallText = testing::kSmallPictureText;
 const QString kDoneMessage = QStringLiteral("Done.");
 
 QByteArray RowsOf(int rows, int columns, char character) {
@@ -75,6 +74,13 @@ protected:
         if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(30'000));
         }
+    }
+
+    // True once a picture's working copy is made, so its helper is about to run or running.
+    bool WorkingCopyMade() const {
+        QDirIterator files(temp_.path(), {QStringLiteral("temp.*")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        return files.hasNext();
     }
 
     QStringList Reports() const {
@@ -246,7 +252,7 @@ TEST_F(ConversionTest, FailedWritesAreReportedOneAtATimeInOrderBeforeOneDone) {
         }
         Add(sources);
         Convert();
-        QTest::qWait(100);  // anything still to come would come now
+        QTest::qWait(100);  // a report that came late would come in this time
         QStringList expected;
         for (const int i : cases) expected << out_.filePath(QStringLiteral("p%1.txt").arg(i));
         const QStringList texts = dialogs_.messageTexts();
@@ -395,7 +401,7 @@ TEST_F(ConversionTest, AListEmptiedUnderTheRunGivesOneReportAndEndsIt) {
     Add(sources);
     QSignalSpy finished(&form_->conversionJob(), &ConversionJob::finished);
     testing::Ui(*form_).PushButton2->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WorkingCopyMade(); }));
     form_->fileList().Clear();
     ASSERT_TRUE(finished.wait(30'000));
     const QStringList reports = Reports();
@@ -414,7 +420,7 @@ TEST_F(ConversionTest, WhileBusyASecondStartAndRemovalsAreRefused) {
     Add({Source("pic.png", kSmall), Source("other.png", kSmall)});
     QSignalSpy finished(&form_->conversionJob(), &ConversionJob::finished);
     testing::Ui(*form_).PushButton2->click();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WorkingCopyMade(); }));
     ASSERT_TRUE(form_->conversionJob().running());
     EXPECT_EQ(form_->pointerState(), PointerState::Busy);
     testing::Ui(*form_).PushButton2->click();
@@ -423,7 +429,7 @@ TEST_F(ConversionTest, WhileBusyASecondStartAndRemovalsAreRefused) {
     testing::Ui(*form_).PushButton5->click();
     EXPECT_EQ(form_->fileList().Count(), 2);
     ASSERT_TRUE(finished.wait(30'000));
-    QTest::qWait(50);
+    QTest::qWait(50);  // a second run, had it started, would finish in this time
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(dialogs_.messageTexts(), QStringList({kDoneMessage}));
 }
@@ -435,7 +441,7 @@ TEST_F(ConversionTest, ClosingTheWindowStopsTheRunAndRemovesItsFiles) {
     testing::Ui(*form_).Option2->click();
     Add({Source("pic.png", kSmall)});
     testing::Ui(*form_).PushButton2->click();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WorkingCopyMade(); }));
     ASSERT_TRUE(form_->conversionJob().running());
     form_->close();
     EXPECT_EQ(EntriesOf(temp_.path()), QStringList({"slow-helper"}));

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "app/filelistview.h"
@@ -205,7 +206,7 @@ TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     SettingsStore settings;
     Form1 form(dialogs, settings, Form1Options());
     form.show();
-    QTest::qWait(200);  // the window's first paint is not part of the drop
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));  // its first paint is not part of the drop
 
     QEventLoop loop;
     QObject::connect(&form.listFiller(), &ListFiller::Idle, &loop, &QEventLoop::quit);
@@ -252,7 +253,8 @@ TEST_F(FillTest, ClosingTheWindowStopsAScan) {
     form_.close();
     EXPECT_FALSE(form_.listFiller().busy());
     const int listed = form_.fileList().Count();
-    QTest::qWait(300);
+    QThreadPool::globalInstance()->waitForDone();  // the scan's thread has seen it must stop
+    QCoreApplication::processEvents();
     EXPECT_EQ(form_.fileList().Count(), listed) << "nothing arrives after the window closed";
 }
 

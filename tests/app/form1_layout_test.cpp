@@ -19,6 +19,7 @@
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
 #include "app/form1.h"
+#include "support/printers.h"
 #include "support/scripteddialogs.h"
 #include "support/ui.h"
 
@@ -247,22 +248,37 @@ TEST_F(Form1Layout, ReturnClicksTheFocusedButton) {
     }
 }
 
-TEST_F(Form1Layout, TabOrderFollowsTheDesign) {
-    const QList<QWidget*> expected = {
-        testing::Ui(form_).ListView1,   testing::Ui(form_).Option1,
-        testing::Ui(form_).Option2,     testing::Ui(form_).Option3,
-        testing::Ui(form_).Combo1,      testing::Ui(form_).PushButton4,
-        testing::Ui(form_).PushButton2, testing::Ui(form_).PushButton1,
-        testing::Ui(form_).PushButton3, testing::Ui(form_).PushButton5,
-        testing::Ui(form_).Option5,     testing::Ui(form_).Option4,
-        testing::Ui(form_).Text1,       testing::Ui(form_).PushButton7};
-    QList<QWidget*> chain;
-    QWidget* widget = testing::Ui(form_).ListView1;
-    do {
-        if (expected.contains(widget)) chain << widget;
-        widget = widget->nextInFocusChain();
-    } while (widget != testing::Ui(form_).ListView1 && chain.size() < expected.size());
-    EXPECT_EQ(chain, expected);
+// Tab moves the focus from control to control in the design's order, and round again. A group of
+// option buttons is one stop (the arrow keys choose within it), as on every desktop.
+TEST_F(Form1Layout, TabMovesAlongTheDesignsOrder) {
+    const Form1Controls ui = testing::Ui(form_);
+    form_.show();
+    QApplication::setActiveWindow(&form_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    ui.ListView1->setFocus();
+    // Where the focus is, by control; an option button by its group, the ramp box's editor by
+    // the box.
+    auto focused = [&]() -> QString {
+        QWidget* widget = QApplication::focusWidget();
+        if (!widget) return QStringLiteral("(none)");
+        if (qobject_cast<QRadioButton*>(widget)) return widget->parentWidget()->objectName();
+        if (widget->parentWidget() == ui.Combo1) return ui.Combo1->objectName();
+        return widget->objectName();
+    };
+    const QStringList expected = {"ListView1",   "Frame1",      "Combo1",      "PushButton4",
+                                  "PushButton2", "PushButton1", "PushButton3", "PushButton5",
+                                  "Frame5",      "Text1",       "PushButton7", "ListView1"};
+    QStringList visited = {focused()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << focused();
+    }
+    EXPECT_EQ(visited, expected);
+    // Within the size group the arrows move the choice.
+    ui.Option1->setFocus();
+    QTest::keyClick(ui.Option1, Qt::Key_Down);
+    EXPECT_TRUE(ui.Option2->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), ui.Option2);
 }
 
 }  // namespace

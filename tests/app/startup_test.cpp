@@ -287,7 +287,7 @@ TEST_F(StartupTest, TheRampBoxKeepsExactlyWhatIsTyped) {
         EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QString::fromLatin1(text));
         EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString::fromLatin1(text));
         testing::Ui(form).Text1->setFocus();  // leaving the box
-        QTest::qWait(10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !testing::Ui(form).Combo1->hasFocus(); }));
         EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QString::fromLatin1(text));
         EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString::fromLatin1(text));
     }

@@ -62,6 +62,16 @@ TEST(JpegExifOrientation, ReadsTheTagOrDefaultsToUpright) {
               1);
 }
 
+// Halves the working copy with the resize helper and reads it back.
+QImage HalvedByTheHelper(const QString& copy) {
+    QProcess helper;
+    helper.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"),
+                 {"-resize", "50%", "50%", copy});
+    EXPECT_TRUE(helper.waitForFinished(10'000));
+    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+    return LoadPicture(copy);
+}
+
 // The helper itself: a JPEG marked "turn a quarter clockwise", halved, comes back upright.
 TEST(ResizeHelper, HalvesAJpegAndTurnsItUpright) {
     QTemporaryDir dir;
@@ -71,12 +81,7 @@ TEST(ResizeHelper, HalvesAJpegAndTurnsItUpright) {
         for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(0, 0, 0));
     const QString copy = dir.filePath("temp.jpg");
     testing::WriteFileBytes(copy, testing::JpegWithOrientation(picture, 6));
-    QProcess helper;
-    helper.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"),
-                 {"-resize", "50%", "50%", copy});
-    ASSERT_TRUE(helper.waitForFinished(10'000));
-    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
-    const QImage reduced = LoadPicture(copy);
+    const QImage reduced = HalvedByTheHelper(copy);
     ASSERT_EQ(reduced.size(), QSize(4, 8));
     EXPECT_LT(qGray(reduced.pixel(2, 1)), 40);
     EXPECT_GT(qGray(reduced.pixel(2, 6)), 215);
@@ -93,12 +98,7 @@ TEST(ResizeHelper, HalvesA16BitPngWithATransparentColour) {
         for (int x = 0; x < 8; ++x) pixels.push_back(x < 4 ? clear : black);
     const QString copy = dir.filePath("temp.png");
     testing::WriteFileBytes(copy, testing::Rgb16PngWithTransparentColour(8, 4, pixels, clear));
-    QProcess helper;
-    helper.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"),
-                 {"-resize", "50%", "50%", copy});
-    ASSERT_TRUE(helper.waitForFinished(10'000));
-    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
-    const QImage reduced = LoadPicture(copy);
+    const QImage reduced = HalvedByTheHelper(copy);
     ASSERT_EQ(reduced.size(), QSize(4, 2));
     for (int y = 0; y < 2; ++y) {
         EXPECT_EQ(reduced.pixel(0, y), qRgb(255, 255, 255)) << "row " << y;

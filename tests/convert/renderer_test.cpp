@@ -22,10 +22,9 @@ QByteArray Render(const QImage& picture, const QString& ramp) {
 }
 
 TEST(Brightness, SumsTheChannelsOverThreeTimes255) {
-    EXPECT_EQ(Brightness(0x00FFFFFF), 1.0f);
+    EXPECT_EQ(Brightness(765), 1.0f);
     EXPECT_EQ(Brightness(0), 0.0f);
-    EXPECT_EQ(Brightness(kFailedRead), 1.0f);
-    EXPECT_EQ(Brightness(0x00808080), 384.0f / 765.0f);
+    EXPECT_EQ(Brightness(384), 384.0f / 765.0f);
     EXPECT_EQ(RgbOf(kFailedRead), 0x00FFFFFF);
     EXPECT_EQ(RgbOf(0x7F332211), 0x00332211);
     EXPECT_EQ(PixelValueOf(qRgb(0x11, 0x22, 0x33)), 0x00332211);

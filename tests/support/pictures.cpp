@@ -38,6 +38,10 @@ QImage MakePicture(int width, int height, std::initializer_list<PixelAt> pixels)
     return picture;
 }
 
+QImage SmallPicture() {
+    return MakePicture(3, 3, {{1, 1, qRgb(0, 0, 0)}, {2, 2, qRgb(128, 128, 128)}});
+}
+
 QRgb Grey(int value) {
     return qRgb(value, value, value);
 }

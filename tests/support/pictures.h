@@ -13,6 +13,10 @@ struct PixelAt {
     QRgb colour;
 };
 QImage MakePicture(int width, int height, std::initializer_list<PixelAt> pixels = {});
+// A 3 x 3 picture whose sampled pixels are black, white / white, grey 128: with the ramp
+// " .:+H#W@" it renders as "@ " and " H" (SmallPictureText).
+QImage SmallPicture();
+inline const QByteArray kSmallPictureText = "@ \r\n H\r\n\r\n";
 // A grey of the given channel value.
 QRgb Grey(int value);
 // Saves a picture as PNG at the path (any extension).

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/printers.h"
+
 namespace glyphcaster::testing {
 
 void WriteFileBytes(const QString& path, const QByteArray& bytes);

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "convert/conversionjob.h"
+#include "support/pictures.h"
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::MakePicture;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+const QImage kSmall = testing::SmallPicture();
+const QByteArray kSmallText = testing::kSmallPictureText;
+
+// Drives a job through its boundary only: a list of texts, options as a value, and a log of what
+// it tells, in the order it tells it.
+class ConversionJobTest : public ::testing::TestWithParam<int> {
+protected:
+    ConversionJobTest() {
+        options_.ramp = QStringLiteral(" .:+H#W@");
+        options_.output = OutputChoice::Folder;
+        options_.outputFolder = out_.path();
+    }
+
+    std::unique_ptr<ConversionJob> MakeJob(const QString& helper = {}) {
+        JobSettings settings;
+        settings.helperPath = helper.isEmpty()
+                                  ? QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize")
+                                  : helper;
+        settings.temporaryRoot = temp_.path();
+        settings.picturesInFlight = GetParam();
+        auto job = std::make_unique<ConversionJob>(
+            ItemSource{[this] { return int(items_.size()); },
+                       [this](int position) -> std::optional<QString> {
+                           if (position < 1 || position > items_.size()) return std::nullopt;
+                           return items_.at(position - 1);
+                       }},
+            [this] { return options_; }, settings);
+        Record(*job);
+        return job;
+    }
+
+    void Record(ConversionJob& job) {
+        QObject::connect(&job, &ConversionJob::busyChanged,
+                         [this](bool busy) { log_ << (busy ? "busy on" : "busy off"); });
+        QObject::connect(&job, &ConversionJob::batchProgress,
+                         [this](int value, const QString& caption) {
+                             log_ << QStringLiteral("bar %1 %2").arg(value).arg(caption);
+                         });
+        QObject::connect(&job, &ConversionJob::failed, [this](const JobFailure& failure) {
+            log_ << QStringLiteral("failed %1 %2").arg(failure.label).arg(Name(failure.source));
+            failures_ << failure;
+        });
+        QObject::connect(&job, &ConversionJob::written,
+                         [this](const QString& source, const QString& path) {
+                             log_ << QStringLiteral("written %1 %2").arg(Name(source), Name(path));
+                         });
+        QObject::connect(&job, &ConversionJob::message,
+                         [this](const QString& text) { log_ << "message " + text; });
+        QObject::connect(&job, &ConversionJob::finished, [this] { log_ << "finished"; });
+        QObject::connect(&job, &ConversionJob::rendered, [this](const ColouredText& coloured) {
+            if (!coloured.picture.isNull()) rendered_ << coloured.text;
+        });
+    }
+
+    static QString Name(const QString& path) { return QFileInfo(path).fileName(); }
+
+    void Run(ConversionJob& job) {
+        QSignalSpy finished(&job, &ConversionJob::finished);
+        job.Start();
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(30'000));
+        }
+        QTest::qWait(20);  // nothing may follow "finished"
+    }
+
+    QString Source(const QString& name, const QImage& picture) {
+        const QString path = sources_.filePath(name);
+        testing::SavePng(picture, path);
+        return path;
+    }
+
+    QTemporaryDir temp_, sources_, out_;
+    QStringList items_;
+    ConversionOptions options_;
+    QStringList log_;
+    QList<JobFailure> failures_;
+    QList<QByteArray> rendered_;
+};
+
+INSTANTIATE_TEST_SUITE_P(PicturesInFlight, ConversionJobTest, ::testing::Values(1, 2, 4));
+
+// Every picture has its turn in list order: its bar, then its result or its report; one run
+// holds the busy pointer once; "Done." and "finished" come last. However many pictures are
+// prepared at once, what the job tells is the same.
+TEST_P(ConversionJobTest, AMixedBatchIsToldInListOrder) {
+    const QString notes = sources_.filePath("notes.png");
+    WriteFileBytes(notes, "plain words, not a picture");
+    QDir(out_.path()).mkdir("taken.txt");  // the result's name is a folder: it cannot be written
+    const QString helper = temp_.filePath("failing-helper");
+    testing::WriteScript(helper, "echo 'out of paper' >&2; exit 1");
+    items_ = {Source("good.png", kSmall), sources_.filePath("missing.png"), notes,
+              Source("taken.png", kSmall), Source("reduced.png", kSmall)};
+    auto job = MakeJob(helper);
+    // The last picture is to be halved: the size choice changes when its turn comes.
+    QObject::connect(job.get(), &ConversionJob::batchProgress, [this](int, const QString& caption) {
+        if (caption == QLatin1String("Processing: reduced.png"))
+            options_.reduction = Reduction::Half;
+    });
+    Run(*job);
+    EXPECT_EQ(log_, QStringList({"busy on", "bar 20 Processing: good.png",
+                                 "written good.png good.txt", "bar 40 Processing: missing.png",
+                                 "failed 128 missing.png", "bar 60 Processing: notes.png",
+                                 "failed 128 notes.png", "bar 80 Processing: taken.png",
+                                 "failed 138 taken.png", "bar 100 Processing: reduced.png",
+                                 "bar 100 Processing: reduced.png",  // the wait's caption put back
+                                 "failed 126 reduced.png", "busy off", "bar 0 Progress Bar",
+                                 "message Done.", "finished"}));
+    ASSERT_EQ(failures_.size(), 4);
+    EXPECT_EQ(failures_[0].reason, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(
+        failures_[0].description,
+        QStringLiteral("Cannot load the picture \"%1\": No such file or directory").arg(items_[1]));
+    EXPECT_TRUE(failures_[2].description.contains(out_.filePath("taken.txt")));
+    EXPECT_EQ(failures_[3].reason, QStringLiteral("out of paper"));
+    EXPECT_EQ(rendered_, QList<QByteArray>({kSmallText, kSmallText}));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("good.txt")), kSmallText);
+    EXPECT_TRUE(testing::EntriesOf(temp_.path()).contains("failing-helper"));
+    EXPECT_EQ(testing::EntriesOf(temp_.path()).size(), 1) << "the private folder is gone";
+}
+
+// The choices are read at the moments the run reads them: a folder or a ramp changed after one
+// picture applies to the next, even when the next was prepared ahead with the old ramp.
+TEST_P(ConversionJobTest, ChoicesChangedMidRunApplyFromTheNextPicture) {
+    QTemporaryDir elsewhere;
+    items_ = {Source("first.png", kSmall), Source("second.png", kSmall)};
+    auto job = MakeJob();
+    QObject::connect(job.get(), &ConversionJob::written, [&](const QString& source) {
+        if (!source.endsWith(QLatin1String("first.png"))) return;
+        options_.outputFolder = elsewhere.path();
+        options_.ramp = QStringLiteral(" #");
+    });
+    Run(*job);
+    EXPECT_EQ(ReadFileBytes(out_.filePath("first.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(elsewhere.filePath("second.txt")), QByteArray("# \r\n #\r\n\r\n"));
+    EXPECT_FALSE(QFile::exists(out_.filePath("second.txt")));
+}
+
+// The checks before a run show their message and end it: nothing else is told.
+TEST_P(ConversionJobTest, ChecksBeforeTheRunEndItWithTheirMessage) {
+    const struct {
+        const char* folder;
+        OutputChoice output;
+        const char* ramp;
+        bool empty;
+        const char* message;
+    } cases[] = {
+        {"", OutputChoice::Folder, " #", true, "No files added."},
+        {"/no/such/folder", OutputChoice::Folder, " #", false,
+         "Folder does not exist. Please select another folder."},
+        {"", OutputChoice::Folder, "", false,
+         "The character ramp is empty. Please pick or type the characters to draw with."},
+    };
+    for (const auto& c : cases) {
+        log_.clear();
+        items_ = c.empty ? QStringList() : QStringList({Source("pic.png", kSmall)});
+        options_.outputFolder = *c.folder ? QString::fromLatin1(c.folder) : out_.path();
+        options_.output = c.output;
+        options_.ramp = QString::fromLatin1(c.ramp);
+        auto job = MakeJob();
+        Run(*job);
+        EXPECT_EQ(log_, QStringList({QStringLiteral("message ") + c.message, "finished"}));
+        EXPECT_FALSE(job->running());
+    }
+}
+
+// A report handled by a slot that runs a nested event loop, as a real box does: meanwhile the
+// job starts nothing new, so there is never a second report on top of the first, and what
+// finished meanwhile is told after it, in order.
+TEST_P(ConversionJobTest, ReportsAreToldOneAtATimeWhileTheirSlotSpins) {
+    for (const char* taken : {"b.txt", "c.txt", "d.txt"}) QDir(out_.path()).mkdir(taken);
+    items_ = {Source("a.png", kSmall), Source("b.png", kSmall), Source("c.png", kSmall),
+              Source("d.png", kSmall), Source("e.png", kSmall)};
+    auto job = MakeJob();
+    int open = 0, mostOpen = 0;
+    auto spin = [&] {
+        mostOpen = std::max(mostOpen, ++open);
+        QEventLoop box;
+        QTimer::singleShot(80, &box, &QEventLoop::quit);
+        box.exec();
+        --open;
+    };
+    QObject::connect(job.get(), &ConversionJob::failed, spin);
+    QObject::connect(job.get(), &ConversionJob::message, spin);
+    Run(*job);
+    EXPECT_EQ(mostOpen, 1);
+    QStringList told;
+    for (const QString& entry : log_)
+        if (!entry.startsWith("bar ") && !entry.startsWith("busy ")) told << entry;
+    EXPECT_EQ(told, QStringList({"written a.png a.txt", "failed 138 b.png", "failed 138 c.png",
+                                 "failed 138 d.png", "written e.png e.txt", "message Done.",
+                                 "finished"}));
+}
+
+// Abort ends a run at once: nothing more is told, no temporary file stays.
+TEST_P(ConversionJobTest, AbortTellsNothingMoreAndLeavesNothingBehind) {
+    const QString helper = temp_.filePath("slow-helper");
+    testing::WriteScript(helper, "sleep 30");
+    options_.reduction = Reduction::Half;
+    items_ = {Source("a.png", kSmall), Source("b.png", kSmall)};
+    auto job = MakeJob(helper);
+    job->Start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QDirIterator copies(temp_.path(), {QStringLiteral("temp.png")}, QDir::Files,
+                                QDirIterator::Subdirectories);
+            return copies.hasNext();
+        },
+        5000));
+    const int told = int(log_.size());
+    job->Abort();
+    QTest::qWait(200);  // anything the job still told would come in this time
+    EXPECT_EQ(log_.size(), told) << log_.join("\n").toStdString();
+    EXPECT_FALSE(job->running());
+    EXPECT_EQ(testing::EntriesOf(temp_.path()), QStringList({"slow-helper"}));
+}
+
+// Reducing inside the process gives exactly what the resize helpers give, for a JPEG (scaled
+// decoding) and for a PNG (the toolkit's smooth scaling), at half and at a quarter size.
+TEST(ReductionMethods, InProcessAndHelperGiveTheSameText) {
+    QTemporaryDir temp, sources, viaHelper, inProcess;
+    QImage photo(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7) % 256, (y * 11) % 256, (x * y) % 256));
+    const QString jpeg = sources.filePath("photo.jpg");
+    const QString png = sources.filePath("photo.png");
+    ASSERT_TRUE(photo.save(jpeg, "JPEG", 90));
+    ASSERT_TRUE(photo.save(png, "PNG"));
+    for (const Reduction reduction : {Reduction::Half, Reduction::Quarter}) {
+        for (const auto& [method, out] : {std::pair{ReductionMethod::Helper, &viaHelper},
+                                          std::pair{ReductionMethod::InProcess, &inProcess}}) {
+            JobSettings settings;
+            settings.helperPath = QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize");
+            settings.temporaryRoot = temp.path();
+            settings.reduction = method;
+            settings.workingCopies = method == ReductionMethod::Helper;
+            const QStringList items = {jpeg, png};
+            ConversionOptions options;
+            options.reduction = reduction;
+            options.ramp = QStringLiteral("   ...:+H#W@");
+            options.outputFolder = out->path();
+            ConversionJob job(
+                {[&] { return int(items.size()); },
+                 [&](int position) -> std::optional<QString> { return items.value(position - 1); }},
+                [&] { return options; }, settings);
+            QSignalSpy finished(&job, &ConversionJob::finished);
+            QSignalSpy failed(&job, &ConversionJob::failed);
+            job.Start();
+            ASSERT_TRUE(finished.wait(30'000));
+            EXPECT_TRUE(failed.isEmpty());
+        }
+        for (const char* result : {"photo.txt", "photo (2).txt"}) {
+            const QByteArray helper = ReadFileBytes(viaHelper.filePath(result));
+            EXPECT_GT(helper.size(), 20) << result;
+            EXPECT_EQ(ReadFileBytes(inProcess.filePath(result)), helper)
+                << result << " at " << (reduction == Reduction::Half ? "half" : "quarter");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace glyphcaster
