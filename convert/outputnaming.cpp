@@ -30,16 +30,19 @@ QString OutputFileName(const QString& source, OutputFormat format) {
 
 QString OutputPathFor(const ConversionOptions& options, const QString& source) {
     const QString name = OutputFileName(source, options.format);
+    // A source named without a folder (as a shell passes "photo.jpg") lies in the working
+    // folder: its result goes there too, not into the root folder a leading separator names.
+    const QString folder = FolderOf(source);
     switch (options.output) {
         case OutputChoice::Folder:
             return CollapseSeparators(options.outputFolder + kSeparator + name);
         case OutputChoice::BesideSource:
-            return CollapseSeparators(FolderOf(source) + kSeparator + name);
+            return folder.isEmpty() ? name : CollapseSeparators(folder + kSeparator + name);
         case OutputChoice::Neither:
             break;
     }
-    return FolderOf(source) + kSeparator + StripExtension(FileNameOf(source)) +
-           ExtensionFor(options.format);
+    const QString defaultName = StripExtension(FileNameOf(source)) + ExtensionFor(options.format);
+    return folder.isEmpty() ? defaultName : folder + kSeparator + defaultName;
 }
 
 QString ResultNames::Claim(const QString& path, const QString& source) {

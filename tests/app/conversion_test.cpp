@@ -21,6 +21,7 @@
 #include "app/filelistview.h"
 #include "app/form1.h"
 #include "support/pictures.h"
+#include "support/png16.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
 #include "support/ui.h"
@@ -330,6 +331,57 @@ TEST_F(ConversionTest, ANonPictureIsReportedAlikeAtEverySize) {
     }
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_EQ(seen[2], seen[0]);
+}
+
+// The command line converts with the window's rules: for one set of pictures of every kind the
+// loader treats its own way (a turned JPEG, transparency, a BMP, a TIFF from a plugin, a 16-bit
+// PNG with a transparent colour), its results are the window's, byte for byte, at every size.
+TEST_F(ConversionTest, TheCommandLineWritesTheWindowsResults) {
+    QImage photo(61, 43, QImage::Format_ARGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y,
+                           qRgba((x * 9) % 256, (y * 5) % 256, (x + y) * 3 % 256,
+                                 x < 10 ? 40 * (y % 6) : 255));
+    const QString turned = sources_.filePath("turned.jpg");
+    WriteFileBytes(turned,
+                   testing::JpegWithOrientation(photo.convertToFormat(QImage::Format_RGB32), 6));
+    const QString clear = sources_.filePath("clear.png");
+    SavePng(photo, clear);
+    const QString bmp = sources_.filePath("plain.bmp");
+    ASSERT_TRUE(photo.convertToFormat(QImage::Format_RGB32).save(bmp, "BMP"));
+    const QString tiff = sources_.filePath("scan.tif");
+    ASSERT_TRUE(photo.save(tiff, "TIFF"));
+    const testing::Rgb16 see{51657, 51657, 51657}, through{4112, 4112, 4112};
+    std::vector<testing::Rgb16> deepPixels;
+    for (int i = 0; i < 12 * 9; ++i) deepPixels.push_back(i % 3 ? see : through);
+    const QString deep = sources_.filePath("deep.png");
+    WriteFileBytes(deep, testing::Rgb16PngWithTransparentColour(12, 9, deepPixels, through));
+    const QStringList set = {turned, clear, bmp, tiff, deep};
+    Add(set);
+    const struct {
+        QRadioButton* option;
+        const char* size;
+    } sizes[] = {{testing::Ui(*form_).Option1, "full"},
+                 {testing::Ui(*form_).Option2, "half"},
+                 {testing::Ui(*form_).Option3, "quarter"}};
+    for (const auto& size : sizes) {
+        size.option->click();
+        Convert();
+        ASSERT_TRUE(Reports().isEmpty()) << Reports().join("\n").toStdString();
+        QTemporaryDir cliOut;
+        QProcess cli;
+        cli.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-cli"),
+                  QStringList{"-s", size.size, "-r", " .:+H#W@", "-o", cliOut.path()} + set);
+        ASSERT_TRUE(cli.waitForFinished(60'000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const QStringList results = EntriesOf(out_.path());
+        ASSERT_EQ(results.size(), set.size());
+        EXPECT_EQ(EntriesOf(cliOut.path()), results);
+        for (const QString& name : results)
+            EXPECT_EQ(ReadFileBytes(cliOut.filePath(name)), ReadFileBytes(out_.filePath(name)))
+                << name.toStdString() << " at " << size.size;
+    }
 }
 
 TEST_F(ConversionTest, TheBatchBarStepsThroughTheList) {

@@ -1,0 +1,228 @@
+#include "cli/clioptions.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "buildconfig.h"
+#include "common/failure.h"
+#include "common/outcome.h"
+
+namespace glyphcaster::cli {
+
+namespace {
+
+const QString kDefaultRamp = QStringLiteral("   ...:+H#W@");
+
+struct Options {
+    QCommandLineOption size{QStringList{"s", "size"}, QString(), QStringLiteral("SIZE")};
+    QCommandLineOption ramp{QStringList{"r", "ramp"}, QString(), QStringLiteral("TEXT")};
+    QCommandLineOption preset{QStringLiteral("preset"), QString(), QStringLiteral("N")};
+    QCommandLineOption output{QStringList{"o", "output"}, QString(), QStringLiteral("DIR")};
+    QCommandLineOption format{QStringList{"f", "format"}, QString(), QStringLiteral("FORMAT")};
+    QCommandLineOption width{QStringList{"w", "width"}, QString(), QStringLiteral("COLS")};
+    QCommandLineOption cellRatio{QStringLiteral("cell-ratio"), QString(), QStringLiteral("R")};
+    QCommandLineOption jobs{QStringList{"j", "jobs"}, QString(), QStringLiteral("N")};
+    QCommandLineOption extension{QStringLiteral("ext"), QString(), QStringLiteral("EXT")};
+    QCommandLineOption nul{QStringLiteral("0")};
+    QCommandLineOption fromSettings{QStringLiteral("from-settings")};
+    QCommandLineOption quiet{QStringList{"q", "quiet"}};
+    QCommandLineOption help{QStringList{"h", "help"}};
+    QCommandLineOption version{QStringLiteral("version")};
+
+    QList<QCommandLineOption> all() const {
+        return {size, ramp,      preset, output,       format, width, cellRatio,
+                jobs, extension, nul,    fromSettings, quiet,  help,  version};
+    }
+};
+
+// A usage error: its one line.
+[[noreturn]] void Wrong(const QString& what) {
+    throw Failure(what);
+}
+
+Reduction SizeNamed(const QString& name) {
+    if (name == QLatin1String("full")) return Reduction::None;
+    if (name == QLatin1String("half")) return Reduction::Half;
+    if (name == QLatin1String("quarter")) return Reduction::Quarter;
+    Wrong(QStringLiteral("--size must be full, half or quarter, not '%1'").arg(name));
+}
+
+OutputFormat FormatNamed(const QString& name) {
+    if (name == QLatin1String("txt")) return OutputFormat::Text;
+    if (name == QLatin1String("html")) return OutputFormat::Html;
+    if (name == QLatin1String("ansi")) return OutputFormat::Ansi;
+    Wrong(QStringLiteral("--format must be txt, html or ansi, not '%1'").arg(name));
+}
+
+int WholeNumber(const QString& text, const char* option, int lowest, int highest) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        Wrong(QStringLiteral("%1 must be a whole number from %2 to %3, not '%4'")
+                  .arg(QLatin1String(option))
+                  .arg(lowest)
+                  .arg(highest)
+                  .arg(text));
+    return value;
+}
+
+// The window's stored size, ramp and output choice, read as the window's start-up reads them.
+void TakeStoredChoices(const SettingsStore& settings, ConversionOptions& conversion) {
+    const QString size = settings.GetSetting(SettingKey::Option);
+    if (size == QLatin1String("2")) conversion.reduction = Reduction::Half;
+    if (size == QLatin1String("3")) conversion.reduction = Reduction::Quarter;
+    conversion.ramp = settings.GetSetting(SettingKey::Combo);
+    const Outcome<bool> toFolder =
+        Attempt([&] { return TextToTruth(settings.GetSetting(SettingKey::Option4)); });
+    const Outcome<bool> beside =
+        Attempt([&] { return TextToTruth(settings.GetSetting(SettingKey::Option5)); });
+    if (!toFolder || !beside)
+        Wrong(QStringLiteral("the stored output choice in %1 is not a truth value")
+                  .arg(settings.filePath()));
+    conversion.output = beside.value()     ? OutputChoice::BesideSource
+                        : toFolder.value() ? OutputChoice::Folder
+                                           : OutputChoice::Neither;
+    conversion.outputFolder = settings.GetSetting(SettingKey::OutputFolder);
+}
+
+CliOptions Read(const QCommandLineParser& parser, const Options& o, const SettingsStore& settings) {
+    CliOptions options;
+    options.conversion.ramp = kDefaultRamp;
+    options.conversion.output = OutputChoice::BesideSource;
+    options.jobs = QThread::idealThreadCount();
+    if (parser.isSet(o.fromSettings)) TakeStoredChoices(settings, options.conversion);
+    if (parser.isSet(o.size)) options.conversion.reduction = SizeNamed(parser.value(o.size));
+    if (parser.isSet(o.preset))
+        options.conversion.ramp =
+            PresetRamps().at(WholeNumber(parser.value(o.preset), "--preset", 1, 4) - 1);
+    if (parser.isSet(o.ramp)) options.conversion.ramp = parser.value(o.ramp);
+    if (options.conversion.ramp.isEmpty()) Wrong(QStringLiteral("the ramp is empty"));
+    if (parser.isSet(o.output)) {
+        const QString output = parser.value(o.output);
+        options.toStandardOutput = output == QLatin1String("-");
+        options.conversion.output =
+            options.toStandardOutput ? OutputChoice::BesideSource : OutputChoice::Folder;
+        options.conversion.outputFolder = options.toStandardOutput ? QString() : output;
+    }
+    if (parser.isSet(o.format)) options.conversion.format = FormatNamed(parser.value(o.format));
+    if (parser.isSet(o.width))
+        options.conversion.width = WholeNumber(parser.value(o.width), "--width", 1, 100'000);
+    if (parser.isSet(o.cellRatio)) {
+        bool ok = false;
+        options.conversion.cellRatio = parser.value(o.cellRatio).toDouble(&ok);
+        if (!ok || !(options.conversion.cellRatio > 0.0) || options.conversion.cellRatio > 100.0)
+            Wrong(QStringLiteral("--cell-ratio must be a number above 0, not '%1'")
+                      .arg(parser.value(o.cellRatio)));
+    }
+    if (parser.isSet(o.jobs)) options.jobs = WholeNumber(parser.value(o.jobs), "--jobs", 1, 256);
+    if (parser.isSet(o.extension)) options.extension = parser.value(o.extension);
+    options.nulSeparated = parser.isSet(o.nul);
+    options.quiet = parser.isSet(o.quiet);
+    options.paths = parser.positionalArguments();
+    if (options.paths.isEmpty()) Wrong(QStringLiteral("no pictures given"));
+    return options;
+}
+
+}  // namespace
+
+const QStringList& PresetRamps() {
+    static const QStringList ramps = {QStringLiteral(" .:+H#W@"), QStringLiteral("   ...:+H#W@"),
+                                      QStringLiteral(" #"), QStringLiteral("   #")};
+    return ramps;
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments, const SettingsStore& settings) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    const Options o;
+    parser.addOptions(o.all());
+    CommandLine line;
+    if (!parser.parse(arguments)) {
+        line.usageError = parser.errorText().remove(QRegularExpression(QStringLiteral("\\.$")));
+        return line;
+    }
+    if (parser.isSet(o.help)) {
+        line.request = Request::Help;
+        return line;
+    }
+    if (parser.isSet(o.version)) {
+        line.request = Request::Version;
+        return line;
+    }
+    const Outcome<CliOptions> options = Attempt([&] { return Read(parser, o, settings); });
+    if (!options) {
+        line.usageError = options.failure();
+    } else {
+        line.options = options.value();
+    }
+    return line;
+}
+
+QString HelpText() {
+    return QStringLiteral(
+               "Usage: glyphcaster-cli [OPTION]... PATH...\n"
+               "Turns pictures into text art, one character per pixel, with the same rules as the\n"
+               "Glyphcaster window: the same folder scan, result names and rendering.\n"
+               "\n"
+               "A PATH that is a folder is scanned through its whole tree for files matching "
+               "--ext;\n"
+               "a PATH of - reads more paths from standard input, one per line.\n"
+               "\n"
+               "Choices:\n"
+               "  -s, --size SIZE       full (the default), half or quarter\n"
+               "  -r, --ramp TEXT       the characters to draw with, lightest first; any Unicode\n"
+               "                        text (default \"%1\")\n"
+               "      --preset N        one of the window's four ramps, 1 to 4:\n"
+               "                        1 \"%2\", 2 \"%3\", 3 \"%4\", 4 \"%5\"\n"
+               "  -w, --width COLS      make the result COLS characters wide, scaling the picture\n"
+               "                        smoothly first so it keeps its proportions\n"
+               "      --cell-ratio R    how much taller a character cell is than wide, for "
+               "--width\n"
+               "                        (default 2)\n"
+               "  -f, --format FORMAT   txt (the window's result, the default), html (a page with\n"
+               "                        each character in its pixel's colour) or ansi (24-bit\n"
+               "                        colour for a terminal); results end in .txt, .html, .ans\n"
+               "      --from-settings   take size, ramp and output folder from the window's "
+               "stored\n"
+               "                        choices (never written); options given here still win\n"
+               "\n"
+               "Where results go:\n"
+               "  -o, --output DIR      into the folder DIR (default: beside each picture);\n"
+               "                        -o - writes the results to standard output, one after\n"
+               "                        another\n"
+               "\n"
+               "Which files:\n"
+               "      --ext EXT         what a folder scan takes: * (the default) for every file,\n"
+               "                        jpg for names ending in .jpg in any letter case\n"
+               "  -0                    paths read from standard input are separated by NUL, as\n"
+               "                        find -print0 writes them\n"
+               "\n"
+               "Running:\n"
+               "  -j, --jobs N          convert N pictures at once (default: the number of "
+               "cores);\n"
+               "                        results and messages still come in the order given\n"
+               "  -q, --quiet           no progress line\n"
+               "  -h, --help            show this help\n"
+               "      --version         show the version\n"
+               "\n"
+               "While standard error is a terminal, one line shows the count, pictures per second\n"
+               "and the time left. A picture that cannot be converted is named on standard error\n"
+               "(\"glyphcaster-cli: PATH: REASON\") and the others go on. Ctrl-C stops at once "
+               "and\n"
+               "leaves no partial result.\n"
+               "\n"
+               "Exit status: 0 when every picture was converted, 1 when any was not, 2 for wrong\n"
+               "usage, 130 when interrupted.\n"
+               "\n"
+               "Examples:\n"
+               "  glyphcaster-cli photo.jpg                 writes photo.txt beside photo.jpg\n"
+               "  glyphcaster-cli -s half -o out Pictures   every file of Pictures' tree, into "
+               "out\n"
+               "  glyphcaster-cli -w 100 -f ansi -o - photo.jpg\n"
+               "  find . -name '*.png' -print0 | glyphcaster-cli -0 -f html -o pages -\n")
+        .arg(kDefaultRamp, PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2),
+             PresetRamps().at(3));
+}
+
+}  // namespace glyphcaster::cli

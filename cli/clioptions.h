@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "common/settingsstore.h"
+#include "convert/conversionoptions.h"
+
+namespace glyphcaster::cli {
+
+// What the command line asks for.
+struct CliOptions {
+    QStringList paths;          // files and folders; "-" reads more paths from standard input
+    bool nulSeparated = false;  // -0: those paths are separated by NUL, not by line breaks
+    QString extension = QStringLiteral("*");  // what a folder scan looks for
+    ConversionOptions conversion;
+    bool toStandardOutput = false;  // -o -
+    int jobs = 1;
+    bool quiet = false;
+};
+
+enum class Request { Convert, Help, Version };
+
+struct CommandLine {
+    Request request = Request::Convert;
+    CliOptions options;
+    QString usageError;  // not empty: wrong usage, said in one line
+};
+
+// Reads the arguments (the program's name first). --from-settings reads the window's stored
+// choices from the settings, never writing them; options given on the command line win.
+CommandLine ParseCommandLine(const QStringList& arguments, const SettingsStore& settings);
+
+// The whole of --help.
+QString HelpText();
+
+// The four ramps the window offers, lightest character first.
+const QStringList& PresetRamps();
+
+}  // namespace glyphcaster::cli

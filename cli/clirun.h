@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+
+#include "cli/clioptions.h"
+#include "cli/progressline.h"
+#include "convert/conversionjob.h"
+
+namespace glyphcaster::cli {
+
+inline constexpr int kAllConverted = 0;
+inline constexpr int kSomeFailed = 1;
+inline constexpr int kWrongUsage = 2;
+inline constexpr int kInterrupted = 130;
+
+// The pictures a command line names: files as they are, folders scanned with the folder-scan
+// rules for the extension, "-" replaced by the paths read from the input (one per line, or
+// NUL-separated).
+QStringList PicturesToConvert(const CliOptions& options, std::FILE* input);
+
+// One run of the command line on the conversion job: results written (or sent to standard
+// output) in the order given, a line on standard error for each picture that fails, a progress
+// line on a terminal.
+class CliConversion : public QObject {
+    Q_OBJECT
+public:
+    CliConversion(const CliOptions& options, QStringList pictures, std::FILE* errors,
+                  bool errorsAreATerminal, QObject* parent = nullptr);
+    ~CliConversion() override;
+
+    void Start();
+    // Stops at once (Ctrl-C): nothing more is written; what was being written completes first,
+    // so no result is ever left half done.
+    void Interrupt();
+
+signals:
+    void finished(int exitCode);
+
+private:
+    CliOptions options_;
+    QStringList pictures_;
+    std::FILE* errors_;
+    ProgressLine progress_;
+    std::unique_ptr<ConversionJob> job_;
+    int done_ = 0;
+    int failed_ = 0;
+};
+
+}  // namespace glyphcaster::cli

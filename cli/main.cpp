@@ -1,0 +1,96 @@
+// glyphcaster-cli: the window's conversion from a shell. See HelpText() in clioptions.cpp.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+
+#include "buildconfig.h"
+#include "cli/clioptions.h"
+#include "cli/clirun.h"
+#include "common/fileops.h"
+
+namespace {
+
+int interruptPipe[2] = {-1, -1};
+std::FILE* errors = stderr;
+
+// The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what they
+// think of a damaged picture straight to standard error. The command line says it once, in its
+// own line for the picture: its messages go to a copy of standard error, theirs to nowhere.
+void KeepLibraryNoiseOffStandardError() {
+    const int ours = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (ours < 0 || nowhere < 0) return;
+    if (std::FILE* stream = ::fdopen(ours, "w")) {
+        errors = stream;
+        ::dup2(nowhere, STDERR_FILENO);
+    }
+    ::close(nowhere);
+}
+
+// Runs in the signal handler: only async-signal-safe calls.
+void OnInterrupt(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(interruptPipe[1], &byte, 1);
+}
+
+void CatchInterrupts() {
+    if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+// The toolkit's own warnings about a picture are noise here too; its critical messages are not.
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(errors, "glyphcaster-cli: %s\n", message.toLocal8Bit().constData());
+}
+
+int main(int argc, char* argv[]) {
+    using namespace glyphcaster::cli;
+    const bool errorsAreATerminal = ::isatty(STDERR_FILENO) == 1;
+    KeepLibraryNoiseOffStandardError();
+    qInstallMessageHandler(OnToolkitMessage);
+    QCoreApplication application(argc, argv);
+    const glyphcaster::SettingsStore settings;
+    const CommandLine line = ParseCommandLine(application.arguments(), settings);
+    if (!line.usageError.isEmpty()) {
+        std::fprintf(errors, "glyphcaster-cli: %s (see glyphcaster-cli --help)\n",
+                     line.usageError.toLocal8Bit().constData());
+        return kWrongUsage;
+    }
+    if (line.request == Request::Help) {
+        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+        return kAllConverted;
+    }
+    if (line.request == Request::Version) {
+        std::printf("glyphcaster-cli %s\n", glyphcaster::buildconfig::kVersion);
+        return kAllConverted;
+    }
+    const CliOptions& options = line.options;
+    if (!options.toStandardOutput &&
+        options.conversion.output == glyphcaster::OutputChoice::Folder &&
+        glyphcaster::FolderExists(options.conversion.outputFolder) !=
+            glyphcaster::FolderState::Folder) {
+        std::fprintf(errors, "glyphcaster-cli: the output folder '%s' does not exist\n",
+                     options.conversion.outputFolder.toLocal8Bit().constData());
+        return kWrongUsage;
+    }
+    CatchInterrupts();
+    CliConversion conversion(options, PicturesToConvert(options, stdin), errors,
+                             errorsAreATerminal);
+    QSocketNotifier interrupts(interruptPipe[0], QSocketNotifier::Read);
+    QObject::connect(&interrupts, &QSocketNotifier::activated, &conversion,
+                     &CliConversion::Interrupt);
+    QObject::connect(&conversion, &CliConversion::finished, &application, &QCoreApplication::exit);
+    QMetaObject::invokeMethod(&conversion, &CliConversion::Start, Qt::QueuedConnection);
+    return application.exec();
+}

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "cli/clioptions.h"
+#include "cli/progressline.h"
+#include "convert/pictureloader.h"
+#include "support/pictures.h"
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::EntriesOf;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+const QString kCli = QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-cli");
+const QImage kSmall = testing::SmallPicture();
+const QByteArray kSmallText = testing::kSmallPictureText;  // with the ramp " .:+H#W@"
+
+struct Ran {
+    int exitCode = -1;
+    QByteArray out, err;
+    QString FirstErrorLine() const { return QString::fromLocal8Bit(err.split('\n').first()); }
+};
+
+// Runs the command line as a shell would, in a folder of the test's own.
+class CliTest : public ::testing::Test {
+protected:
+    Ran Run(const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess cli;
+        cli.setWorkingDirectory(dir_.path());
+        cli.start(kCli, arguments);
+        if (!cli.waitForStarted(5000)) return {};
+        cli.write(input);
+        cli.closeWriteChannel();
+        EXPECT_TRUE(cli.waitForFinished(60'000));
+        return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+                cli.readAllStandardOutput(), cli.readAllStandardError()};
+    }
+    QString At(const QString& relative) const { return dir_.filePath(relative); }
+    QString Picture(const QString& relative, const QImage& picture = kSmall) {
+        QDir(dir_.path()).mkpath(QFileInfo(At(relative)).path());
+        testing::SavePng(picture, At(relative));
+        return At(relative);
+    }
+    QTemporaryDir dir_;
+};
+
+// Wrong usage: a one-line hint on standard error and exit status 2; nothing is converted.
+TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
+    Picture("pic.png");
+    const struct {
+        QStringList arguments;
+        const char* line;
+    } cases[] = {
+        {{}, "glyphcaster-cli: no pictures given (see glyphcaster-cli --help)"},
+        {{"--nope", "pic.png"},
+         "glyphcaster-cli: Unknown option 'nope' (see glyphcaster-cli --help)"},
+        {{"-r", "", "pic.png"}, "glyphcaster-cli: the ramp is empty (see glyphcaster-cli --help)"},
+        {{"-s", "tiny", "pic.png"},
+         "glyphcaster-cli: --size must be full, half or quarter, not 'tiny' (see glyphcaster-cli "
+         "--help)"},
+        {{"-f", "pdf", "pic.png"},
+         "glyphcaster-cli: --format must be txt, html or ansi, not 'pdf' (see glyphcaster-cli "
+         "--help)"},
+        {{"--preset", "5", "pic.png"},
+         "glyphcaster-cli: --preset must be a whole number from 1 to 4, not '5' (see "
+         "glyphcaster-cli --help)"},
+        {{"-j", "0", "pic.png"},
+         "glyphcaster-cli: --jobs must be a whole number from 1 to 256, not '0' (see "
+         "glyphcaster-cli --help)"},
+        {{"--cell-ratio", "-1", "-w", "10", "pic.png"},
+         "glyphcaster-cli: --cell-ratio must be a number above 0, not '-1' (see glyphcaster-cli "
+         "--help)"},
+        {{"-o", "no-such-folder", "pic.png"},
+         "glyphcaster-cli: the output folder 'no-such-folder' does not exist"},
+    };
+    for (const auto& c : cases) {
+        const Ran ran = Run(c.arguments);
+        EXPECT_EQ(ran.exitCode, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(ran.err, QByteArray(c.line) + '\n') << c.arguments.join(' ').toStdString();
+    }
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"pic.png"}));
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const Ran help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: glyphcaster-cli [OPTION]... PATH...\n"));
+    for (const char* option : {"--size", "--ramp", "--preset", "--output", "--format", "--width",
+                               "--cell-ratio", "--jobs", "--ext", "--from-settings", "--quiet"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+    const Ran version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("glyphcaster-cli ")) << version.out.toStdString();
+}
+
+// Results go beside each picture by default, into a folder with -o; failures are one line each
+// on standard error and the others go on; the exit status says whether all were converted.
+TEST_F(CliTest, ConvertsBesideOrIntoAFolderAndNamesEachFailure) {
+    Picture("a/one.png");
+    Picture("b/two.png");
+    const Ran beside = Run({"-r", " .:+H#W@", "a/one.png", "b/two.png"});
+    EXPECT_EQ(beside.exitCode, 0);
+    EXPECT_EQ(beside.err, QByteArray());
+    EXPECT_EQ(ReadFileBytes(At("a/one.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(At("b/two.txt")), kSmallText);
+
+    QDir(dir_.path()).mkdir("out");
+    const Ran into = Run({"--preset", "1", "-o", "out", "a/one.png", "missing.png", "b/two.png"});
+    EXPECT_EQ(into.exitCode, 1);
+    EXPECT_EQ(into.FirstErrorLine(),
+              QStringLiteral("glyphcaster-cli: missing.png: No such file or directory"));
+    EXPECT_EQ(EntriesOf(At("out")), QStringList({"one.txt", "two.txt"}));
+}
+
+// A folder is scanned with the folder-scan rules for --ext; "-" reads paths from standard input,
+// one per line or (with -0) separated by NUL.
+TEST_F(CliTest, FoldersAndPathsFromStandardInput) {
+    Picture("tree/a.png");
+    Picture("tree/deeper/b.PNG");
+    WriteFileBytes(At("tree/notes.txt"), "not a picture");
+    QDir(dir_.path()).mkdir("out");
+    const Ran scan = Run({"-q", "--ext", "png", "-o", "out", "tree"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    EXPECT_EQ(EntriesOf(At("out")), QStringList({"a.txt", "b.txt"}));
+
+    const struct {
+        QStringList arguments;
+        QByteArray input;
+    } lists[] = {
+        {{"-o", "listed", "-"}, "tree/a.png\ntree/deeper/b.PNG\n"},
+        {{"-0", "-o", "listed", "-"}, QByteArray("tree/a.png\0tree/deeper/b.PNG", 28)},
+    };
+    for (const auto& list : lists) {
+        QDir(At("listed")).removeRecursively();
+        QDir(dir_.path()).mkdir("listed");
+        const Ran ran = Run(list.arguments, list.input);
+        EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        EXPECT_EQ(EntriesOf(At("listed")), QStringList({"a.txt", "b.txt"}))
+            << list.arguments.join(' ').toStdString();
+    }
+}
+
+// -o - writes the results to standard output, one after another; each format is the exporter's
+// text, and the files' names say their format.
+TEST_F(CliTest, StandardOutputAndFormats) {
+    Picture("pic.png");
+    const Ran text = Run({"-r", " .:+H#W@", "-o", "-", "pic.png", "pic.png"});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out, kSmallText + kSmallText);
+    EXPECT_FALSE(QFile::exists(At("pic.txt")));
+
+    // With the ramp " #", the 3 x 3 picture's row 1 samples black then white: "# " in black,
+    // then in white.
+    const Ran ansi = Run({"-r", " #", "-f", "ansi", "-o", "-", "pic.png"});
+    EXPECT_EQ(ansi.out, QByteArray("\x1b[38;2;0;0;0m#\x1b[38;2;255;255;255m \x1b[0m\n"
+                                   "\x1b[38;2;255;255;255m \x1b[38;2;128;128;128m#\x1b[0m\n"));
+    for (const auto& [format, name] : {std::pair{"txt", "pic.txt"}, std::pair{"html", "pic.html"},
+                                       std::pair{"ansi", "pic.ans"}}) {
+        EXPECT_EQ(Run({"-f", format, "pic.png"}).exitCode, 0);
+        EXPECT_TRUE(QFile::exists(At(name))) << name;
+    }
+    EXPECT_TRUE(ReadFileBytes(At("pic.html")).contains("<title>pic.png</title>"));
+}
+
+// -w COLS: 400 x 300 at 80 columns with cells twice as tall as wide keeps the picture's
+// proportions with 80 x 300 / (400 x 2) = 30 rows; a cell ratio of 1 gives 60.
+TEST_F(CliTest, WidthScalesToColumnsKeepingTheProportions) {
+    QImage grey(400, 300, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    Picture("wide.png", grey);
+    const struct {
+        QStringList extra;
+        int rows;
+    } cases[] = {{{}, 30}, {{"--cell-ratio", "1"}, 60}, {{"--cell-ratio", "2.5"}, 24}};
+    for (const auto& c : cases) {
+        const Ran ran = Run(QStringList{"-w", "80", "-o", "-", "wide.png"} + c.extra);
+        ASSERT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        const QList<QByteArray> lines = ran.out.split('\n');
+        ASSERT_EQ(lines.size(), c.rows + 2) << c.extra.join(' ').toStdString();  // + "\r\n" + end
+        EXPECT_EQ(lines.first(), QByteArray(80, ':') + '\r');  // grey 128: ":" of the default ramp
+    }
+}
+
+// --from-settings takes the window's stored size, ramp and output folder, and never writes them.
+TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
+    QImage black(9, 5, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    Picture("pic.png", black);
+    QDir(dir_.path()).mkdir("chosen");
+    const QString ini = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/Corvane.ini");
+    const QByteArray stored =
+        "[Glyphcaster]\nOption=2\nCombo=\" X\"\nOption4=True\nOption5=False\n"
+        "Output%20Folder=" +
+        QFile::encodeName(At("chosen")) + "\n";
+    WriteFileBytes(ini, stored);
+    const QFileInfo before(ini);
+    const Ran ran = Run({"--from-settings", "pic.png"});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    // Halved, 9 x 5 rounds up to 5 x 3: two rows of four "X".
+    EXPECT_EQ(ReadFileBytes(At("chosen/pic.txt")), QByteArray("XXXX\r\nXXXX\r\n\r\n"));
+    EXPECT_EQ(ReadFileBytes(ini), stored);
+    EXPECT_EQ(QFileInfo(ini).lastModified(), before.lastModified());
+    EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".lock")));
+    QFile::remove(ini);
+}
+
+// Ctrl-C stops at once: exit status 130, and every result present is complete.
+TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
+    QImage big(1500, 1200, QImage::Format_RGB32);
+    big.fill(qRgb(90, 90, 90));
+    QStringList pictures;
+    for (int i = 0; i < 40; ++i)
+        pictures << Picture(QStringLiteral("p%1.png").arg(i, 2, 10, QChar('0')), big);
+    QDir(dir_.path()).mkdir("out");
+    QProcess cli;
+    cli.setWorkingDirectory(dir_.path());
+    cli.start(kCli, QStringList{"-q", "-j", "2", "-o", "out"} + pictures);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !EntriesOf(At("out")).isEmpty(); }, 30'000));
+    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(5000));
+    EXPECT_EQ(cli.exitCode(), 130);
+    const QStringList written = EntriesOf(At("out"));
+    EXPECT_LT(written.size(), 40);
+    const QByteArray complete = ReadFileBytes(At("out/") + written.first());
+    EXPECT_EQ(complete.size(), (1499 + 2) * 1199 + 2);
+    for (const QString& name : written) {
+        EXPECT_TRUE(name.endsWith(QLatin1String(".txt"))) << name.toStdString();
+        EXPECT_EQ(ReadFileBytes(At("out/") + name), complete) << name.toStdString();
+    }
+}
+
+// Every damaged, oversized or strange picture of the reliability corpus is one failure line or a
+// result, never a hang or a crash.
+TEST_F(CliTest, TheBadPictureCorpusGivesFailuresNotCrashes) {
+    const QDir bad(QStringLiteral(GLYPHCASTER_TEST_DATA "/bad"));
+    QStringList pictures;
+    for (const QString& name : bad.entryList(QDir::Files, QDir::Name))
+        pictures << bad.filePath(name);
+    ASSERT_FALSE(pictures.isEmpty());
+    QDir(dir_.path()).mkdir("out");
+    const Ran ran = Run(QStringList{"-o", "out"} + pictures);
+    EXPECT_EQ(ran.exitCode, 1);
+    const QList<QByteArray> lines = ran.err.trimmed().split('\n');
+    EXPECT_EQ(lines.size() + EntriesOf(At("out")).size(), pictures.size());
+    for (const QByteArray& line : lines)
+        EXPECT_TRUE(line.startsWith("glyphcaster-cli: " GLYPHCASTER_TEST_DATA "/bad/"))
+            << line.toStdString();
+}
+
+// GNU parallel runs the command line on slices of a folder's files: the results are the same,
+// byte for byte, as one plain run's.
+TEST_F(CliTest, UnderGnuParallelTheResultsAreTheSame) {
+    const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
+    ASSERT_FALSE(parallel.isEmpty()) << "GNU parallel is missing: scripts/install-deps installs it";
+    QStringList pictures;
+    for (int i = 0; i < 8; ++i) {
+        QImage picture(40 + i, 30, QImage::Format_RGB32);
+        picture.fill(qRgb(30 * i, 255 - 30 * i, 100));
+        pictures << Picture(QStringLiteral("set/p%1.png").arg(i), picture);
+    }
+    QDir(dir_.path()).mkdir("plain");
+    QDir(dir_.path()).mkdir("split");
+    ASSERT_EQ(Run({"-q", "-o", "plain", "set"}).exitCode, 0);
+    QProcess run;
+    run.setWorkingDirectory(dir_.path());
+    run.start(parallel,
+              QStringList{"--will-cite", "-j2", kCli, "-q", "-o", "split", ":::"} + pictures);
+    ASSERT_TRUE(run.waitForFinished(60'000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QStringList results = EntriesOf(At("plain"));
+    ASSERT_EQ(results.size(), 8);
+    EXPECT_EQ(EntriesOf(At("split")), results);
+    for (const QString& name : results)
+        EXPECT_EQ(ReadFileBytes(At("split/") + name), ReadFileBytes(At("plain/") + name))
+            << name.toStdString();
+}
+
+TEST(ProgressText, CountRateAndTimeLeft) {
+    EXPECT_EQ(cli::ProgressText(0, 100, 0), QStringLiteral("0/100"));
+    // 10 done in 2 s: 5 per second, 90 left take 18 s.
+    EXPECT_EQ(cli::ProgressText(10, 100, 2000),
+              QStringLiteral("10/100  5.0 pictures/s  0:18 left"));
+    EXPECT_EQ(cli::ProgressText(1, 201, 1000), QStringLiteral("1/201  1.0 pictures/s  3:20 left"));
+}
+
+}  // namespace
+}  // namespace glyphcaster
