@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProgressBar>
+#include <QTimer>
 
 namespace glyphcaster {
 
@@ -9,7 +10,11 @@ namespace glyphcaster {
 class CaptionBar : public QProgressBar {
     Q_OBJECT
 public:
-    using QProgressBar::QProgressBar;
+    explicit CaptionBar(QWidget* parent = nullptr) : QProgressBar(parent) {
+        paintDue_.setSingleShot(true);
+        paintDue_.setInterval(kPaintIntervalMs);
+        connect(&paintDue_, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+    }
 
     void setCaption(const QString& caption) {
         caption_ = caption;
@@ -18,8 +23,22 @@ public:
     const QString& caption() const { return caption_; }
     QString text() const override { return caption_; }
 
+    // Moves the bar and takes a caption, painted at most every few hundredths of a second: the
+    // toolkit's bar repaints at once on every value, which in a run of small pictures costs the
+    // window a paint per picture, hundreds a second, where the eye sees a few dozen.
+    void Show(int value, const QString& caption) {
+        caption_ = caption;
+        if (!paintDue_.isActive()) {
+            setUpdatesEnabled(false);  // re-enabled by the timer, which asks for one paint
+            paintDue_.start();
+        }
+        setValue(value);
+    }
+
 private:
+    static constexpr int kPaintIntervalMs = 25;
     QString caption_;
+    QTimer paintDue_;
 };
 
 }  // namespace glyphcaster

@@ -8,10 +8,13 @@ ColouredTextView::ColouredTextView(QWidget* parent) : QWidget(parent) {
 }
 
 void ColouredTextView::Show(const ColouredText& document) {
-    QFont font(QStringLiteral("Lucida Console"));
-    font.setPointSize(2);
-    setFont(font);
-    setEnabled(false);
+    static const QFont renderingFont = [] {
+        QFont font(QStringLiteral("Lucida Console"));
+        font.setPointSize(2);
+        return font;
+    }();
+    if (font() != renderingFont) setFont(renderingFont);
+    if (isEnabled()) setEnabled(false);
     document_ = document;
 }
 

@@ -62,6 +62,8 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
                                    : options_.resizeHelper;
     settingsOfJob.temporaryRoot = TemporaryRoot();
     settingsOfJob.timings = options_.resizeTimings;
+    // While the current picture is shown and written, the next two are prepared, one on each core.
+    settingsOfJob.picturesInFlight = 3;
     job_ = std::make_unique<ConversionJob>(
         ItemSource{[this] { return fileList_.Count(); },
                    [this](int position) -> std::optional<QString> {

@@ -94,14 +94,7 @@ Outcome<void> CopyRegularFile(const QString& source, const QString& destination)
         if (!S_ISREG(info.st_mode)) throw Failure(QStringLiteral("it is not a regular file"));
         NamingWriteFailures(destination, [&] {
             SafeWriter out(Native(destination));
-            QByteArray buffer(1 << 20, Qt::Uninitialized);
-            for (;;) {
-                const ssize_t got = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
-                if (got < 0 && errno == EINTR) continue;
-                if (got < 0) throw Failure(ErrnoText(errno));
-                if (got == 0) break;
-                out.Write(buffer.constData(), size_t(got));
-            }
+            out.CopyFrom(in);
             // The copy is a working file, not a result: it need not survive a power cut.
             out.Commit(Durability::Unsynced);
         });

@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace glyphcaster {
 
@@ -107,6 +108,26 @@ void SafeWriter::Write(const void* data, std::size_t size) {
         if (written == 0) Fail(ENOSPC);
         bytes += written;
         size -= std::size_t(written);
+    }
+}
+
+void SafeWriter::CopyFrom(int input) {
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(input, nullptr, fd_, nullptr, 1 << 30, 0);
+        if (copied > 0) continue;
+        if (copied == 0) return;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            Fail(errno);
+        break;  // file systems that cannot: through a buffer
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(input, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) Fail(errno);
+        if (got == 0) return;
+        Write(buffer.data(), std::size_t(got));
     }
 }
 

@@ -41,6 +41,9 @@ public:
     ~SafeWriter();
 
     void Write(const void* data, std::size_t size);
+    // Writes what is left of an open file, by the kernel where it can (no copy through this
+    // process). Throws WriteError; a failure to read throws it with the reading's error.
+    void CopyFrom(int input);
     // Puts the complete file in place. Synced survives a power cut; Unsynced suits working files.
     void Commit(Durability durability);
 

@@ -1,5 +1,8 @@
 #include "convert/conversionjob.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -20,6 +23,7 @@ const QString kEmptyRamp =
 const QString kDone = QStringLiteral("Done.");
 const QString kIdleCaption = QStringLiteral("Progress Bar");
 constexpr int kProgressIntervalMs = 40;
+constexpr int kPreparationNice = 5;
 
 QString Describe(int label, const QString& source, const QString& reason) {
     switch (label) {
@@ -102,19 +106,31 @@ void ConversionJob::Pump() {
     pumping_ = false;
 }
 
+namespace {
+// Preparing pictures yields to the window and to writing the current result, which every turn
+// waits for: on a machine whose cores are all busy preparing, those would otherwise wait
+// milliseconds for a turn on a core. (The pool's threads keep the lower priority for whatever
+// background work they do next.)
+void RunBelowTheWindow() {
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), kPreparationNice);
+}
+}  // namespace
+
 template <typename Result, typename Work, typename Then>
 void ConversionJob::OnWorker(int position, Work work, Then then) {
     const int generation = generation_;
     const int serial = pictures_.at(position)->serial;
-    QtConcurrent::run(std::move(work))
-        .then(this, [this, generation, position, serial, then](Result result) {
-            if (generation != generation_) return;
-            Post([this, position, serial, then, result] {
-                const auto found = pictures_.find(position);
-                if (found != pictures_.end() && found->second->serial == serial)
-                    then(*found->second, result);
-            });
+    QtConcurrent::run([work = std::move(work)] {
+        RunBelowTheWindow();
+        return work();
+    }).then(this, [this, generation, position, serial, then](Result result) {
+        if (generation != generation_) return;
+        Post([this, position, serial, then, result] {
+            const auto found = pictures_.find(position);
+            if (found != pictures_.end() && found->second->serial == serial)
+                then(*found->second, result);
         });
+    });
 }
 
 void ConversionJob::Report(int label, const QString& source, const QString& reason,
@@ -163,6 +179,9 @@ void ConversionJob::BeginRun() {
             return;
         }
     }
+    // Each picture in flight has a folder of its own, so its copy keeps the name "temp.EXT".
+    for (int slot = 0; privateFolder_ && slot < settings_.picturesInFlight; ++slot)
+        QDir(privateFolder_->path()).mkdir(QString::number(slot));
     count_ = items_.count();
     turn_ = 0;
     runReduction_ = Reduction::None;
@@ -239,18 +258,18 @@ void ConversionJob::Prepare(int position, const QString& source) {
     picture->source = source;
     picture->preparedAhead = position != turn_;
     picture->reduction = EffectiveReduction(options_());
-    if (settings_.workingCopies ||
-        (picture->reduction != Reduction::None && settings_.reduction == ReductionMethod::Helper)) {
-        // Each picture in flight has a folder of its own; its copy keeps the name "temp.EXT".
-        const QString folder = privateFolder_->path() + kSeparator + QString::number(position);
-        QDir().mkpath(folder);
-        picture->workingCopy = folder + QStringLiteral("/temp.") + ExtensionOf(source);
+    const bool helperReduces =
+        picture->reduction != Reduction::None && settings_.reduction == ReductionMethod::Helper;
+    if (settings_.workingCopies || helperReduces) {
+        picture->workingCopy = privateFolder_->path() + kSeparator +
+                               QString::number(position % settings_.picturesInFlight) +
+                               QStringLiteral("/temp.") + ExtensionOf(source);
     }
     Picture& added = *(pictures_[position] = std::move(picture));
-    if (!added.workingCopy.isEmpty()) {
+    if (helperReduces) {
         CopyStage(added);
     } else {
-        LoadStage(added);
+        LoadAndRenderStage(added, !added.workingCopy.isEmpty());
     }
 }
 
@@ -263,13 +282,10 @@ void ConversionJob::CopyStage(Picture& picture) {
         [this](Picture& copied, const Outcome<void>& copy) {
             // A source that cannot be copied (gone, a pipe, a device) is reported where the
             // picture would have been loaded.
-            if (!copy) {
-                StageFailed(copied, kLoad, copy.failure());
-            } else if (copied.reduction != Reduction::None &&
-                       settings_.reduction == ReductionMethod::Helper) {
+            if (copy) {
                 ReduceStage(copied);
             } else {
-                LoadStage(copied);
+                StageFailed(copied, kLoad, copy.failure());
             }
         });
 }
@@ -304,7 +320,7 @@ void ConversionJob::ReduceStage(Picture& picture) {
                     Picture& waited = *found->second;
                     waited.wait.release()->deleteLater();
                     if (reduced) {
-                        LoadStage(waited);
+                        LoadAndRenderStage(waited, false);
                     } else {
                         // A picture the helper cannot read is no picture: reported as loading
                         // would report it, with the source's name and the helper's reason.
@@ -316,31 +332,38 @@ void ConversionJob::ReduceStage(Picture& picture) {
     picture.wait->Start();
 }
 
-void ConversionJob::LoadStage(Picture& picture) {
-    LoadRequest request;
-    request.path = picture.workingCopy.isEmpty() ? picture.source : picture.workingCopy;
-    request.reduction =
+// Copying (when asked), loading and rendering are one piece of work on a worker thread.
+void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
+    PreparationRequest request;
+    request.source = picture.source;
+    request.workingCopy = picture.workingCopy;
+    request.makeCopy = makeCopy;
+    request.load.path = picture.workingCopy.isEmpty() ? picture.source : picture.workingCopy;
+    request.load.reduction =
         settings_.reduction == ReductionMethod::InProcess ? picture.reduction : Reduction::None;
     const ConversionOptions options = options_();
-    request.columns = options.width;
-    request.cellRatio = options.cellRatio;
-    OnWorker<Outcome<QImage>>(
+    request.load.columns = options.width;
+    request.load.cellRatio = options.cellRatio;
+    picture.progress = std::make_shared<RenderProgress>();
+    OnWorker<Prepared>(
         picture.position,
-        [request, copy = picture.workingCopy] {
-            Outcome<QImage> loaded = LoadForRendering(request);
-            if (!copy.isEmpty()) DeleteFileQuietly(copy);
-            return loaded;
+        [request, progress = picture.progress, ramp = liveRamp_] {
+            return PreparePicture(
+                request, [ramp] { return ramp->Get(); }, *progress);
         },
-        [this](Picture& loading, const Outcome<QImage>& loaded) {
-            if (!loaded) {
-                StageFailed(loading, kLoad, loaded.failure());
+        [this](Picture& preparing, const Prepared& prepared) {
+            if (prepared.failedLabel != 0) {
+                StageFailed(preparing, prepared.failedLabel, prepared.reason);
                 return;
             }
-            loading.loaded = loaded.value();
-            RenderStage(loading);
+            preparing.loaded = prepared.loaded;
+            preparing.coloured = prepared.coloured;
+            preparing.firstRamp = prepared.firstRamp;
+            PictureReady(preparing.position);
         });
 }
 
+// Draws a picture already loaded again (its ramp changed while it waited for its turn).
 void ConversionJob::RenderStage(Picture& picture) {
     picture.progress = std::make_shared<RenderProgress>();
     using Rendered = std::pair<Outcome<ColouredText>, QString>;

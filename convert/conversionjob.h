@@ -116,7 +116,7 @@ private:
     void Prepare(int position, const QString& source);
     void CopyStage(Picture& picture);
     void ReduceStage(Picture& picture);
-    void LoadStage(Picture& picture);
+    void LoadAndRenderStage(Picture& picture, bool makeCopy);
     void RenderStage(Picture& picture);
     void StageFailed(Picture& picture, int label, const QString& reason);
     void PictureReady(int position);

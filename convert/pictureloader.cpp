@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -146,8 +148,39 @@ QByteArray ReadRegularFile(const QString& path) {
     return bytes;
 }
 
+// Uncompressed 24-bit BMPs (what the resize helpers leave in the working copy) are turned into
+// 32-bit RGB here in one pass, several times quicker than the toolkit's reader and with the same
+// pixels. Any other kind of BMP goes the toolkit's way.
+std::optional<QImage> DecodePlainBmp(const QByteArray& bmp) {
+    constexpr qsizetype kHeaderSize = 54;
+    if (bmp.size() < kHeaderSize || !bmp.startsWith("BM")) return std::nullopt;
+    const auto* data = reinterpret_cast<const uchar*>(bmp.constData());
+    const quint32 offset = qFromLittleEndian<quint32>(data + 10);
+    const qint32 width = qFromLittleEndian<qint32>(data + 18);
+    const qint32 signedHeight = qFromLittleEndian<qint32>(data + 22);
+    if (qFromLittleEndian<quint32>(data + 14) != 40 || qFromLittleEndian<quint16>(data + 26) != 1 ||
+        qFromLittleEndian<quint16>(data + 28) != 24 || qFromLittleEndian<quint32>(data + 30) != 0)
+        return std::nullopt;
+    if (width <= 0 || signedHeight == 0 || signedHeight == INT32_MIN) return std::nullopt;
+    const qint64 height = signedHeight < 0 ? -qint64(signedHeight) : signedHeight;
+    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
+    if (IsTooLarge(width, height) || offset < kHeaderSize ||
+        qint64(offset) + stride * height > bmp.size())
+        return std::nullopt;
+    QImage picture(width, int(height), QImage::Format_RGB32);
+    if (picture.isNull()) return std::nullopt;
+    const bool topDown = signedHeight < 0;
+    for (qint64 y = 0; y < height; ++y) {
+        const uchar* in = data + offset + stride * (topDown ? y : height - 1 - y);
+        QRgb* out = reinterpret_cast<QRgb*>(picture.scanLine(int(y)));
+        for (qint32 x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    return picture;
+}
+
 QImage Decode(const QByteArray& bytes) {
     if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes)) return *jpeg;
+    if (std::optional<QImage> bmp = DecodePlainBmp(bytes)) return *bmp;
     if (IsPngTheToolkitMisreads(bytes)) {
         const Outcome<QImage> picture = DecodeRgb16WithTransparentColour(bytes);
         if (!picture) Refuse(picture.failure());

@@ -1,6 +1,7 @@
 #include "convert/picturework.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "common/failure.h"
 #include "common/fileops.h"
@@ -33,13 +34,39 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request) {
     return ScaledToColumns(picture.value(), request.columns, request.cellRatio);
 }
 
+Prepared PreparePicture(const PreparationRequest& request,
+                        const std::function<QString()>& currentRamp, RenderProgress& progress) {
+    Prepared prepared;
+    auto fail = [&prepared](int label, const QString& reason) {
+        prepared.failedLabel = label;
+        prepared.reason = reason;
+        return prepared;
+    };
+    if (request.makeCopy) {
+        // A source that cannot be copied (gone, a pipe, a device) fails where it would load.
+        const Outcome<void> copy = MakeWorkingCopy(request.source, request.workingCopy);
+        if (!copy) return fail(kLoad, copy.failure());
+    }
+    Outcome<QImage> loaded = LoadForRendering(request.load);
+    if (!request.workingCopy.isEmpty()) DeleteFileQuietly(request.workingCopy);
+    if (!loaded) return fail(kLoad, loaded.failure());
+    prepared.loaded = std::move(loaded).value();
+    Outcome<ColouredText> coloured =
+        RenderColoured(prepared.loaded, currentRamp, progress, prepared.firstRamp);
+    if (!coloured) return fail(kRender, coloured.failure());
+    prepared.coloured = std::move(coloured).value();
+    return prepared;
+}
+
 Outcome<ColouredText> RenderColoured(const QImage& picture,
                                      const std::function<QString()>& currentRamp,
                                      RenderProgress& progress, QString& firstRamp) {
     RenderHooks hooks;
+    std::mutex rampMutex;  // a large picture is drawn by two threads
     bool first = true;
     hooks.ramp = [&] {
         const QString ramp = currentRamp();
+        const std::lock_guard<std::mutex> lock(rampMutex);
         if (first) {
             firstRamp = ramp;
             first = false;

@@ -57,4 +57,22 @@ Outcome<ColouredText> RenderColoured(const QImage& picture,
                                      const std::function<QString()>& currentRamp,
                                      RenderProgress& progress, QString& firstRamp);
 
+// A picture's way from its source to its rendering as one piece of work: the working copy (when
+// there is one to make), loading, removing the copy, rendering.
+struct PreparationRequest {
+    QString source;
+    QString workingCopy;  // empty: the file in load.path is read as it is
+    bool makeCopy = false;
+    LoadRequest load;
+};
+struct Prepared {
+    int failedLabel = 0;  // kLoad or kRender when it failed, with the reason
+    QString reason;
+    QImage loaded;
+    std::optional<ColouredText> coloured;
+    QString firstRamp;
+};
+Prepared PreparePicture(const PreparationRequest& request,
+                        const std::function<QString()>& currentRamp, RenderProgress& progress);
+
 }  // namespace glyphcaster

@@ -1,7 +1,12 @@
 #include "convert/renderer.h"
 
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "common/failure.h"
 
@@ -69,44 +74,143 @@ char* RampTable::Append(int sum, char* out) const {
     return out + encoded.size;
 }
 
-std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& hooks) {
-    const QImage rgb =
-        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-            ? picture
-            : picture.convertToFormat(QImage::Format_RGB32);
+namespace {
+
+// Renders rows firstRow..height-1 one after another into text, from `out` on, growing text as the
+// ramp needs; the ramp is read before every row. Returns false when cancelled.
+bool RenderRowsInOrder(const QImage& rgb, int firstRow, const RenderHooks& hooks,
+                       std::optional<RampTable>& table, QByteArray& text, qint64 used) {
     const int width = rgb.width();
     const int height = rgb.height();
     const int rows = qMax(height - 1, 0);
     const qint64 columns = qMax(width - 1, 0);
-
-    std::optional<RampTable> table;
-    QByteArray text;
-    char* out = nullptr;
-    const char* begin = nullptr;
-    for (int y = 1; y < height; ++y) {
-        if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return std::nullopt;
+    for (int y = firstRow; y < height; ++y) {
+        if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return false;
         const QString ramp = hooks.ramp();
         if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table.emplace(ramp);
         if (!table) throw Failure(QStringLiteral("The character ramp is empty."));
         // Room for the widest characters the current ramp can give, for the rows still to come.
         const qint64 needed =
-            (out - begin) + (height - y) * (columns * table->maxBytesPerCharacter() + 2) + 2;
-        if (needed > text.size()) {
-            const qint64 used = out - begin;
-            text.resize(needed);
-            begin = text.constData();
-            out = text.data() + used;
-        }
-        out = RenderRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)), width, *table, out);
+            used + (height - y) * (columns * table->maxBytesPerCharacter() + 2) + 2;
+        if (needed > text.size()) text.resize(needed);
+        char* const begin = text.data();
+        used = RenderRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)), width, *table,
+                         begin + used) -
+               begin;
         if (hooks.rowDone) hooks.rowDone(y, rows);
     }
-    if (!begin) {
-        text.resize(2);
-        begin = text.constData();
-        out = text.data();
+    if (text.size() < used + 2) text.resize(used + 2);
+    text.truncate(AppendLineBreak(text.data() + used) - text.constData());
+    return true;
+}
+
+constexpr int kBandRows = 32;
+constexpr qint64 kParallelPixels = 1'000'000;
+
+// Large pictures drawn with a one-byte ramp: every row has the same length, so bands of rows are
+// drawn straight into their place by two threads, taking bands in order. The ramp is read before
+// every band. A band that meets a ramp of wider characters stops the parallel drawing; the rows
+// from that band on are then drawn in order (firstUndrawnRow says where).
+struct Bands {
+    Bands(const QImage& picture, const RenderHooks& renderHooks, char* textStart,
+          qint64 bytesPerRow, int bands)
+        : rgb(picture),
+          hooks(renderHooks),
+          text(textStart),
+          rowBytes(bytesPerRow),
+          bandCount(bands) {}
+
+    const QImage& rgb;
+    const RenderHooks& hooks;
+    char* text;
+    qint64 rowBytes;
+    int bandCount;
+    std::atomic<int> nextBand{0};
+    std::atomic<int> rowsDone{0};
+    std::atomic<int> firstUndrawnBand{INT_MAX};
+    std::atomic<bool> cancelled{false};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+
+    void Draw(std::optional<RampTable>& table) {
+        const int height = rgb.height();
+        for (int band = nextBand++; band < bandCount && band < firstUndrawnBand.load();
+             band = nextBand++) {
+            if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) {
+                cancelled = true;
+                return;
+            }
+            const QString ramp = hooks.ramp();
+            if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table.emplace(ramp);
+            if (!table || !table->isAscii()) {
+                // An empty ramp keeps the previous row's, which only drawing in order knows.
+                int undrawn = firstUndrawnBand.load();
+                while (band < undrawn && !firstUndrawnBand.compare_exchange_weak(undrawn, band)) {
+                }
+                return;
+            }
+            const int firstRow = 1 + band * kBandRows;
+            const int endRow = qMin(height, firstRow + kBandRows);
+            for (int y = firstRow; y < endRow; ++y)
+                RenderRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)), rgb.width(), *table,
+                          text + qint64(y - 1) * rowBytes);
+            const int done = rowsDone += endRow - firstRow;
+            if (hooks.rowDone) hooks.rowDone(done, height - 1);
+        }
     }
-    out = AppendLineBreak(out);
-    text.truncate(out - begin);
+
+    void DrawCatching(std::optional<RampTable>& table) {
+        try {
+            Draw(table);
+        } catch (...) {
+            // Handed to the thread that started the drawing, which reports it.
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            firstUndrawnBand = 0;
+        }
+    }
+};
+
+std::optional<QByteArray> RenderInBands(const QImage& rgb, const RenderHooks& hooks,
+                                        std::optional<RampTable>& table) {
+    const int rows = rgb.height() - 1;
+    const qint64 rowBytes = qint64(rgb.width() - 1) + 2;
+    QByteArray text(rows * rowBytes + 2, Qt::Uninitialized);
+    Bands bands(rgb, hooks, text.data(), rowBytes, (rows + kBandRows - 1) / kBandRows);
+    std::optional<RampTable> helperTable = table;
+    std::thread helper([&] { bands.DrawCatching(helperTable); });
+    bands.DrawCatching(table);
+    helper.join();
+    if (bands.failure) std::rethrow_exception(bands.failure);
+    if (bands.cancelled) return std::nullopt;
+    const int undrawnBand = bands.firstUndrawnBand.load();
+    if (undrawnBand >= bands.bandCount) {
+        AppendLineBreak(text.data() + qint64(rows) * rowBytes);
+        return text;
+    }
+    const int firstUndrawnRow = 1 + undrawnBand * kBandRows;
+    if (!RenderRowsInOrder(rgb, firstUndrawnRow, hooks, table, text,
+                           qint64(firstUndrawnRow - 1) * rowBytes))
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& hooks) {
+    const QImage rgb =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+            ? picture
+            : picture.convertToFormat(QImage::Format_RGB32);
+    std::optional<RampTable> table;
+    QByteArray text;
+    if (qint64(rgb.width()) * rgb.height() >= kParallelPixels && rgb.height() > kBandRows) {
+        const QString ramp = hooks.ramp();
+        if (ramp.isEmpty()) throw Failure(QStringLiteral("The character ramp is empty."));
+        table.emplace(ramp);
+        if (table->isAscii()) return RenderInBands(rgb, hooks, table);
+    }
+    if (!RenderRowsInOrder(rgb, 1, hooks, table, text, 0)) return std::nullopt;
     return text;
 }
 

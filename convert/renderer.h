@@ -71,13 +71,15 @@ private:
     QString ramp_;
 };
 
+// The callbacks of a rendering. Large pictures are drawn by two threads at once, so each may be
+// called from either, and must be safe to call from both.
 struct RenderHooks {
-    // The current ramp, read before every row. A row that finds it empty keeps the ramp of the
-    // row before.
+    // The current ramp, read before every row (in a large picture drawn with a one-byte ramp,
+    // before every band of 32 rows). A row that finds it empty keeps the ramp of the row before.
     std::function<QString()> ramp;
-    // Called after each row with the rows done and the rows in all.
+    // Called after each row (or band) with the rows done and the rows in all.
     std::function<void(int done, int total)> rowDone;
-    // Checked before every row; rendering stops early when it is set.
+    // Checked before every row (or band); rendering stops early when it is set.
     const std::atomic<bool>* cancel = nullptr;
 };
 

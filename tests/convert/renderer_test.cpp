@@ -122,6 +122,74 @@ TEST(RenderText, StopsWhenCancelled) {
     EXPECT_EQ(RenderText(MakePicture(3, 3), hooks), std::nullopt);
 }
 
+// A large picture is drawn by two threads in bands of rows; every character is still the one the
+// rule gives: k = L - floor(sum * (L - 1) / 765) for the pixel's sum, row after row.
+QImage LargeGradient(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int sum = (x * 7 + y * 13) % 766;
+            const int red = qMin(sum, 255), green = qMin(sum - red, 255);
+            picture.setPixel(x, y, qRgb(red, green, sum - red - green));
+        }
+    return picture;
+}
+
+TEST(RenderText, ALargePictureDrawnInBandsFollowsTheRuleEverywhere) {
+    const int width = 1201, height = 1001;
+    const QByteArray text = Render(LargeGradient(width, height), QStringLiteral("   ...:+H#W@"));
+    const char ramp[] = "   ...:+H#W@";
+    ASSERT_EQ(text.size(), qint64(height - 1) * (width - 1 + 2) + 2);
+    for (int y = 1; y < height; ++y) {
+        const char* row = text.constData() + qint64(y - 1) * (width + 1);
+        for (int x = 1; x < width; ++x) {
+            const int sum = (x * 7 + y * 13) % 766;
+            ASSERT_EQ(row[x - 1], ramp[12 - (sum * 11) / 765 - 1]) << x << "," << y;
+        }
+        ASSERT_EQ(QByteArray(row + width - 1, 2), QByteArray("\r\n")) << y;
+    }
+    EXPECT_TRUE(text.endsWith("\r\n\r\n"));
+}
+
+// A ramp changed while a large picture is drawn: from one-byte characters to wider ones the
+// drawing goes on in order, so each row is drawn with one ramp, and once the new ramp is used,
+// it is used for every row after. Emptied, the box keeps the ramp drawn with before.
+TEST(RenderText, ALargePictureFollowsRampChangesInOrder) {
+    const QImage picture = MakePicture(1101, 1001);
+    std::atomic<int> reads{0};
+    RenderHooks hooks;
+    hooks.ramp = [&reads] {
+        return ++reads <= 10 ? QStringLiteral("X ") : QString::fromUtf8("█ ");
+    };
+    const QList<QByteArray> rows = RenderText(picture, hooks).value().split('\n');
+    ASSERT_EQ(rows.size(), 1000 + 2);
+    const QByteArray oldRow = QByteArray(1100, 'X') + '\r';
+    const QByteArray newRow = QString(1100, QChar(0x2588)).toUtf8() + '\r';
+    EXPECT_EQ(rows.first(), oldRow);
+    bool changed = false;
+    for (int i = 0; i < 1000; ++i) {
+        if (rows.at(i) == newRow) changed = true;
+        EXPECT_EQ(rows.at(i), changed ? newRow : oldRow) << "row " << i;
+    }
+    EXPECT_TRUE(changed);
+
+    reads = 0;
+    hooks.ramp = [&reads] { return ++reads <= 3 ? QStringLiteral("X ") : QString(); };
+    EXPECT_EQ(RenderText(picture, hooks).value(),
+              oldRow.chopped(1).append("\r\n").repeated(1000) + "\r\n");
+}
+
+TEST(RenderText, ALargePictureStopsWhenCancelled) {
+    std::atomic<bool> cancel{false};
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" #"); };
+    hooks.rowDone = [&cancel](int done, int) {
+        if (done > 100) cancel = true;
+    };
+    hooks.cancel = &cancel;
+    EXPECT_EQ(RenderText(MakePicture(1101, 1001), hooks), std::nullopt);
+}
+
 TEST(ColouredText, EachCharacterTakesItsOwnPixelsColour) {
     const QImage picture =
         MakePicture(3, 3, {{1, 1, qRgb(0x11, 0x22, 0x33)}, {2, 2, qRgb(0x44, 0x55, 0x66)}});
