@@ -1,5 +1,6 @@
 #include "app/programicon.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,11 +35,26 @@ QImage DrawProgramIcon(int size) {
     return image;
 }
 
+namespace {
+// Draws the icon at the size asked for, when it is asked for: drawing every size at start-up
+// would cost the window's start a few milliseconds for sizes nobody shows.
+class DrawnIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->drawImage(rect, DrawProgramIcon(qMin(rect.width(), rect.height())));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return QPixmap::fromImage(DrawProgramIcon(qMin(size.width(), size.height())));
+    }
+    QIconEngine* clone() const override { return new DrawnIconEngine; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    }
+};
+}  // namespace
+
 QIcon ProgramIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
-    return icon;
+    return QIcon(new DrawnIconEngine);
 }
 
 }  // namespace glyphcaster

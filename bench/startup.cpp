@@ -1,0 +1,51 @@
+// bench-startup bare-window|window|bare-core
+// Starts and ends at once, so that a run's wall time, measured from outside, is its start-up:
+//   bare-window  a bare Qt Widgets window showing one button, ended at its first paint;
+//   window       Glyphcaster's window as the program starts it (its load step included), ended
+//                at its first paint;
+//   bare-core    a bare QCoreApplication program printing one line, the floor for
+//                "glyphcaster-cli --version".
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/form1.h"
+#include "bench/benchsupport.h"
+
+namespace {
+// Ends the program once the watched widget has painted.
+class QuitAtFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        return false;
+    }
+};
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "bare-core") {
+        QCoreApplication application(argc, argv);
+        std::printf("bare 1.0.0\n");
+        return 0;
+    }
+    QApplication application(argc, argv);
+    QuitAtFirstPaint quit;
+    if (mode == "bare-window") {
+        QPushButton button(QStringLiteral("Start Converting"));
+        button.installEventFilter(&quit);
+        button.show();
+        return application.exec();
+    }
+    BenchDialogs dialogs;
+    const BenchSettingsFolder settingsFolder;
+    glyphcaster::SettingsStore settings(settingsFolder.file());
+    glyphcaster::Form1 window(dialogs, settings, glyphcaster::Form1Options(GLYPHCASTER_PROGRAM_DIR));
+    window.Form_Load();
+    window.installEventFilter(&quit);
+    window.show();
+    return application.exec();
+}
