@@ -62,12 +62,20 @@ void FileListView::RemoveSelected() {
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Delete) {
-        RemoveSelected();
-        event->accept();
-        return;
+    switch (event->key()) {
+        case Qt::Key_Delete:
+            RemoveSelected();
+            event->accept();
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (SelectedPosition()) emit previewRequested();
+            event->accept();
+            return;
+        default:
+            QTableView::keyPressEvent(event);
     }
-    QTableView::keyPressEvent(event);
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -99,6 +107,23 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event) {
     carrying_ = false;
     viewport()->setCursor(Qt::ArrowCursor);
     QTableView::mouseReleaseEvent(event);
+}
+
+// The menu takes the mouse from here on: the release that would end a carry goes to the menu.
+void FileListView::contextMenuEvent(QContextMenuEvent* event) {
+    carrying_ = false;
+    viewport()->setCursor(Qt::ArrowCursor);
+    event->accept();
+    const std::optional<int> selected = SelectedPosition();
+    if (!selected) return;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const std::optional<int> under = PositionAt(viewport()->mapFromGlobal(event->globalPos()));
+        if (under != selected) return;
+        emit entryMenuRequested(event->globalPos());
+        return;
+    }
+    const QRect entry = visualRect(model()->index(*selected - 1, 0));
+    emit entryMenuRequested(viewport()->mapToGlobal(entry.bottomLeft()));
 }
 
 // Only file lists can be dropped; anything else shows the no-drop pointer.

@@ -39,6 +39,10 @@ signals:
     void pointerMoved();
     // Local files and folders dropped on the list, in the dropped order.
     void filesDropped(const QList<QUrl>& urls);
+    // Space, Return or Enter on the list: the current entry's preview is wanted.
+    void previewRequested();
+    // Right-click or the Menu key over an entry: its menu is wanted at this place on screen.
+    void entryMenuRequested(const QPoint& globalPosition);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,6 +50,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

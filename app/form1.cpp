@@ -11,6 +11,7 @@
 
 #include "app/captionbar.h"
 #include "app/colouredtextview.h"
+#include "app/entryactions.h"
 #include "app/filelistview.h"
 #include "app/hoverpointer.h"
 #include "app/optioncontrols.h"
@@ -47,6 +48,8 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
         OptionControls::Controls{ui_.Option1, ui_.Option2, ui_.Option3, ui_.Combo1, ui_.Option4,
                                  ui_.Option5, ui_.Frame4, ui_.Text1},
         settings_, dialogs_, lastFolder_);
+    entryActions_ = new EntryActions(*ui_.ListView1, *optionControls_, dialogs_, settings_,
+                                     {options_.openUrl, options_.showInFolder}, this);
     hover_ = std::make_unique<HoverPointer>(
         pointer_, HoverPointer::Areas{
                       this,
@@ -160,6 +163,7 @@ void Form1::PushButton7_Click() {
 void Form1::closeEvent(QCloseEvent* event) {
     job_->Abort();
     filler_->Abort();
+    entryActions_->ClosePreview();
     event->accept();
 }
 

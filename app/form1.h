@@ -16,6 +16,7 @@
 
 namespace glyphcaster {
 
+class EntryActions;
 class HoverPointer;
 class OptionControls;
 
@@ -25,9 +26,10 @@ struct Form1Options {
     QString programFolder;  // the folder of the program and its helper and optional files
     QString resizeHelper;   // empty: glyphcaster-resize in the program folder
     ResizeTimings resizeTimings;
-    FolderOpener openUrl;                    // empty: the desktop's file manager or browser
-    std::function<int()> drawOneToHundred;   // empty: a uniform random draw
-    std::function<QString()> desktopFolder;  // empty: DesktopOrHomeFolder()
+    FolderOpener openUrl;  // empty: the desktop's file manager or browser
+    std::function<void(const QString&)> showInFolder;            // empty: ShowInFileManager
+    std::function<int()> drawOneToHundred;                       // empty: a uniform random draw
+    std::function<QString()> desktopFolder;                      // empty: DesktopOrHomeFolder()
     QString siteUrl = QString::fromUtf8(buildconfig::kSiteUrl);  // empty: never visited
 };
 
@@ -53,6 +55,7 @@ public:
     FileListModel& fileList() { return fileList_; }
     ConversionJob& conversionJob() { return *job_; }
     ListFiller& listFiller() { return *filler_; }
+    EntryActions& entryActions() { return *entryActions_; }
 
     // Start-up: restores every stored choice; each step that fails is reported and the next
     // one runs.
@@ -93,6 +96,7 @@ private:
     QString lastFolder_;  // the program-wide last-folder text
     std::unique_ptr<OptionControls> optionControls_;
     std::unique_ptr<HoverPointer> hover_;
+    EntryActions* entryActions_ = nullptr;  // a child of the window
     std::unique_ptr<ConversionJob> job_;
     ReturnClicks returnClicks_;
     bool jobHoldsBusy_ = false;

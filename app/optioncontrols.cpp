@@ -50,6 +50,10 @@ void OptionControls::ConnectHandlers() {
             [this] { settings_.SaveSetting(SettingKey::Combo, c_.ramp->currentText()); });
     connect(c_.folder, &QLineEdit::textChanged, this,
             [this](const QString& text) { settings_.SaveSetting(SettingKey::OutputFolder, text); });
+    for (QRadioButton* option : {c_.leaveSize, c_.half, c_.quarter, c_.toFolder, c_.besideSource})
+        connect(option, &QRadioButton::toggled, this, &OptionControls::choicesChanged);
+    connect(c_.ramp, &QComboBox::currentTextChanged, this, &OptionControls::choicesChanged);
+    connect(c_.folder, &QLineEdit::textChanged, this, &OptionControls::choicesChanged);
 }
 
 ConversionOptions OptionControls::Read() const {

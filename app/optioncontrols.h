@@ -54,6 +54,10 @@ public:
     // "...": picks the output folder, starting where the add-folder command last was.
     void BrowseOutputFolder();
 
+signals:
+    // A choice changed, by the user or by start-up: Read() gives the new ones.
+    void choicesChanged();
+
 private:
     void ConnectHandlers();
     void StoreOutputChoice();

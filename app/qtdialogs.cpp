@@ -87,6 +87,12 @@ QStringList QtDialogs::ChooseFiles(const OpenFilesRequest& request) {
                                          QFileDialog::HideNameFilterDetails);
 }
 
+QString QtDialogs::ChooseSaveFile(const QString& title, const QString& suggestedPath,
+                                  const QString& filter) {
+    return QFileDialog::getSaveFileName(owner_, CaptionFor(title), suggestedPath,
+                                        QtFilters(filter).join(QStringLiteral(";;")));
+}
+
 QString QtDialogs::ChooseFolder(const QString& title, const QString& initialFolder) {
     const QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QString();
     return QFileDialog::getExistingDirectory(owner_, CaptionFor(title), start);

@@ -20,6 +20,8 @@ public:
     QString AskText(const QString& title, const QString& prompt, const QString& initial) override;
     QStringList ChooseFiles(const OpenFilesRequest& request) override;
     QString ChooseFolder(const QString& title, const QString& initialFolder) override;
+    QString ChooseSaveFile(const QString& title, const QString& suggestedPath,
+                           const QString& filter) override;
 
     // Lone carriage returns break lines in the message boxes, as the program's texts expect.
     static QString DisplayText(const QString& text);

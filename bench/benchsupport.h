@@ -22,6 +22,7 @@ public:
     QString AskText(const QString&, const QString&, const QString&) override { return {}; }
     QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
     QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    QString ChooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 // A control of the window, found by its name.

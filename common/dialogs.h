@@ -39,6 +39,10 @@ public:
     virtual QStringList ChooseFiles(const OpenFilesRequest& request) = 0;
     // The chosen folder; empty when the user cancels.
     virtual QString ChooseFolder(const QString& title, const QString& initialFolder) = 0;
+    // Where to save a file, starting from a suggested path; filter as for ChooseFiles. Empty when
+    // the user cancels.
+    virtual QString ChooseSaveFile(const QString& title, const QString& suggestedPath,
+                                   const QString& filter) = 0;
 };
 
 }  // namespace glyphcaster

@@ -35,6 +35,9 @@ const KeyEntry kKeys[] = {
     {SettingKey::LastFolderDot, "LastFolderDot", QString()},
     {SettingKey::Extension, "Extension", QStringLiteral("*")},
     {SettingKey::Snapshot, "Snapshot", QString()},
+    {SettingKey::PreviewGeometry, "Preview Geometry", QString()},
+    {SettingKey::PreviewView, "Preview View", QStringLiteral("Fit")},
+    {SettingKey::PreviewColour, "Preview Colour", true},
 };
 
 const KeyEntry& EntryOf(SettingKey key) {

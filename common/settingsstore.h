@@ -19,6 +19,10 @@ enum class SettingKey {
     LastFolderDot,
     Extension,
     Snapshot,
+    // The preview window's own keys, read by nothing else.
+    PreviewGeometry,
+    PreviewView,
+    PreviewColour,
 };
 
 // A value used when a key is absent, turned into text as stored values are: 1 gives "1",

@@ -15,12 +15,17 @@ Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy) {
     return CopyRegularFile(source, copy);
 }
 
-QImage ScaledToColumns(const QImage& picture, int columns, double cellRatio) {
-    if (columns <= 0 || picture.isNull()) return picture;
+int RowsForColumns(const QSize& picture, int columns, double cellRatio) {
+    if (picture.isEmpty() || columns <= 0) return 1;
     const double rows =
         double(columns) * picture.height() / (double(picture.width()) * qMax(cellRatio, 0.01));
-    const int height = qMax(1, int(std::lround(rows))) + 1;
-    return picture.scaled(columns + 1, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    return qMax(1, int(std::lround(rows)));
+}
+
+QImage ScaledToColumns(const QImage& picture, int columns, double cellRatio) {
+    if (columns <= 0 || picture.isNull()) return picture;
+    const int rows = RowsForColumns(picture.size(), columns, cellRatio);
+    return picture.scaled(columns + 1, rows + 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_RGB32);
 }
 

@@ -36,10 +36,13 @@ struct LoadRequest {
 };
 Outcome<QImage> LoadForRendering(const LoadRequest& request);
 
-// The picture scaled smoothly so that its rendering is `columns` characters wide and keeps the
-// picture's proportions with character cells cellRatio times taller than wide: (columns + 1)
-// x (rows + 1) pixels, rows = round(columns x height / (width x cellRatio)), at least 1 (the
-// rendering skips the first row and column of pixels).
+// The rows of a rendering `columns` characters wide that keeps the picture's proportions with
+// character cells cellRatio times taller than wide: round(columns x height / (width x
+// cellRatio)), at least 1.
+int RowsForColumns(const QSize& picture, int columns, double cellRatio);
+// The picture scaled smoothly so that its rendering is `columns` characters wide and
+// RowsForColumns rows: (columns + 1) x (rows + 1) pixels (the rendering skips the first row and
+// column of pixels).
 QImage ScaledToColumns(const QImage& picture, int columns, double cellRatio);
 
 // How far the rendering of one picture has come, and which ramps it used; shared between the

@@ -20,16 +20,21 @@ public:
     struct FolderPrompt {
         QString title, initialFolder;
     };
+    struct SavePrompt {
+        QString title, suggestedPath, filter;
+    };
 
     QQueue<MessageAnswer> questionAnswers;
     QQueue<QString> textAnswers;
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
+    QQueue<QString> saveAnswers;
 
     std::vector<MessageRequest> messages;
     std::vector<TextPrompt> textPrompts;
     std::vector<OpenFilesRequest> fileRequests;
     std::vector<FolderPrompt> folderPrompts;
+    std::vector<SavePrompt> savePrompts;
     QString applicationTitle;
 
     void SetApplicationTitle(const QString& title) override { applicationTitle = title; }
@@ -52,6 +57,12 @@ public:
         return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
 
+    QString ChooseSaveFile(const QString& title, const QString& suggestedPath,
+                           const QString& filter) override {
+        savePrompts.push_back({title, suggestedPath, filter});
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
+
     QStringList messageTexts() const {
         QStringList texts;
         for (const MessageRequest& request : messages) texts << request.text;
@@ -60,7 +71,8 @@ public:
 };
 
 // Behaves like a real message box: showing one runs a nested event loop for a while, so timers,
-// finished work and other events go on meanwhile. Records how many boxes were open at once.
+// finished work and other events go on meanwhile (so does choosing where to save). Records how many
+// boxes were open at once.
 class SpinningDialogs : public ScriptedDialogs {
 public:
     explicit SpinningDialogs(int openForMs = 60) : openForMs_(openForMs) {}
@@ -68,16 +80,25 @@ public:
     int mostOpenAtOnce = 0;
 
     MessageAnswer ShowMessage(const MessageRequest& request) override {
+        Spin();
+        return ScriptedDialogs::ShowMessage(request);
+    }
+    QString ChooseSaveFile(const QString& title, const QString& suggestedPath,
+                           const QString& filter) override {
+        Spin();
+        return ScriptedDialogs::ChooseSaveFile(title, suggestedPath, filter);
+    }
+
+private:
+    void Spin() {
         ++open_;
         mostOpenAtOnce = std::max(mostOpenAtOnce, open_);
         QEventLoop box;
         QTimer::singleShot(openForMs_, &box, &QEventLoop::quit);
         box.exec();
         --open_;
-        return ScriptedDialogs::ShowMessage(request);
     }
 
-private:
     int openForMs_;
     int open_ = 0;
 };

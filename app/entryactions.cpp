@@ -1,0 +1,123 @@
+#include "app/entryactions.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QMenu>
+#include <QUrl>
+
+#include "app/filelistview.h"
+#include "app/optioncontrols.h"
+#include "app/previewwindow.h"
+#include "common/fileops.h"
+#include "common/paths.h"
+#include "convert/outputnaming.h"
+
+namespace glyphcaster {
+
+void ShowInFileManager(const QString& path, const FolderOpener& openUrl) {
+    const QUrl folder = QUrl::fromLocalFile(FolderOf(path));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openUrl(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    // Asked without waiting: a file manager that is slow to start must not hold the window.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, folder, openUrl] {
+                         if (watcher->isError()) openUrl(folder);
+                         watcher->deleteLater();
+                     });
+}
+
+EntryActions::EntryActions(FileListView& list, OptionControls& choices, Dialogs& dialogs,
+                           SettingsStore& settings, Desktop desktop, QWidget* window)
+    : QObject(window),
+      list_(list),
+      choices_(choices),
+      dialogs_(dialogs),
+      settings_(settings),
+      desktop_(std::move(desktop)),
+      window_(window) {
+    if (!desktop_.showInFolder) {
+        desktop_.showInFolder = [open = desktop_.openUrl](const QString& path) {
+            ShowInFileManager(path, open);
+        };
+    }
+    connect(&list_, &FileListView::previewRequested, this, &EntryActions::PreviewCurrent);
+    connect(&list_, &FileListView::entryMenuRequested, this, &EntryActions::ShowMenu);
+    connect(list_.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &EntryActions::FollowCurrentEntry);
+    connect(&choices_, &OptionControls::choicesChanged, this, &EntryActions::FollowChoices);
+}
+
+EntryActions::~EntryActions() = default;
+
+PreviewWindow* EntryActions::preview() const {
+    return preview_.data();
+}
+
+std::optional<QString> EntryActions::CurrentSource() const {
+    const std::optional<int> position = list_.SelectedPosition();
+    if (!position) return std::nullopt;
+    return list_.fileList()->TextAt(*position);
+}
+
+void EntryActions::PreviewCurrent() {
+    const std::optional<QString> source = CurrentSource();
+    if (!source) return;
+    if (!preview_) preview_ = new PreviewWindow(dialogs_, settings_, window_);
+    preview_->ShowPicture(*source, choices_.Read());
+    preview_->show();
+    preview_->raise();
+    preview_->activateWindow();
+}
+
+void EntryActions::ClosePreview() {
+    if (preview_ && preview_->isVisible()) preview_->close();
+}
+
+void EntryActions::FollowCurrentEntry() {
+    if (!preview_ || !preview_->isVisible()) return;
+    const std::optional<QString> source = CurrentSource();
+    if (source && *source != preview_->source()) preview_->ShowPicture(*source, choices_.Read());
+}
+
+void EntryActions::FollowChoices() {
+    if (preview_ && preview_->isVisible()) preview_->FollowChoices(choices_.Read());
+}
+
+std::optional<QString> EntryActions::ExistingResult(int position) const {
+    if (position < 1 || position > list_.fileList()->Count()) return std::nullopt;
+    const QString result = OutputPathFor(choices_.Read(), list_.fileList()->TextAt(position));
+    if (!IsExistingFile(result)) return std::nullopt;
+    return result;
+}
+
+QMenu* EntryActions::MenuFor(int position) {
+    delete menu_;
+    menu_ = new QMenu(&list_);
+    menu_->setObjectName(QStringLiteral("EntryMenu"));
+    menu_->addAction(QStringLiteral("Preview"), this, &EntryActions::PreviewCurrent);
+    if (const std::optional<QString> result = ExistingResult(position)) {
+        menu_->addAction(QStringLiteral("Open Result"), this,
+                         [this, path = *result] { desktop_.openUrl(QUrl::fromLocalFile(path)); });
+        menu_->addAction(QStringLiteral("Show Result in Folder"), this,
+                         [this, path = *result] { desktop_.showInFolder(path); });
+    }
+    return menu_;
+}
+
+void EntryActions::ShowMenu(const QPoint& globalPosition) {
+    const std::optional<int> position = list_.SelectedPosition();
+    if (!position) return;
+    MenuFor(*position)->popup(globalPosition);
+}
+
+}  // namespace glyphcaster

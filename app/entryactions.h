@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+#include "common/dialogs.h"
+#include "common/settingsstore.h"
+#include "samples/samples.h"
+
+class QMenu;
+
+namespace glyphcaster {
+
+class FileListView;
+class OptionControls;
+class PreviewWindow;
+
+// Shows a file's place in the desktop's file manager, with the file picked.
+using ItemShower = std::function<void(const QString& path)>;
+
+// Asks the desktop's file manager to show the file picked; where no file manager answers on the
+// session bus, the folder is opened through openUrl instead.
+void ShowInFileManager(const QString& path, const FolderOpener& openUrl);
+
+// What the list offers for an entry beside the window's own commands: the preview (Space, Return
+// or the entry's menu), which follows the current entry and the choices while it is open, and
+// the entry's result, opened by the desktop's default program or shown in its folder.
+class EntryActions : public QObject {
+    Q_OBJECT
+public:
+    struct Desktop {
+        FolderOpener openUrl;
+        ItemShower showInFolder;
+    };
+
+    EntryActions(FileListView& list, OptionControls& choices, Dialogs& dialogs,
+                 SettingsStore& settings, Desktop desktop, QWidget* window);
+    ~EntryActions() override;
+
+    // Opens the preview on the current entry (or brings it forward).
+    void PreviewCurrent();
+    // The preview, once it has been opened.
+    PreviewWindow* preview() const;
+    // Closes the preview, remembering its place.
+    void ClosePreview();
+
+    // The result the current choices give for the entry at this position, when it exists.
+    std::optional<QString> ExistingResult(int position) const;
+    // The entry's menu, filled for the entry at this position.
+    QMenu* MenuFor(int position);
+
+private:
+    void ShowMenu(const QPoint& globalPosition);
+    void FollowCurrentEntry();
+    void FollowChoices();
+    std::optional<QString> CurrentSource() const;
+
+    FileListView& list_;
+    OptionControls& choices_;
+    Dialogs& dialogs_;
+    SettingsStore& settings_;
+    Desktop desktop_;
+    QWidget* window_;
+    QPointer<PreviewWindow> preview_;
+    QPointer<QMenu> menu_;
+};
+
+}  // namespace glyphcaster

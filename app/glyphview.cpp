@@ -1,0 +1,194 @@
+#include "app/glyphview.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace glyphcaster {
+
+namespace {
+constexpr qreal kDefaultPointSize = 9;
+const QRgb kPaper = qRgb(255, 255, 255);
+const QRgb kInk = qRgb(0, 0, 0);
+
+bool IsAscii(const QByteArray& bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Lays a cell's glyph over paper: each pixel is the colour by the glyph's coverage, white beyond.
+void DrawCell(QImage& image, int left, int top, const QImage& glyph, QRgb colour) {
+    const int red = qRed(colour), green = qGreen(colour), blue = qBlue(colour);
+    const int width = qMin(glyph.width(), image.width() - left);
+    const int height = qMin(glyph.height(), image.height() - top);
+    for (int y = qMax(0, -top); y < height; ++y) {
+        const uchar* coverage = glyph.constScanLine(y);
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(top + y)) + left;
+        for (int x = qMax(0, -left); x < width; ++x) {
+            const int a = coverage[x];
+            if (a == 0) continue;
+            out[x] = qRgb((red * a + 255 * (255 - a)) / 255, (green * a + 255 * (255 - a)) / 255,
+                          (blue * a + 255 * (255 - a)) / 255);
+        }
+    }
+}
+}  // namespace
+
+GlyphView::GlyphView(QWidget* parent) : QAbstractScrollArea(parent) {
+    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font_.setStyleHint(QFont::Monospace);
+    SetPointSize(kDefaultPointSize);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void GlyphView::SetDocument(const ColouredText& document) {
+    document_ = document;
+    message_.clear();
+    IndexRows();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void GlyphView::SetMessage(const QString& message) {
+    message_ = message;
+    viewport()->update();
+}
+
+void GlyphView::SetColoured(bool coloured) {
+    coloured_ = coloured;
+    viewport()->update();
+}
+
+void GlyphView::SetPointSize(qreal points) {
+    font_.setPointSizeF(qBound<qreal>(1, points, 96));
+    const QFontMetrics metrics(font_);
+    cell_ = QSize(qMax(1, metrics.horizontalAdvance(QLatin1Char('M'))), qMax(1, metrics.height()));
+    ascent_ = metrics.ascent();
+    glyphs_.clear();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+// Rows start at the text's start and after each "\r\n"; the text holds rows() of them.
+void GlyphView::IndexRows() {
+    rowStarts_.clear();
+    columns_ = document_.columns();
+    ascii_ = IsAscii(document_.text);
+    const QByteArray& text = document_.text;
+    qsizetype start = 0;
+    for (int row = 0; row < document_.rows(); ++row) {
+        rowStarts_ << start;
+        const qsizetype end = text.indexOf('\n', start);
+        if (end < 0) break;
+        start = end + 1;
+    }
+}
+
+QList<uint> GlyphView::RowCharacters(int row) const {
+    const QByteArray& text = document_.text;
+    const qsizetype start = rowStarts_.at(row);
+    qsizetype end = text.indexOf('\r', start);
+    if (end < 0) end = text.size();
+    if (ascii_) {
+        QList<uint> characters;
+        characters.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i) characters << uchar(text.at(i));
+        return characters;
+    }
+    return QString::fromUtf8(text.constData() + start, end - start).toUcs4();
+}
+
+const QImage& GlyphView::Glyph(uint codePoint) const {
+    auto found = glyphs_.find(codePoint);
+    if (found != glyphs_.end()) return *found;
+    QImage drawn(cell_, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(font_);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(0, ascent_),
+                         QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1));
+    }
+    return *glyphs_.insert(codePoint, drawn.convertToFormat(QImage::Format_Alpha8));
+}
+
+void GlyphView::DrawCells(QImage& image, QPoint origin, int firstRow, int lastRow, int firstColumn,
+                          int lastColumn) const {
+    for (int row = firstRow; row < lastRow; ++row) {
+        const QList<uint> characters = RowCharacters(row);
+        const int top = origin.y() + row * cell_.height();
+        for (int column = firstColumn; column < lastColumn && column < characters.size();
+             ++column) {
+            if (characters.at(column) == uint(' ')) continue;
+            const PixelValue value = document_.ColourAt(row, column);
+            const QRgb colour =
+                coloured_ ? qRgb(value & 255, (value >> 8) & 255, (value >> 16) & 255) : kInk;
+            DrawCell(image, origin.x() + column * cell_.width(), top, Glyph(characters.at(column)),
+                     colour);
+        }
+    }
+}
+
+void GlyphView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    if (!message_.isEmpty()) {
+        painter.fillRect(viewport()->rect(), palette().window());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
+                         Qt::AlignCenter | Qt::TextWordWrap, message_);
+        return;
+    }
+    QImage frame(viewport()->size(), QImage::Format_RGB32);
+    frame.fill(kPaper);
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    const int firstRow = y / cell_.height();
+    const int lastRow = qMin(rows(), (y + frame.height()) / cell_.height() + 1);
+    const int firstColumn = x / cell_.width();
+    const int lastColumn = qMin(columns_, (x + frame.width()) / cell_.width() + 1);
+    DrawCells(frame, QPoint(-x, -y), firstRow, lastRow, firstColumn, lastColumn);
+    painter.drawImage(0, 0, frame);
+}
+
+void GlyphView::UpdateScrollBars() {
+    const QSize whole(columns_ * cell_.width(), rows() * cell_.height());
+    const QSize seen = viewport()->size();
+    horizontalScrollBar()->setRange(0, qMax(0, whole.width() - seen.width()));
+    verticalScrollBar()->setRange(0, qMax(0, whole.height() - seen.height()));
+    horizontalScrollBar()->setPageStep(seen.width());
+    verticalScrollBar()->setPageStep(seen.height());
+    horizontalScrollBar()->setSingleStep(cell_.width() * 4);
+    verticalScrollBar()->setSingleStep(cell_.height() * 2);
+}
+
+void GlyphView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void GlyphView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0) emit zoomRequested(delta > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+QImage GlyphView::DrawAll(qint64 maxPixels) const {
+    const QSize whole(columns_ * cell_.width(), rows() * cell_.height());
+    if (whole.isEmpty() || qint64(whole.width()) * whole.height() > maxPixels) return {};
+    QImage image(whole, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    image.fill(kPaper);
+    DrawCells(image, QPoint(0, 0), 0, rows(), 0, columns_);
+    return image;
+}
+
+}  // namespace glyphcaster

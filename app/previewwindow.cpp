@@ -1,0 +1,259 @@
+#include "app/previewwindow.h"
+
+#include <QActionGroup>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/glyphview.h"
+#include "common/fileops.h"
+#include "common/outcome.h"
+#include "common/paths.h"
+#include "convert/exporters.h"
+#include "convert/outputnaming.h"
+
+namespace glyphcaster {
+
+namespace {
+constexpr int kResizeSettleMs = 120;
+constexpr qreal kZoomFactor = 1.25;
+// A PNG of the art drawn larger than this many pixels would take gigabytes.
+constexpr qint64 kMaxPngPixels = 150'000'000;
+const QSize kFirstSize(900, 640);
+
+QAction* Choice(const QString& caption, QActionGroup& group) {
+    QAction* action = group.addAction(caption);
+    action->setCheckable(true);
+    return action;
+}
+
+QString TextWithLineFeeds(const QByteArray& text) {
+    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+}  // namespace
+
+PreviewWindow::PreviewWindow(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), settings_(settings) {
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    BuildControls();
+    resizeSettles_.setSingleShot(true);
+    resizeSettles_.setInterval(kResizeSettleMs);
+    connect(&resizeSettles_, &QTimer::timeout, this, [this] {
+        if (view_ == View::Fit) Render();
+    });
+    connect(&renderer_, &PreviewRenderer::rendered, this, &PreviewWindow::OnRendered);
+    RestoreRemembered();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+// A tool bar rather than a row of buttons: on a narrow window its last tools fold into a menu,
+// so the window can be made as small as the user likes.
+void PreviewWindow::BuildControls() {
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("PreviewTools"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* views = new QActionGroup(this);
+    auto* colours = new QActionGroup(this);
+    fitAction_ = Choice(QStringLiteral("Fit"), *views);
+    actualAction_ = Choice(QStringLiteral("Actual"), *views);
+    fitAction_->setToolTip(QStringLiteral("The art scaled to the window's width"));
+    actualAction_->setToolTip(
+        QStringLiteral("The result itself, one character per pixel (Ctrl + wheel zooms)"));
+    colourAction_ = Choice(QStringLiteral("Coloured"), *colours);
+    monochromeAction_ = Choice(QStringLiteral("Monochrome"), *colours);
+    monochromeAction_->setToolTip(QStringLiteral("Black on white, as the text file shows"));
+    tools->addActions(views->actions());
+    tools->addSeparator();
+    QAction* zoomOut = tools->addAction(QStringLiteral("Zoom Out"), this, [this] { Zoom(-1); });
+    QAction* zoomIn = tools->addAction(QStringLiteral("Zoom In"), this, [this] { Zoom(1); });
+    // Ctrl + "+" (also unshifted, as "="), Ctrl + "-", wherever the focus is in the window.
+    zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOut->setShortcuts(QKeySequence::ZoomOut);
+    tools->addSeparator();
+    tools->addActions(colours->actions());
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("Save as Text…"), this, &PreviewWindow::SaveAsText);
+    tools->addAction(QStringLiteral("Save as HTML…"), this, &PreviewWindow::SaveAsHtml);
+    tools->addAction(QStringLiteral("Save as PNG…"), this, &PreviewWindow::SaveAsPng);
+    QAction* copy = tools->addAction(QStringLiteral("Copy"), this, &PreviewWindow::CopyText);
+    copy->setShortcuts(QKeySequence::Copy);
+    for (QAction* action : tools->actions()) action->setShortcutContext(Qt::WindowShortcut);
+
+    glyphs_ = new GlyphView(this);
+    glyphs_->setObjectName(QStringLiteral("GlyphView"));
+    glyphs_->setAccessibleName(QStringLiteral("Text art"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("PreviewStatus"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(tools);
+    layout->addWidget(glyphs_, 1);
+    layout->addWidget(status_);
+    status_->setContentsMargins(8, 0, 8, 0);
+
+    connect(fitAction_, &QAction::triggered, this, [this] { SetView(View::Fit); });
+    connect(actualAction_, &QAction::triggered, this, [this] { SetView(View::Actual); });
+    connect(colourAction_, &QAction::triggered, this, [this] { SetColoured(true); });
+    connect(monochromeAction_, &QAction::triggered, this, [this] { SetColoured(false); });
+    connect(glyphs_, &GlyphView::zoomRequested, this, &PreviewWindow::Zoom);
+}
+
+void PreviewWindow::ShowPicture(const QString& source, const ConversionOptions& choices) {
+    source_ = source;
+    lastRequest_.reset();  // the file may have changed since it was last shown
+    choices_ = choices;
+    setWindowTitle(QStringLiteral("Preview — %1").arg(FileNameOf(source)));
+    Render();
+}
+
+void PreviewWindow::FollowChoices(const ConversionOptions& choices) {
+    if (choices.ramp == choices_.ramp && choices.reduction == choices_.reduction) return;
+    choices_ = choices;
+    if (!source_.isEmpty()) Render();
+}
+
+void PreviewWindow::SetView(View view) {
+    view_ = view;
+    (view == View::Fit ? fitAction_ : actualAction_)->setChecked(true);
+    Render();
+}
+
+void PreviewWindow::SetColoured(bool coloured) {
+    (coloured ? colourAction_ : monochromeAction_)->setChecked(true);
+    glyphs_->SetColoured(coloured);
+}
+
+void PreviewWindow::Render() {
+    if (source_.isEmpty()) return;
+    PreviewRequest request;
+    request.source = source_;
+    request.reduction = choices_.reduction;
+    request.ramp = choices_.ramp;
+    if (view_ == View::Fit) {
+        const QSize cell = glyphs_->cellSize();
+        request.columns = FitColumnsAndRows({1, 1}, glyphs_->viewport()->width(), cell).width();
+        request.cellRatio = CellRatio(cell);
+    }
+    // A resize that keeps the columns, or choices that change nothing drawn, draw nothing anew.
+    if (lastRequest_ && *lastRequest_ == request) return;
+    lastRequest_ = request;
+    status_->setText(QStringLiteral("%1 — drawing…").arg(FileNameOf(source_)));
+    renderer_.Request(request);
+}
+
+void PreviewWindow::OnRendered(const PreviewResult& result) {
+    if (!result.coloured) {
+        glyphs_->SetDocument({});
+        glyphs_->SetMessage(result.coloured.failure());
+        status_->setText(FileNameOf(source_));
+    } else {
+        glyphs_->SetDocument(result.coloured.value());
+        status_->setText(QStringLiteral("%1 — %2 columns × %3 rows")
+                             .arg(FileNameOf(source_))
+                             .arg(glyphs_->columns())
+                             .arg(glyphs_->rows()));
+    }
+    emit shown();
+}
+
+void PreviewWindow::Zoom(int steps) {
+    glyphs_->SetPointSize(glyphs_->pointSize() * std::pow(kZoomFactor, steps));
+    if (view_ == View::Fit) Render();  // as many columns as fit at the new size
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    resizeSettles_.start();
+}
+
+void PreviewWindow::SaveAs(const QString& title, const QString& suffix, const QString& filter,
+                           const std::function<QByteArray()>& bytes) {
+    if (glyphs_->rows() == 0) return;
+    const QString suggested = FolderOf(source_) + StripExtension(FileNameOf(source_)) + suffix;
+    const QString path = dialogs_.ChooseSaveFile(title, suggested, filter);
+    if (path.isEmpty()) return;
+    const Outcome<void> saved =
+        Attempt([&] { ReplaceFileContents(bytes(), path, Durability::Synced); });
+    if (!saved)
+        dialogs_.ShowMessage(
+            {QString(), saved.failure(), MessageIcon::Warning, MessageButtons::Ok});
+}
+
+void PreviewWindow::SaveAsText() {
+    SaveAs(QStringLiteral("Save as Text"), QStringLiteral(".txt"),
+           QStringLiteral("Text (*.txt)|*.txt|"), [this] { return glyphs_->document().text; });
+}
+
+void PreviewWindow::SaveAsHtml() {
+    SaveAs(QStringLiteral("Save as HTML"), QStringLiteral(".html"),
+           QStringLiteral("Web page (*.html)|*.html;*.htm|"),
+           [this] { return HtmlPage(glyphs_->document(), FileNameOf(source_)); });
+}
+
+void PreviewWindow::SaveAsPng() {
+    const QImage art = glyphs_->DrawAll(kMaxPngPixels);
+    if (art.isNull()) {
+        dialogs_.ShowMessage({QString(),
+                              QStringLiteral("The art is too large to draw at this size. Zoom out "
+                                             "or choose Fit."),
+                              MessageIcon::Warning, MessageButtons::Ok});
+        return;
+    }
+    SaveAs(QStringLiteral("Save as PNG"), QStringLiteral("-text-art.png"),
+           QStringLiteral("PNG picture (*.png)|*.png|"), [&art] {
+               QByteArray png;
+               QBuffer buffer(&png);
+               buffer.open(QIODevice::WriteOnly);
+               QImageWriter(&buffer, "png").write(art);
+               return png;
+           });
+}
+
+void PreviewWindow::CopyText() {
+    QGuiApplication::clipboard()->setText(TextWithLineFeeds(glyphs_->document().text));
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    Remember();
+    QWidget::closeEvent(event);
+}
+
+void PreviewWindow::RestoreRemembered() {
+    const QStringList place =
+        settings_.GetSetting(SettingKey::PreviewGeometry).split(u',', Qt::SkipEmptyParts);
+    if (place.size() == 4) {
+        setGeometry(place[0].toInt(), place[1].toInt(), qMax(200, place[2].toInt()),
+                    qMax(150, place[3].toInt()));
+    } else {
+        resize(kFirstSize);
+    }
+    view_ = settings_.GetSetting(SettingKey::PreviewView) == QLatin1String("Actual") ? View::Actual
+                                                                                     : View::Fit;
+    (view_ == View::Fit ? fitAction_ : actualAction_)->setChecked(true);
+    const Outcome<bool> coloured =
+        Attempt([&] { return TextToTruth(settings_.GetSetting(SettingKey::PreviewColour)); });
+    SetColoured(!coloured || coloured.value());
+}
+
+void PreviewWindow::Remember() {
+    const QRect place = geometry();
+    settings_.SaveSetting(SettingKey::PreviewGeometry, QStringLiteral("%1,%2,%3,%4")
+                                                           .arg(place.x())
+                                                           .arg(place.y())
+                                                           .arg(place.width())
+                                                           .arg(place.height()));
+    settings_.SaveSetting(SettingKey::PreviewView,
+                          view_ == View::Fit ? QStringLiteral("Fit") : QStringLiteral("Actual"));
+    settings_.SaveSetting(SettingKey::PreviewColour, TruthText(glyphs_->coloured()));
+}
+
+}  // namespace glyphcaster

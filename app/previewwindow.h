@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "common/dialogs.h"
+#include "common/settingsstore.h"
+#include "convert/conversionoptions.h"
+#include "convert/previewrenderer.h"
+
+class QLabel;
+class QAction;
+
+namespace glyphcaster {
+
+class GlyphView;
+
+// Shows a listed picture as the run would render it with the current choices, and follows them:
+// "Fit" scales the art to the window's width (keeping the picture's proportions with the
+// characters' own), "Actual" is the true result, one character per pixel, zoomed with Ctrl +
+// wheel or Ctrl +/-. Coloured or monochrome (as the .txt). Saves what it shows as text, HTML or
+// PNG, or copies it. Rendering runs on a worker thread, newest request first. Its place, size,
+// view and colour are remembered under keys of its own.
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum class View { Fit, Actual };
+
+    PreviewWindow(Dialogs& dialogs, SettingsStore& settings, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Shows a picture of the list with these choices.
+    void ShowPicture(const QString& source, const ConversionOptions& choices);
+    // The choices changed (ramp typed, size picked): draws again with them.
+    void FollowChoices(const ConversionOptions& choices);
+
+    const QString& source() const { return source_; }
+    View view() const { return view_; }
+    void SetView(View view);
+    void SetColoured(bool coloured);
+    GlyphView& glyphView() { return *glyphs_; }
+    // Nothing is being drawn or about to be: what is shown is final for now.
+    bool settled() const { return !renderer_.busy() && !resizeSettles_.isActive(); }
+
+    void SaveAsText();
+    void SaveAsHtml();
+    void SaveAsPng();
+    void CopyText();
+
+signals:
+    // A rendering is on screen (or the reason why there is none).
+    void shown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildControls();
+    void Render();
+    void OnRendered(const PreviewResult& result);
+    void Zoom(int steps);
+    void RestoreRemembered();
+    void Remember();
+    // Asks where to save, starting beside the picture; writes bytes there with the safe writer.
+    void SaveAs(const QString& title, const QString& suffix, const QString& filter,
+                const std::function<QByteArray()>& bytes);
+
+    Dialogs& dialogs_;
+    SettingsStore& settings_;
+    PreviewRenderer renderer_;
+    GlyphView* glyphs_ = nullptr;
+    QLabel* status_ = nullptr;
+    QAction* fitAction_ = nullptr;
+    QAction* actualAction_ = nullptr;
+    QAction* colourAction_ = nullptr;
+    QAction* monochromeAction_ = nullptr;
+    QTimer resizeSettles_;
+    QString source_;
+    ConversionOptions choices_;
+    std::optional<PreviewRequest> lastRequest_;  // the one shown or being drawn
+    View view_ = View::Fit;
+};
+
+}  // namespace glyphcaster

@@ -1,0 +1,99 @@
+#include "convert/previewrenderer.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+#include "convert/picturework.h"
+
+namespace glyphcaster {
+
+double CellRatio(const QSize& cellSize) {
+    return cellSize.isEmpty() ? 2.0 : double(cellSize.height()) / cellSize.width();
+}
+
+QSize FitColumnsAndRows(const QSize& picture, int width, const QSize& cellSize) {
+    if (picture.isEmpty() || cellSize.isEmpty()) return {1, 1};
+    const int columns = qMax(1, width / cellSize.width());
+    return {columns, RowsForColumns(picture, columns, CellRatio(cellSize))};
+}
+
+// The picture of a request as read from its file (and reduced), kept for the next request.
+struct PreviewRenderer::Loaded {
+    QString source;
+    Reduction reduction = Reduction::None;
+    QDateTime modified;
+    qint64 size = -1;
+    Outcome<QImage> picture = Outcome<QImage>::Failed(QString());
+
+    bool Serves(const PreviewRequest& request, const QFileInfo& file) const {
+        return source == request.source && reduction == request.reduction &&
+               modified == file.lastModified() && size == file.size();
+    }
+};
+
+namespace {
+struct Work {
+    std::shared_ptr<PreviewRenderer::Loaded> loaded;
+    PreviewResult result;
+};
+}  // namespace
+
+PreviewRenderer::PreviewRenderer(QObject* parent) : QObject(parent) {}
+
+PreviewRenderer::~PreviewRenderer() {
+    if (cancelRunning_) cancelRunning_->store(true);
+}
+
+void PreviewRenderer::Request(const PreviewRequest& request) {
+    waiting_ = request;
+    if (running_) {
+        cancelRunning_->store(true);  // its result would be thrown away
+        return;
+    }
+    StartNext();
+}
+
+void PreviewRenderer::StartNext() {
+    if (!waiting_) return;
+    const PreviewRequest request = *waiting_;
+    waiting_.reset();
+    running_ = true;
+    auto progress = std::make_shared<RenderProgress>();
+    cancelRunning_ = std::shared_ptr<std::atomic<bool>>(progress, &progress->cancel);
+    QtConcurrent::run([request, cached = loaded_, progress] {
+        Work work{cached, {request, Outcome<ColouredText>::Failed(QString())}};
+        const QFileInfo file(request.source);
+        if (!cached || !cached->Serves(request, file)) {
+            work.loaded = std::make_shared<Loaded>();
+            work.loaded->source = request.source;
+            work.loaded->reduction = request.reduction;
+            work.loaded->modified = file.lastModified();
+            work.loaded->size = file.size();
+            work.loaded->picture = LoadForRendering({request.source, request.reduction, 0, 2.0});
+        }
+        const Outcome<QImage>& picture = work.loaded->picture;
+        if (!picture) {
+            work.result.coloured = Outcome<ColouredText>::Failed(picture.failure());
+            return work;
+        }
+        const QImage shown = request.columns > 0 ? ScaledToColumns(picture.value(), request.columns,
+                                                                   request.cellRatio)
+                                                 : picture.value();
+        QString firstRamp;
+        work.result.coloured = RenderColoured(
+            shown, [ramp = request.ramp] { return ramp; }, *progress, firstRamp);
+        return work;
+    }).then(this, [this](const Work& work) {
+        running_ = false;
+        loaded_ = work.loaded;
+        if (waiting_) {
+            StartNext();  // a newer request came meanwhile: this result is out of date
+            return;
+        }
+        emit rendered(work.result);
+    });
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "common/outcome.h"
+#include "convert/conversionoptions.h"
+#include "convert/renderer.h"
+
+namespace glyphcaster {
+
+// How many times taller than wide character cells of this size are.
+double CellRatio(const QSize& cellSize);
+
+// The columns and rows a picture takes when its rendering must fit `width` pixels of a view whose
+// character cells are cellSize: as many columns as fit whole, and rows that keep the picture's
+// proportions with cells cellSize.height() / cellSize.width() times taller than wide (at least
+// one of each).
+QSize FitColumnsAndRows(const QSize& picture, int width, const QSize& cellSize);
+
+// What a preview shows: a picture of the list rendered with the current choices, either the
+// true result (one character per pixel) or a rendering scaled to a number of columns.
+struct PreviewRequest {
+    QString source;
+    Reduction reduction = Reduction::None;
+    QString ramp;
+    int columns = 0;  // 0: the true result
+    double cellRatio = 2.0;
+
+    bool operator==(const PreviewRequest& other) const {
+        return source == other.source && reduction == other.reduction && ramp == other.ramp &&
+               columns == other.columns && cellRatio == other.cellRatio;
+    }
+};
+
+struct PreviewResult {
+    PreviewRequest request;
+    // The failure is why the picture cannot be shown.
+    Outcome<ColouredText> coloured = Outcome<ColouredText>::Failed(QString());
+};
+
+// Renders previews on a worker thread, newest request first: a request made while another is
+// being rendered cancels that one, and of several requests made meanwhile only the last is
+// rendered. The loaded (and reduced) picture is kept, so a new ramp or a new width draws again
+// without reading the file again.
+class PreviewRenderer : public QObject {
+    Q_OBJECT
+public:
+    explicit PreviewRenderer(QObject* parent = nullptr);
+    ~PreviewRenderer() override;
+
+    void Request(const PreviewRequest& request);
+    bool busy() const { return running_; }
+
+    struct Loaded;  // the last picture read, kept between requests
+
+signals:
+    void rendered(const glyphcaster::PreviewResult& result);
+
+private:
+    void StartNext();
+
+    bool running_ = false;
+    std::optional<PreviewRequest> waiting_;
+    std::shared_ptr<std::atomic<bool>> cancelRunning_;
+    std::shared_ptr<Loaded> loaded_;  // the picture of the last request, as read
+};
+
+}  // namespace glyphcaster
+
+Q_DECLARE_METATYPE(glyphcaster::PreviewResult)

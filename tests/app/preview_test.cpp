@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/entryactions.h"
+#include "app/filelistview.h"
+#include "app/form1.h"
+#include "app/glyphview.h"
+#include "app/previewwindow.h"
+#include "convert/conversionjob.h"
+#include "convert/previewrenderer.h"
+#include "support/pictures.h"
+#include "support/scripteddialogs.h"
+#include "support/testfiles.h"
+#include "support/ui.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::MakePicture;
+using testing::ReadFileBytes;
+
+const QString kRamp = QStringLiteral(" .:+H#W@");
+const QRgb kBlue = qRgb(0, 0, 255);
+
+// A picture with some detail at every size: a gradient across, stripes down.
+QImage Gradient(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / width, (y % 7) * 36, 255 - x * 255 / width));
+    return picture;
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("TEMP", QFile::encodeName(temp_.path()));
+        Form1Options options(GLYPHCASTER_PROGRAM_DIR);
+        options.openUrl = [this](const QUrl& url) { opened_ << url; };
+        options.showInFolder = [this](const QString& path) { shownInFolder_ << path; };
+        form_ = std::make_unique<Form1>(dialogs_, settings_, options);
+        ui_ = testing::Ui(*form_);
+        form_->fileList().SetColumnTitle(QStringLiteral("Image File(s)"));  // as start-up does
+        ui_.Combo1->setEditText(kRamp);
+        ui_.Text1->setText(out_.path());
+        ui_.Option4->click();
+        form_->show();
+    }
+
+    QString Source(const QString& name, const QImage& picture) {
+        const QString path = sources_.filePath(name);
+        testing::SavePng(picture, path);
+        return path;
+    }
+    void Add(const QStringList& paths) {
+        form_->fileList().AppendMany(paths);
+        QApplication::processEvents();
+    }
+    PreviewWindow* Preview() { return form_->entryActions().preview(); }
+    GlyphView& Shown() { return Preview()->glyphView(); }
+    // Waits until the preview shows what it was last asked for.
+    void Settle() {
+        ASSERT_NE(Preview(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Preview()->settled(); }, 20'000));
+        QApplication::processEvents();
+    }
+    void OpenPreviewOn(int position) {
+        ui_.ListView1->setFocus();
+        ui_.ListView1->SelectPosition(position);
+        QTest::keyClick(ui_.ListView1, Qt::Key_Space);
+        Settle();
+    }
+    void Convert() {
+        QSignalSpy finished(&form_->conversionJob(), &ConversionJob::finished);
+        ui_.PushButton2->click();
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(30'000));
+        }
+    }
+    void TypeRamp(const QString& ramp) {
+        ui_.Combo1->lineEdit()->selectAll();
+        QTest::keyClicks(ui_.Combo1->lineEdit(), ramp);
+    }
+    QPoint CentreOf(int position) const {
+        return ui_.ListView1->visualRect(ui_.ListView1->model()->index(position - 1, 0)).center();
+    }
+    // What the desktop does on a right-click: press, the menu event, release.
+    QMenu* RightClick(int position) {
+        QWidget* viewport = ui_.ListView1->viewport();
+        const QPoint point = CentreOf(position);
+        QTest::mousePress(viewport, Qt::RightButton, {}, point);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &event);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, point);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // The Menu key: the desktop sends the focused list a menu event of the keyboard.
+    QMenu* MenuKey() {
+        const QPoint point(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, point,
+                                ui_.ListView1->mapToGlobal(point));
+        QApplication::sendEvent(ui_.ListView1, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    static QStringList Captions(QMenu* menu) {
+        QStringList captions;
+        for (QAction* action : menu->actions()) captions << action->text();
+        return captions;
+    }
+    static QAction* ActionOf(QMenu* menu, const QString& caption) {
+        for (QAction* action : menu->actions())
+            if (action->text() == caption) return action;
+        return nullptr;
+    }
+
+    QTemporaryDir temp_, sources_, out_, config_;
+    testing::SpinningDialogs dialogs_{30};
+    SettingsStore settings_{config_.filePath(QStringLiteral("Corvane.ini"))};
+    std::unique_ptr<Form1> form_;
+    Form1Controls ui_;
+    QList<QUrl> opened_;
+    QStringList shownInFolder_;
+};
+
+TEST_F(PreviewTest, SpaceReturnAndTheMenuOpenItWhileDeleteAndDoubleClickStillRemove) {
+    const QString a = Source("a.png", testing::SmallPicture());
+    const QString b = Source("b.png", testing::SmallPicture());
+    const QString c = Source("c.png", testing::SmallPicture());
+    Add({a, b, c});
+
+    OpenPreviewOn(1);
+    EXPECT_TRUE(Preview()->isVisible());
+    EXPECT_EQ(Preview()->source(), a);
+    Preview()->close();
+    ui_.ListView1->SelectPosition(2);
+    QTest::keyClick(ui_.ListView1, Qt::Key_Return);
+    EXPECT_TRUE(Preview()->isVisible());
+    EXPECT_EQ(Preview()->source(), b);
+    Preview()->close();
+
+    QMenu* menu = RightClick(3);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Captions(menu), QStringList({"Preview"})) << "no result exists yet";
+    ActionOf(menu, QStringLiteral("Preview"))->trigger();
+    menu->close();
+    EXPECT_EQ(Preview()->source(), c);
+    Preview()->close();
+    // The press that opened the menu carries nothing afterwards.
+    QTest::mouseMove(ui_.ListView1->viewport(), CentreOf(1));
+    EXPECT_EQ(form_->fileList().texts(), QStringList({a, b, c}));
+
+    ui_.ListView1->SelectPosition(1);
+    menu = MenuKey();
+    ASSERT_NE(menu, nullptr);
+    ActionOf(menu, QStringLiteral("Preview"))->trigger();
+    menu->close();
+    EXPECT_EQ(Preview()->source(), a);
+
+    QTest::keyClick(ui_.ListView1, Qt::Key_Delete);
+    EXPECT_EQ(form_->fileList().texts(), QStringList({b, c}));
+    QTest::mouseClick(ui_.ListView1->viewport(), Qt::LeftButton, {}, CentreOf(2));
+    QTest::mouseDClick(ui_.ListView1->viewport(), Qt::LeftButton, {}, CentreOf(2));
+    EXPECT_EQ(form_->fileList().texts(), QStringList({b}));
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(PreviewTest, TheMenuOpensAndShowsTheResultOnceItExists) {
+    const QString a = Source("a.png", testing::SmallPicture());
+    Add({a});
+    Convert();
+    const QString result = out_.filePath(QStringLiteral("a.txt"));
+    ASSERT_TRUE(QFile::exists(result));
+
+    QMenu* menu = RightClick(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Captions(menu), QStringList({"Preview", "Open Result", "Show Result in Folder"}));
+    ActionOf(menu, QStringLiteral("Open Result"))->trigger();
+    ActionOf(menu, QStringLiteral("Show Result in Folder"))->trigger();
+    menu->close();
+    EXPECT_EQ(opened_, QList<QUrl>({QUrl::fromLocalFile(result)}));
+    EXPECT_EQ(shownInFolder_, QStringList({result}));
+
+    ui_.Option5->click();  // results beside the source now: none there yet
+    menu = RightClick(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Captions(menu), QStringList({"Preview"}));
+    menu->close();
+}
+
+// The preview's text is the result the run writes with the same choices, and follows the ramp box
+// as it is typed in, the size choice, and the current entry.
+TEST_F(PreviewTest, FollowsTheRampTheSizeAndTheCurrentEntry) {
+    settings_.SaveSetting(SettingKey::PreviewView, QStringLiteral("Actual"));
+    const QString small = Source("small.png", testing::SmallPicture());
+    const QString gradient = Source("gradient.png", Gradient(61, 45));
+    Add({small, gradient});
+    OpenPreviewOn(1);
+    EXPECT_EQ(Shown().document().text, testing::kSmallPictureText);
+
+    TypeRamp(QStringLiteral(" #"));
+    Settle();
+    // Black and grey 128 lie on the dark side of " #", white on the light side.
+    EXPECT_EQ(Shown().document().text, QByteArray("# \r\n #\r\n\r\n"));
+
+    QTest::keyClick(ui_.ListView1, Qt::Key_Down);
+    Settle();
+    EXPECT_EQ(Preview()->source(), gradient);
+    TypeRamp(kRamp);
+    for (QRadioButton* size : {ui_.Option2, ui_.Option3, ui_.Option1}) {
+        size->click();
+        Settle();
+        Convert();
+        EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")))
+            << size->text().toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Preview()->settled(); }));
+    EXPECT_EQ(dialogs_.messageTexts(), QStringList({"Done.", "Done.", "Done."}));
+}
+
+TEST_F(PreviewTest, FitKeepsThePicturesProportionsAtTheWindowsWidth) {
+    Add({Source("wide.png", Gradient(400, 300))});
+    OpenPreviewOn(1);
+    ASSERT_EQ(Preview()->view(), PreviewWindow::View::Fit);
+    for (const int width : {500, 900}) {
+        Preview()->resize(width, 400);
+        Settle();
+        const QSize expected =
+            FitColumnsAndRows({400, 300}, Shown().viewport()->width(), Shown().cellSize());
+        EXPECT_EQ(QSize(Shown().columns(), Shown().rows()), expected) << width;
+        EXPECT_EQ(Shown().document().text.count('\n'), expected.height() + 1);
+    }
+    ui_.Option3->click();  // a quarter: 100 x 75 keeps the shape, and so the rows
+    Settle();
+    EXPECT_EQ(QSize(Shown().columns(), Shown().rows()),
+              FitColumnsAndRows({100, 75}, Shown().viewport()->width(), Shown().cellSize()));
+}
+
+TEST_F(PreviewTest, ADamagedPictureShowsItsReasonInsideThePreview) {
+    const QString damaged = sources_.filePath(QStringLiteral("damaged.png"));
+    testing::WriteFileBytes(damaged, QByteArray("\x89PNG\r\n\x1a\n but nothing more"));
+    Add({damaged});
+    OpenPreviewOn(1);
+    EXPECT_FALSE(Shown().message().isEmpty());
+    EXPECT_EQ(Shown().rows(), 0);
+    TypeRamp(QStringLiteral(" .:#"));
+    Settle();
+    EXPECT_FALSE(Shown().message().isEmpty());
+    EXPECT_TRUE(dialogs_.messages.empty()) << "no box for the picture, at any keystroke";
+}
+
+// A 3 x 2 picture renders as one row of two characters: blue (sum 255, darker than the middle of
+// " #") and white.
+class PreviewExportTest : public PreviewTest {
+protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        settings_.SaveSetting(SettingKey::PreviewView, QStringLiteral("Actual"));
+        ui_.Combo1->setEditText(QStringLiteral(" #"));
+        Add({Source("tiny.png", MakePicture(3, 2, {{1, 1, kBlue}}))});
+        OpenPreviewOn(1);
+        ASSERT_EQ(Shown().document().text, QByteArray("# \r\n\r\n"));
+    }
+    QString SaveWith(void (PreviewWindow::*save)(), const QString& name) {
+        const QString path = out_.filePath(name);
+        dialogs_.saveAnswers.enqueue(path);
+        (Preview()->*save)();
+        return path;
+    }
+};
+
+TEST_F(PreviewExportTest, TextAndHtmlAreWrittenWhereTheUserChose) {
+    EXPECT_EQ(ReadFileBytes(SaveWith(&PreviewWindow::SaveAsText, "art.txt")),
+              QByteArray("# \r\n\r\n"));
+    EXPECT_EQ(ReadFileBytes(SaveWith(&PreviewWindow::SaveAsHtml, "art.html")),
+              QByteArray("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                         "<title>tiny.png</title>\n"
+                         "<style>body{background:#ffffff;margin:0}"
+                         "pre{font-family:monospace;line-height:1;margin:0}</style>\n"
+                         "</head>\n<body><pre>\n"
+                         "<span style=\"color:#0000ff\">#</span>"
+                         "<span style=\"color:#ffffff\"> </span>\n"
+                         "</pre></body>\n</html>\n"));
+    ASSERT_EQ(dialogs_.savePrompts.size(), 2u);
+    EXPECT_EQ(dialogs_.savePrompts[0].suggestedPath, sources_.filePath("tiny.txt"));
+    EXPECT_EQ(dialogs_.savePrompts[1].suggestedPath, sources_.filePath("tiny.html"));
+
+    Preview()->SaveAsHtml();  // cancelled: nothing written, nothing said
+    EXPECT_EQ(testing::EntriesOf(out_.path()), QStringList({"art.html", "art.txt"}));
+    EXPECT_TRUE(dialogs_.messages.empty());
+
+    Preview()->CopyText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("# \n\n"));
+}
+
+// The PNG is the art drawn cell by cell: two cells wide, one high; the first holds a blue (or,
+// monochrome, black) character, the second a blank.
+TEST_F(PreviewExportTest, PngIsTheArtAtTheCurrentSizeColouredOrNot) {
+    for (const bool coloured : {true, false}) {
+        Preview()->SetColoured(coloured);
+        const QImage png(SaveWith(&PreviewWindow::SaveAsPng, coloured ? "c.png" : "m.png"));
+        const QSize cell = Shown().cellSize();
+        ASSERT_EQ(png.size(), QSize(2 * cell.width(), cell.height()));
+        bool inked = false;
+        for (int y = 0; y < cell.height(); ++y) {
+            for (int x = 0; x < png.width(); ++x) {
+                const QColor pixel = png.pixelColor(x, y);
+                if (x >= cell.width()) {
+                    EXPECT_EQ(pixel, QColor(Qt::white)) << x << "," << y;
+                } else if (pixel != QColor(Qt::white)) {
+                    inked = true;
+                    EXPECT_EQ(pixel.red(), pixel.green());
+                    if (coloured) {
+                        EXPECT_GT(pixel.blue(), pixel.red());
+                    } else {
+                        EXPECT_EQ(pixel.blue(), pixel.red());
+                    }
+                }
+            }
+        }
+        EXPECT_TRUE(inked) << "the character was drawn";
+    }
+    Preview()->glyphView().SetPointSize(Shown().pointSize() * 2);
+    const QImage larger(SaveWith(&PreviewWindow::SaveAsPng, "larger.png"));
+    EXPECT_EQ(larger.size(), QSize(2 * Shown().cellSize().width(), Shown().cellSize().height()));
+}
+
+// The preview's place, view and colour come back the next time, under keys of its own.
+TEST_F(PreviewTest, RemembersItsPlaceViewAndColour) {
+    Add({Source("a.png", testing::SmallPicture())});
+    OpenPreviewOn(1);
+    Preview()->resize(640, 480);
+    Preview()->SetView(PreviewWindow::View::Actual);
+    Preview()->SetColoured(false);
+    form_->close();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::PreviewView), QStringLiteral("Actual"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::PreviewColour), QStringLiteral("False"));
+    EXPECT_TRUE(settings_.GetSetting(SettingKey::PreviewGeometry).endsWith(",640,480"));
+
+    PreviewWindow again(dialogs_, settings_);
+    EXPECT_EQ(again.view(), PreviewWindow::View::Actual);
+    EXPECT_FALSE(again.glyphView().coloured());
+    EXPECT_EQ(again.size(), QSize(640, 480));
+}
+
+}  // namespace
+}  // namespace glyphcaster

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "convert/previewrenderer.h"
+#include "support/pictures.h"
+
+namespace glyphcaster {
+namespace {
+
+struct FitCase {
+    QSize picture;
+    int width;
+    QSize cell;
+    QSize expected;  // columns x rows, worked out by hand below
+};
+
+// Columns: the whole cells in the width. Rows: columns x height / width / (cell height / cell
+// width), rounded, at least one.
+TEST(FitColumnsAndRows, KeepsThePicturesProportionsWithTheCellsOwn) {
+    const FitCase cases[] = {
+        // 800 / 8 = 100 columns; 100 x 3000 / 4000 / 2 = 37.5, rounded up to 38.
+        {{4000, 3000}, 800, {8, 16}, {100, 38}},
+        // 805 / 7 = 115; 115 x 480 / 640 / 2 = 43.125 -> 43.
+        {{640, 480}, 805, {7, 14}, {115, 43}},
+        // A tall picture: 300 / 10 = 30; 30 x 1000 / 100 / 2 = 150.
+        {{100, 1000}, 300, {10, 20}, {30, 150}},
+        // Cells 13 / 6 times taller than wide: 600 / 6 = 100; 100 x 6 / 13 = 46.15 -> 46.
+        {{1000, 1000}, 600, {6, 13}, {100, 46}},
+        // Square cells keep the picture's own shape: 50 x 200 / 400 = 25.
+        {{400, 200}, 500, {10, 10}, {50, 25}},
+        // Narrower than one cell, and a strip that would round to no rows: one of each.
+        {{2, 1}, 5, {10, 20}, {1, 1}},
+    };
+    for (const FitCase& c : cases) {
+        EXPECT_EQ(FitColumnsAndRows(c.picture, c.width, c.cell), c.expected)
+            << c.picture.width() << "x" << c.picture.height() << " in " << c.width;
+    }
+}
+
+class PreviewRendererTest : public ::testing::Test {
+protected:
+    QString Source(const QString& name, const QImage& picture) {
+        const QString path = folder_.filePath(name);
+        testing::SavePng(picture, path);
+        return path;
+    }
+    static PreviewRequest Request(const QString& source, const QString& ramp) {
+        PreviewRequest request;
+        request.source = source;
+        request.ramp = ramp;
+        return request;
+    }
+
+    QTemporaryDir folder_;
+    PreviewRenderer renderer_;
+    QSignalSpy rendered_{&renderer_, &PreviewRenderer::rendered};
+};
+
+// Of requests made while one is drawn, only the last is shown; the one being drawn is dropped.
+TEST_F(PreviewRendererTest, OnlyTheNewestRequestIsShown) {
+    const QString small = Source("small.png", testing::SmallPicture());
+    renderer_.Request(Request(small, QStringLiteral(" .:+H#W@")));
+    renderer_.Request(Request(small, QStringLiteral(" x")));
+    renderer_.Request(Request(small, QStringLiteral(" #")));
+    ASSERT_TRUE(rendered_.wait(10'000));
+    EXPECT_FALSE(rendered_.wait(300)) << "an older request was shown too";
+    ASSERT_EQ(rendered_.size(), 1);
+    const auto result = rendered_.at(0).at(0).value<PreviewResult>();
+    EXPECT_EQ(result.request.ramp, QStringLiteral(" #"));
+    // Black and grey 128 are darker than the middle of " #"; white is not.
+    EXPECT_EQ(result.coloured.value().text, QByteArray("# \r\n #\r\n\r\n"));
+}
+
+// The picture read for one request serves the next unless the file changed meanwhile.
+TEST_F(PreviewRendererTest, AChangedFileIsReadAgain) {
+    const QString path = Source("p.png", testing::SmallPicture());
+    renderer_.Request(Request(path, QStringLiteral(" #")));
+    ASSERT_TRUE(rendered_.wait(10'000));
+    testing::SavePng(testing::MakePicture(3, 2, {{1, 1, qRgb(0, 0, 0)}}), path);
+    renderer_.Request(Request(path, QStringLiteral(" #")));
+    ASSERT_TRUE(rendered_.wait(10'000));
+    EXPECT_EQ(rendered_.at(1).at(0).value<PreviewResult>().coloured.value().text,
+              QByteArray("# \r\n\r\n"));
+}
+
+TEST_F(PreviewRendererTest, APictureThatCannotBeReadGivesItsReason) {
+    const QString missing = folder_.filePath(QStringLiteral("gone.png"));
+    renderer_.Request(Request(missing, QStringLiteral(" #")));
+    ASSERT_TRUE(rendered_.wait(10'000));
+    const auto result = rendered_.at(0).at(0).value<PreviewResult>();
+    ASSERT_FALSE(result.coloured);
+    EXPECT_FALSE(result.coloured.failure().isEmpty());
+}
+
+}  // namespace
+}  // namespace glyphcaster
