@@ -160,6 +160,12 @@ void Form1::PushButton7_Click() {
 }
 
 // Closing the window ends the program at once, also in the middle of a run.
+void Form1::AddCommandLinePaths(const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    if (!urls.isEmpty()) AddDroppedPaths(dialogs_, *filler_, urls);
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
     job_->Abort();
     filler_->Abort();

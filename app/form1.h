@@ -61,6 +61,10 @@ public:
     // one runs.
     void Form_Load();
 
+    // Files and folders named on the command line (or by a file manager's "Open With"), added to
+    // the list as a drop adds them.
+    void AddCommandLinePaths(const QStringList& paths);
+
     // The commands of the design's buttons.
     void PushButton1_Click();
     void PushButton2_Click();

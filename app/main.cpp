@@ -1,13 +1,31 @@
 #include <QApplication>
+#include <QDir>
+#include <cstdio>
 
+#include "app/commandline.h"
 #include "app/form1.h"
 #include "app/qtdialogs.h"
+#include "buildconfig.h"
 #include "common/settingsstore.h"
 
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const glyphcaster::WindowRequest request = glyphcaster::ParseWindowCommandLine(arguments);
+    if (request == glyphcaster::WindowRequest::Help) {
+        std::fputs(glyphcaster::WindowHelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (request == glyphcaster::WindowRequest::Version) {
+        std::printf("glyphcaster %s\n", glyphcaster::buildconfig::kVersion);
+        return 0;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glyphcaster"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QApplication::setApplicationVersion(QString::fromLatin1(glyphcaster::buildconfig::kVersion));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Glyphcaster"));
 
     glyphcaster::QtDialogs dialogs;
     glyphcaster::SettingsStore settings;
@@ -16,5 +34,7 @@ int main(int argc, char* argv[]) {
     dialogs.setOwner(&window);
     window.Form_Load();
     window.show();
+    window.AddCommandLinePaths(
+        glyphcaster::WindowPaths(QCoreApplication::arguments(), QDir::currentPath()));
     return application.exec();
 }

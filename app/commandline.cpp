@@ -1,0 +1,60 @@
+#include "app/commandline.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace glyphcaster {
+
+namespace {
+const QString kEndOfOptions = QStringLiteral("--");
+
+bool IsOption(const QString& argument) {
+    return argument.size() > 1 && argument.startsWith(u'-');
+}
+}  // namespace
+
+WindowRequest ParseWindowCommandLine(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == kEndOfOptions) break;
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return WindowRequest::Help;
+        if (argument == QLatin1String("--version")) return WindowRequest::Version;
+    }
+    return WindowRequest::Run;
+}
+
+QStringList WindowPaths(const QStringList& arguments, const QString& workingFolder) {
+    QStringList paths;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments.mid(1)) {
+        if (!optionsEnded && argument == kEndOfOptions) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && IsOption(argument)) continue;  // the toolkit's, already applied
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        paths << QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
+    }
+    return paths;
+}
+
+QString WindowHelpText() {
+    return QStringLiteral(
+        "Usage: glyphcaster [OPTION]... [FILE|FOLDER]...\n"
+        "Gathers pictures in a list and turns each into a text-art file, one character per\n"
+        "pixel, with a choice of size, a ramp of characters and where results go.\n"
+        "\n"
+        "Files and folders given are added to the list as dropping them on it adds them: a\n"
+        "folder is searched through its whole tree. Every choice is remembered per user in\n"
+        "~/.config/Corvane.ini, section [Glyphcaster].\n"
+        "\n"
+        "  -h, --help     show this help\n"
+        "      --version  show the version\n"
+        "  --             every argument after this is a file or folder\n"
+        "\n"
+        "The toolkit's own options (-platform, -style and the like) are accepted too.\n"
+        "The same conversion runs from a shell as glyphcaster-cli.\n");
+}
+
+}  // namespace glyphcaster

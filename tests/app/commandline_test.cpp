@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/commandline.h"
+#include "app/form1.h"
+#include "buildconfig.h"
+#include "support/pictures.h"
+#include "support/scripteddialogs.h"
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+TEST(WindowCommandLine, HelpAndVersionAreAskedForBeforeAnyPath) {
+    const std::pair<QStringList, WindowRequest> cases[] = {
+        {{"glyphcaster"}, WindowRequest::Run},
+        {{"glyphcaster", "a.png", "--help"}, WindowRequest::Help},
+        {{"glyphcaster", "-h"}, WindowRequest::Help},
+        {{"glyphcaster", "--version", "a.png"}, WindowRequest::Version},
+        {{"glyphcaster", "-platform", "offscreen", "a.png"}, WindowRequest::Run},
+        {{"glyphcaster", "--", "--help"}, WindowRequest::Run},  // a file named "--help"
+    };
+    for (const auto& [arguments, expected] : cases)
+        EXPECT_EQ(ParseWindowCommandLine(arguments), expected) << arguments.join(' ').toStdString();
+}
+
+TEST(WindowCommandLine, PathsAreMadeWholeFromTheWorkingFolder) {
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{"glyphcaster"}, {}},
+        {{"glyphcaster", "a.png", "sub/../b.jpg"}, {"/home/u/a.png", "/home/u/b.jpg"}},
+        {{"glyphcaster", "/srv/pictures", "file:///tmp/my%20photo.jpg"},
+         {"/srv/pictures", "/tmp/my photo.jpg"}},
+        // Options left over are the toolkit's; after "--" everything is a path.
+        {{"glyphcaster", "-reverse", "x.png", "--", "-odd.png"},
+         {"/home/u/x.png", "/home/u/-odd.png"}},
+    };
+    for (const auto& [arguments, expected] : cases)
+        EXPECT_EQ(WindowPaths(arguments, QStringLiteral("/home/u")), expected)
+            << arguments.join(' ').toStdString();
+}
+
+// Both answers come before the toolkit starts: they work with no display at all.
+TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    const QString path = QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster");
+    program.start(path, {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(),
+              QByteArray("glyphcaster ") + buildconfig::kVersion + "\n");
+    program.start(path, {QStringLiteral("--help")});
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().startsWith("Usage: glyphcaster [OPTION]..."));
+}
+
+// What "Open With" in a file manager gives the window: a picture and a folder, listed as a drop
+// lists them (the folder through its tree).
+TEST(WindowCommandLine, TheWindowListsTheFilesAndFoldersItIsGiven) {
+    QTemporaryDir config, pictures;
+    testing::SavePng(testing::SmallPicture(), pictures.filePath("one.png"));
+    QDir(pictures.path()).mkpath("tree/deeper");
+    testing::WriteFileBytes(pictures.filePath("tree/deeper/two.jpg"), "x");
+    testing::ScriptedDialogs dialogs;
+    SettingsStore settings(config.filePath(QStringLiteral("Corvane.ini")));
+    Form1 form(dialogs, settings, Form1Options(GLYPHCASTER_PROGRAM_DIR));
+    form.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
+    form.show();
+    form.AddCommandLinePaths(WindowPaths(
+        {"glyphcaster", "one.png", QUrl::fromLocalFile(pictures.filePath("tree")).toString()},
+        pictures.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fileList().Count() == 2; }, 10'000));
+    EXPECT_EQ(form.fileList().texts(), QStringList({pictures.filePath("one.png"),
+                                                    pictures.filePath("tree/deeper/two.jpg")}));
+}
+
+}  // namespace
+}  // namespace glyphcaster
