@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Glyphcaster"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(glyphcaster::buildconfig::kVersion));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Glyphcaster"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.glyphcaster"));
 
     glyphcaster::QtDialogs dialogs;
     glyphcaster::SettingsStore settings;
