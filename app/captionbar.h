@@ -17,7 +17,7 @@ public:
     }
 
     void setCaption(const QString& caption) {
-        caption_ = caption;
+        TakeCaption(caption);
         update();
     }
     const QString& caption() const { return caption_; }
@@ -27,7 +27,7 @@ public:
     // toolkit's bar repaints at once on every value, which in a run of small pictures costs the
     // window a paint per picture, hundreds a second, where the eye sees a few dozen.
     void Show(int value, const QString& caption) {
-        caption_ = caption;
+        TakeCaption(caption);
         if (!paintDue_.isActive()) {
             setUpdatesEnabled(false);  // re-enabled by the timer, which asks for one paint
             paintDue_.start();
@@ -35,8 +35,26 @@ public:
         setValue(value);
     }
 
+    // What the bar is for, as a screen reader names it; the caption (the picture's name) is
+    // named after it, since the toolkit reads a bar's value as a number only.
+    void setAccessibleTitle(const QString& title) {
+        title_ = title;
+        NameForAssistiveTools();
+    }
+
 private:
+    void TakeCaption(const QString& caption) {
+        if (caption == caption_) return;
+        caption_ = caption;
+        NameForAssistiveTools();
+    }
+    void NameForAssistiveTools() {
+        if (title_.isEmpty()) return;
+        setAccessibleName(caption_.isEmpty() ? title_ : title_ + QStringLiteral(": ") + caption_);
+    }
+
     static constexpr int kPaintIntervalMs = 25;
+    QString title_;
     QString caption_;
     QTimer paintDue_;
 };

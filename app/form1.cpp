@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 #include "app/captionbar.h"
 #include "app/colouredtextview.h"
@@ -76,6 +79,9 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
         [this] { return optionControls_->Read(); }, settingsOfJob);
     ConnectCommands();
     ConnectJob();
+    // Decided before the window is first shown: the style sheet's fonts and colours reach the
+    // controls when they are first polished, which must happen in their final places.
+    if (const QScreen* screen = this->screen()) FitToScreen(screen->availableGeometry());
 }
 
 Form1::~Form1() = default;
@@ -97,12 +103,9 @@ void Form1::ConnectCommands() {
 // The job tells, the window shows. Reports and messages are modal: the job waits for them.
 void Form1::ConnectJob() {
     connect(job_.get(), &ConversionJob::busyChanged, this, &Form1::HoldBusyForJob);
-    connect(job_.get(), &ConversionJob::batchProgress, this,
-            [this](int value, const QString& caption) {
-                ui_.ProgressBar1->setValue(value);
-                ui_.ProgressBar1->setCaption(caption);
-            });
-    connect(job_.get(), &ConversionJob::pictureProgress, ui_.ProgressBar2, &QProgressBar::setValue);
+    connect(job_.get(), &ConversionJob::batchProgress, ui_.ProgressBar1, &CaptionBar::Show);
+    connect(job_.get(), &ConversionJob::pictureProgress, this,
+            [this](int value) { ui_.ProgressBar2->Show(value, ui_.ProgressBar2->caption()); });
     connect(job_.get(), &ConversionJob::rendered, ui_.RichTextBox1, &ColouredTextView::Show);
     connect(job_.get(), &ConversionJob::failed, this, &Form1::ShowJobFailure);
     connect(job_.get(), &ConversionJob::message, this, &Form1::ShowPlainMessage);
@@ -176,9 +179,54 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::CentreOnScreen() {
     const QScreen* screen = this->screen();
     if (!screen) return;
+    const QRect available = screen->availableGeometry();
     QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    frame.moveCenter(available.center());
+    // A window as large as the screen keeps its title bar on it.
+    move(qMax(frame.left(), available.left()), qMax(frame.top(), available.top()));
+}
+
+void Form1::FitToScreen(const QRect& available) {
+    if (scroller_ || (available.width() >= width() && available.height() >= height())) return;
+    // Room for the title bar too: its height is known once the window is on screen, so until
+    // then the style's guess serves. Where the layout must scroll down, the window grows by the
+    // scroll bar, if it can, so that it need not scroll across as well.
+    const int titleBar =
+        qMax(frameGeometry().height() - height(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const int height = qMin(this->height(), available.height() - titleBar);
+    const int scrollBar =
+        height < this->height() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    ShowInsideScrollingArea(QSize(qMin(width() + scrollBar, available.width()), height));
+}
+
+// The controls move onto one canvas of the window's own size inside the scrolling area, in their
+// places; the window takes the size that fits. The keyboard focus is kept in sight.
+void Form1::ShowInsideScrollingArea(const QSize& fitted) {
+    auto* canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("Form1Canvas"));
+    canvas->setFixedSize(size());
+    // The window's font and colours, which the controls had from the window itself.
+    canvas->setFont(font());
+    canvas->setPalette(palette());
+    canvas->setAutoFillBackground(true);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow()) continue;
+        const bool shown = !child->isHidden();
+        child->setParent(canvas);
+        child->setVisible(shown);
+    }
+    scroller_ = new QScrollArea(this);
+    scroller_->setObjectName(QStringLiteral("Form1Scroller"));
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    scroller_->setWidget(canvas);
+    setFixedSize(fitted);
+    scroller_->setGeometry(rect());
+    scroller_->show();
+    ApplyTabOrder(this, ui_);
+    connect(qApp, &QApplication::focusChanged, scroller_, [this, canvas](QWidget*, QWidget* now) {
+        if (now && canvas->isAncestorOf(now)) scroller_->ensureWidgetVisible(now);
+    });
 }
 
 void Form1::showEvent(QShowEvent* event) {

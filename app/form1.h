@@ -14,6 +14,8 @@
 #include "filelist/listfiller.h"
 #include "samples/samples.h"
 
+class QScrollArea;
+
 namespace glyphcaster {
 
 class EntryActions;
@@ -65,6 +67,10 @@ public:
     // the list as a drop adds them.
     void AddCommandLinePaths(const QStringList& paths);
 
+    // On a screen whose free area cannot hold the window (a laptop at 150 or 200 % scaling), the
+    // unchanged layout is shown inside a scrolling area that fits; otherwise nothing changes.
+    void FitToScreen(const QRect& available);
+
     // The commands of the design's buttons.
     void PushButton1_Click();
     void PushButton2_Click();
@@ -89,6 +95,7 @@ private:
     void RestoreOptions(class ReportingSteps& steps);
     void RestoreOutputFolder();
     void CentreOnScreen();
+    void ShowInsideScrollingArea(const QSize& fitted);
 
     Dialogs& dialogs_;
     SettingsStore& settings_;
@@ -105,6 +112,7 @@ private:
     ReturnClicks returnClicks_;
     bool jobHoldsBusy_ = false;
     bool centred_ = false;
+    QScrollArea* scroller_ = nullptr;  // only on a screen too small for the window
 };
 
 }  // namespace glyphcaster

@@ -163,15 +163,35 @@ void ApplyLayoutColours(QWidget* window, const Form1Controls& c) {
     }
 }
 
-// The design's tab order; frames, progress bars and the hidden working elements take no focus.
-void SetTabOrder(QWidget* window, const Form1Controls& c) {
+// What a screen reader says for the controls whose caption does not say it all. A bar's value
+// and caption (the picture's name) are read from the bar itself.
+void DescribeForAssistiveTools(const Form1Controls& c) {
+    c.ListView1->setAccessibleName(QStringLiteral("Pictures to convert"));
+    c.ListView1->setAccessibleDescription(QStringLiteral(
+        "One picture per line. Delete or a double-click removes the selected one; Space or Return "
+        "previews it; the Menu key shows what else can be done with it."));
+    c.Combo1->setAccessibleName(QStringLiteral("Characters, lightest first"));
+    c.Combo1->setAccessibleDescription(QStringLiteral(
+        "Each pixel becomes one of these characters, the first for the lightest pixels and the "
+        "last for the darkest. Pick a ramp or type your own."));
+    c.Text1->setAccessibleName(QStringLiteral("Output folder"));
+    c.PushButton7->setAccessibleName(QStringLiteral("Choose the output folder"));
+    c.ProgressBar1->setAccessibleTitle(QStringLiteral("Progress of the run"));
+    c.ProgressBar1->setAccessibleDescription(
+        QStringLiteral("How many of the listed pictures are done; names the current one."));
+    c.ProgressBar2->setAccessibleTitle(QStringLiteral("Progress of the current picture"));
+    c.ProgressBar2->setAccessibleDescription(
+        QStringLiteral("How much of the current picture is drawn."));
+}
+}  // namespace
+
+void ApplyTabOrder(QWidget* window, const Form1Controls& c) {
     const QList<QWidget*> order = {c.ListView1,   c.Option1,     c.Option2,     c.Option3,
                                    c.Combo1,      c.PushButton4, c.PushButton2, c.PushButton1,
                                    c.PushButton3, c.PushButton5, c.Option5,     c.Option4,
                                    c.Text1,       c.PushButton7};
     for (qsizetype i = 1; i < order.size(); ++i) window->setTabOrder(order.at(i - 1), order.at(i));
 }
-}  // namespace
 
 Form1Controls CreateForm1Controls(QWidget* window) {
     window->setObjectName(QStringLiteral("Form1"));
@@ -186,7 +206,8 @@ Form1Controls CreateForm1Controls(QWidget* window) {
     const QFont buttonFont = ArialBold(11.25);
     for (QPushButton* button : Buttons(c)) button->setFont(buttonFont);
     ApplyLayoutColours(window, c);
-    SetTabOrder(window, c);
+    ApplyTabOrder(window, c);
+    DescribeForAssistiveTools(c);
     return c;
 }
 

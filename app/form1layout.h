@@ -54,6 +54,9 @@ struct Form1Controls {
 // and cannot be resized; the picture holder and the coloured view lie beyond its right edge.
 Form1Controls CreateForm1Controls(QWidget* window);
 
+// The design's tab order; frames, progress bars and the hidden working elements take no focus.
+void ApplyTabOrder(QWidget* window, const Form1Controls& controls);
+
 // Fills the window, its frames and its option buttons with a background colour and writes their
 // captions in the matching text colour; an extra style sheet (the skin) goes after.
 void SetFrameColours(QWidget* window, const QColor& background, const QColor& text,

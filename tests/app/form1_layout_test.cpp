@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
@@ -10,6 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 #include <cmath>
@@ -249,8 +253,13 @@ TEST_F(Form1Layout, ReturnClicksTheFocusedButton) {
 }
 
 // Tab moves the focus from control to control in the design's order, and round again. A group of
-// option buttons is one stop (the arrow keys choose within it), as on every desktop.
-TEST_F(Form1Layout, TabMovesAlongTheDesignsOrder) {
+// option buttons is one stop (the arrow keys choose within it), as on every desktop. The same
+// holds when a small screen shows the window inside a scrolling area.
+class TabOrder : public Form1Layout, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TabOrder, TabMovesAlongTheDesignsOrder) {
+    const bool smallScreen = GetParam();
+    if (smallScreen) form_.FitToScreen(QRect(0, 0, 500, 300));
     const Form1Controls ui = testing::Ui(form_);
     form_.show();
     QApplication::setActiveWindow(&form_);
@@ -279,6 +288,85 @@ TEST_F(Form1Layout, TabMovesAlongTheDesignsOrder) {
     QTest::keyClick(ui.Option1, Qt::Key_Down);
     EXPECT_TRUE(ui.Option2->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), ui.Option2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TabOrder, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Small" : "Large"; });
+
+// 536 x 599 fits an 800 x 600 screen; at 200 % a 1280 x 1024 screen offers 640 x 512, minus a
+// panel. There the layout keeps every place and size inside a scrolling area the window's new
+// size, which leaves room for the title bar, and the focus stays in sight.
+TEST_F(Form1Layout, OnAScreenTooSmallTheUnchangedLayoutScrolls) {
+    form_.FitToScreen(QRect(0, 0, 800, 600));
+    EXPECT_EQ(form_.size(), QSize(536, 599));
+    EXPECT_EQ(form_.findChild<QScrollArea*>(), nullptr) << "nothing changes where it fits";
+
+    form_.FitToScreen(QRect(0, 24, 640, 488));
+    auto* scroller = form_.findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(form_.width(), 536 + form_.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    EXPECT_LT(form_.height(), 488);
+    EXPECT_GT(form_.height(), 400);
+    EXPECT_EQ(scroller->widget()->size(), QSize(536, 599));
+
+    for (const Placement& placement : kPlacements)
+        EXPECT_EQ(Control(placement.name)->geometry(), placement.pixels) << placement.name;
+
+    form_.show();
+    QApplication::setActiveWindow(&form_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << "no scrolling across";
+    EXPECT_EQ(Control("Option1")->font(), form_.font()) << "the window's font stays";
+    EXPECT_EQ(Control("Frame1")->palette().color(QPalette::Window), QColor(Qt::white));
+    const Form1Controls ui = testing::Ui(form_);
+    ui.PushButton2->setFocus();
+    QApplication::processEvents();
+    const QRect seen(QPoint(0, scroller->verticalScrollBar()->value()),
+                     scroller->viewport()->size());
+    EXPECT_TRUE(seen.contains(ui.PushButton2->geometry())) << "Start Converting in sight";
+    ui.ListView1->setFocus();
+    EXPECT_EQ(scroller->verticalScrollBar()->value(), 0);
+}
+
+// A screen reader names the controls whose caption does not say it all, and reads each bar's
+// value and caption.
+TEST_F(Form1Layout, AssistiveToolsNameEveryControlAndReadTheBars) {
+    const Form1Controls ui = testing::Ui(form_);
+    form_.show();
+    const std::pair<QWidget*, const char*> named[] = {
+        {ui.ListView1, "Pictures to convert"},
+        {ui.Text1, "Output folder"},
+        {ui.PushButton7, "Choose the output folder"},
+        {ui.ProgressBar1, "Progress of the run: Progress Bar"},
+        {ui.ProgressBar2, "Progress of the current picture: Progress Bar"},
+        {ui.PushButton2, "Start Converting"},
+        {ui.Option2, "Reduce image dimensions in half and convert to ASCII"},
+    };
+    for (const auto& [control, name] : named) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << name;
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+    for (QWidget* described :
+         {static_cast<QWidget*>(ui.ListView1), static_cast<QWidget*>(ui.Combo1),
+          static_cast<QWidget*>(ui.ProgressBar1), static_cast<QWidget*>(ui.ProgressBar2)}) {
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(described)
+                         ->text(QAccessible::Description)
+                         .isEmpty())
+            << described->objectName().toStdString();
+    }
+    ui.ProgressBar1->Show(40, QStringLiteral("photo.jpg"));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(ui.ProgressBar1);
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 40);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 100);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Progress of the run: photo.jpg"));
+    // On this desktop the toolkit names an editable box by its text; the box's purpose is its
+    // description.
+    ui.Combo1->setEditText(QStringLiteral(" .:#"));
+    QAccessibleInterface* ramp = QAccessible::queryAccessibleInterface(ui.Combo1);
+    EXPECT_EQ(ramp->text(QAccessible::Value), QStringLiteral(" .:#"));
+    EXPECT_TRUE(ramp->text(QAccessible::Description).contains(QStringLiteral("lightest")));
 }
 
 }  // namespace
