@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 namespace glyphcaster {
@@ -153,6 +154,13 @@ void GlyphView::paintEvent(QPaintEvent*) {
     const int lastColumn = qMin(columns_, (x + frame.width()) / cell_.width() + 1);
     DrawCells(frame, QPoint(-x, -y), firstRow, lastRow, firstColumn, lastColumn);
     painter.drawImage(0, 0, frame);
+}
+
+int GlyphView::FitWidth() const {
+    const int room = verticalScrollBar()->isVisible()
+                         ? 0
+                         : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return qMax(1, viewport()->width() - room);
 }
 
 void GlyphView::UpdateScrollBars() {

@@ -34,6 +34,10 @@ public:
     int rows() const { return int(rowStarts_.size()); }
     int columns() const { return columns_; }
 
+    // The width a rendering may take without scrolling across: room is kept for the scroll bar
+    // that a rendering taller than the view brings.
+    int FitWidth() const;
+
     // The whole rendering drawn at the current size, coloured or not; empty when it would take
     // more than maxPixels.
     QImage DrawAll(qint64 maxPixels) const;

@@ -140,7 +140,7 @@ void PreviewWindow::Render() {
     request.ramp = choices_.ramp;
     if (view_ == View::Fit) {
         const QSize cell = glyphs_->cellSize();
-        request.columns = FitColumnsAndRows({1, 1}, glyphs_->viewport()->width(), cell).width();
+        request.columns = FitColumnsAndRows({1, 1}, glyphs_->FitWidth(), cell).width();
         request.cellRatio = CellRatio(cell);
     }
     // A resize that keeps the columns, or choices that change nothing drawn, draw nothing anew.

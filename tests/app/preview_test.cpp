@@ -236,14 +236,16 @@ TEST_F(PreviewTest, FitKeepsThePicturesProportionsAtTheWindowsWidth) {
         Preview()->resize(width, 400);
         Settle();
         const QSize expected =
-            FitColumnsAndRows({400, 300}, Shown().viewport()->width(), Shown().cellSize());
+            FitColumnsAndRows({400, 300}, Shown().FitWidth(), Shown().cellSize());
         EXPECT_EQ(QSize(Shown().columns(), Shown().rows()), expected) << width;
+        EXPECT_LE(Shown().columns() * Shown().cellSize().width(), Shown().viewport()->width())
+            << "no scrolling across";
         EXPECT_EQ(Shown().document().text.count('\n'), expected.height() + 1);
     }
     ui_.Option3->click();  // a quarter: 100 x 75 keeps the shape, and so the rows
     Settle();
     EXPECT_EQ(QSize(Shown().columns(), Shown().rows()),
-              FitColumnsAndRows({100, 75}, Shown().viewport()->width(), Shown().cellSize()));
+              FitColumnsAndRows({100, 75}, Shown().FitWidth(), Shown().cellSize()));
 }
 
 TEST_F(PreviewTest, ADamagedPictureShowsItsReasonInsideThePreview) {
