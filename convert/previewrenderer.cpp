@@ -26,6 +26,11 @@ struct PreviewRenderer::Loaded {
     QDateTime modified;
     qint64 size = -1;
     Outcome<QImage> picture = Outcome<QImage>::Failed(QString());
+    // The last scaling of the picture for a view of some columns: scaling a large photo costs
+    // more than drawing the few characters, and typing in the ramp box changes neither.
+    int columns = 0;
+    double cellRatio = 0;
+    QImage scaled;
 
     bool Serves(const PreviewRequest& request, const QFileInfo& file) const {
         return source == request.source && reduction == request.reduction &&
@@ -73,14 +78,20 @@ void PreviewRenderer::StartNext() {
             work.loaded->size = file.size();
             work.loaded->picture = LoadForRendering({request.source, request.reduction, 0, 2.0});
         }
-        const Outcome<QImage>& picture = work.loaded->picture;
-        if (!picture) {
-            work.result.coloured = Outcome<ColouredText>::Failed(picture.failure());
+        if (!work.loaded->picture) {
+            work.result.coloured = Outcome<ColouredText>::Failed(work.loaded->picture.failure());
             return work;
         }
-        const QImage shown = request.columns > 0 ? ScaledToColumns(picture.value(), request.columns,
-                                                                   request.cellRatio)
-                                                 : picture.value();
+        const QImage picture = work.loaded->picture.value();
+        if (request.columns > 0 && (work.loaded->columns != request.columns ||
+                                    work.loaded->cellRatio != request.cellRatio)) {
+            auto rescaled = std::make_shared<Loaded>(*work.loaded);  // the GUI holds the old one
+            rescaled->columns = request.columns;
+            rescaled->cellRatio = request.cellRatio;
+            rescaled->scaled = ScaledToColumns(picture, request.columns, request.cellRatio);
+            work.loaded = rescaled;
+        }
+        const QImage shown = request.columns > 0 ? work.loaded->scaled : picture;
         QString firstRamp;
         work.result.coloured = RenderColoured(
             shown, [ramp = request.ramp] { return ramp; }, *progress, firstRamp);
