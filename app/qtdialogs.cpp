@@ -1,10 +1,12 @@
 #include "app/qtdialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+
+#include "common/paths.h"
 
 namespace glyphcaster {
 
@@ -89,8 +91,17 @@ QStringList QtDialogs::ChooseFiles(const OpenFilesRequest& request) {
 
 QString QtDialogs::ChooseSaveFile(const QString& title, const QString& suggestedPath,
                                   const QString& filter) {
-    return QFileDialog::getSaveFileName(owner_, CaptionFor(title), suggestedPath,
-                                        QtFilters(filter).join(QStringLiteral(";;")));
+    // Over the window that asks (the preview), and with the suggested name's extension added to
+    // a name typed without one, so a PNG is never saved under a bare name.
+    QWidget* asking = QApplication::activeWindow();
+    if (!asking) asking = owner_.data();
+    QFileDialog dialog(asking, CaptionFor(title), FolderOf(suggestedPath),
+                       QtFilters(filter).join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QFileInfo(suggestedPath).suffix());
+    dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
 }
 
 QString QtDialogs::ChooseFolder(const QString& title, const QString& initialFolder) {

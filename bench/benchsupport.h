@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "app/form1.h"
 #include "common/dialogs.h"
 
 // Dialogs for benchmark runs: every box is answered OK at once and its text kept; prompts and
@@ -33,10 +34,16 @@ Control* Find(QWidget& window, const char* name) {
     return control;
 }
 
-// A settings file of the benchmark's own, so that no run touches the user's settings.
-struct BenchSettingsFolder {
-    QTemporaryDir folder;
-    QString file() const { return folder.filePath(QStringLiteral("Corvane.ini")); }
+// The real window, with dialogs that answer at once and a settings file of the benchmark's own,
+// so that no run touches the user's settings.
+struct BenchWindow {
+    explicit BenchWindow(const QString& programFolder = {})
+        : window(dialogs, settings, glyphcaster::Form1Options(programFolder)) {}
+
+    BenchDialogs dialogs;
+    QTemporaryDir settingsFolder;
+    glyphcaster::SettingsStore settings{settingsFolder.filePath(QStringLiteral("Corvane.ini"))};
+    glyphcaster::Form1 window;
 };
 
 // Watches the GUI thread while a measured piece of work runs: a 10 ms timer records the longest

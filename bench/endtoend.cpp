@@ -29,11 +29,8 @@ int main(int argc, char* argv[]) {
     if (arguments.size() < 2) return 2;
     const QString outputDir = arguments.takeFirst();
 
-    BenchDialogs dialogs;
-    const BenchSettingsFolder settingsFolder;
-    glyphcaster::SettingsStore settings(settingsFolder.file());
-    glyphcaster::Form1 window(dialogs, settings,
-                              glyphcaster::Form1Options(GLYPHCASTER_PROGRAM_DIR));
+    BenchWindow bench(GLYPHCASTER_PROGRAM_DIR);
+    glyphcaster::Form1& window = bench.window;
     Find<QComboBox>(window, "Combo1")->setEditText(QStringLiteral("   ...:+H#W@"));
     Find<QLineEdit>(window, "Text1")->setText(outputDir);
     if (reduction == QLatin1String("half")) Find<QRadioButton>(window, "Option2")->click();
@@ -51,7 +48,7 @@ int main(int argc, char* argv[]) {
         std::printf("ms=%lld stall_ms=%lld rss_kb=%ld child_rss_kb=%ld messages=%lld\n",
                     static_cast<long long>(elapsed), static_cast<long long>(watch.longestGap()),
                     self.ru_maxrss, children.ru_maxrss,
-                    static_cast<long long>(dialogs.messages.size()));
+                    static_cast<long long>(bench.dialogs.messages.size()));
         application.quit();
     });
     QTimer::singleShot(200, [&] {

@@ -83,11 +83,8 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (argc != 2) return 2;
-    BenchDialogs dialogs;
-    const BenchSettingsFolder settingsFolder;
-    glyphcaster::SettingsStore settings(settingsFolder.file());
-    glyphcaster::Form1 window(dialogs, settings,
-                              glyphcaster::Form1Options(GLYPHCASTER_PROGRAM_DIR));
+    BenchWindow bench(GLYPHCASTER_PROGRAM_DIR);
+    glyphcaster::Form1& window = bench.window;
     window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
     window.fileList().Append(QString::fromLocal8Bit(argv[1]));
     window.show();

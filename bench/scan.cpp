@@ -16,10 +16,8 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (argc != 2) return 2;
-    BenchDialogs dialogs;
-    const BenchSettingsFolder settingsFolder;
-    glyphcaster::SettingsStore settings(settingsFolder.file());
-    glyphcaster::Form1 window(dialogs, settings, glyphcaster::Form1Options());
+    BenchWindow bench;
+    glyphcaster::Form1& window = bench.window;
     window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
     window.show();
 
@@ -31,7 +29,7 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(200, [&] {
         watch.Start();
-        glyphcaster::AddDroppedPaths(dialogs, window.listFiller(),
+        glyphcaster::AddDroppedPaths(bench.dialogs, window.listFiller(),
                                      {QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]))});
     });
     return application.exec();

@@ -40,10 +40,8 @@ int main(int argc, char* argv[]) {
         button.show();
         return application.exec();
     }
-    BenchDialogs dialogs;
-    const BenchSettingsFolder settingsFolder;
-    glyphcaster::SettingsStore settings(settingsFolder.file());
-    glyphcaster::Form1 window(dialogs, settings, glyphcaster::Form1Options(GLYPHCASTER_PROGRAM_DIR));
+    BenchWindow bench(GLYPHCASTER_PROGRAM_DIR);
+    glyphcaster::Form1& window = bench.window;
     window.Form_Load();
     window.installEventFilter(&quit);
     window.show();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "common/failure.h"
@@ -75,6 +76,7 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       liveRamp_(std::make_shared<SharedRamp>()) {
     if (!settings_.writeResult) settings_.writeResult = WriteResultFile;
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
+    preparers_.setMaxThreadCount(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
     writer_.setMaxThreadCount(1);
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] {
@@ -85,6 +87,7 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
 
 ConversionJob::~ConversionJob() {
     Abort();
+    preparers_.waitForDone();
     writer_.waitForDone();
 }
 
@@ -109,8 +112,8 @@ void ConversionJob::Pump() {
 namespace {
 // Preparing pictures yields to the window and to writing the current result, which every turn
 // waits for: on a machine whose cores are all busy preparing, those would otherwise wait
-// milliseconds for a turn on a core. (The pool's threads keep the lower priority for whatever
-// background work they do next.)
+// milliseconds for a turn on a core. (The run's threads keep the lower priority for whatever
+// preparation they do next.)
 void RunBelowTheWindow() {
     ::setpriority(PRIO_PROCESS, id_t(::gettid()), kPreparationNice);
 }
@@ -120,7 +123,7 @@ template <typename Result, typename Work, typename Then>
 void ConversionJob::OnWorker(int position, Work work, Then then) {
     const int generation = generation_;
     const int serial = pictures_.at(position)->serial;
-    QtConcurrent::run([work = std::move(work)] {
+    QtConcurrent::run(&preparers_, [work = std::move(work)] {
         RunBelowTheWindow();
         return work();
     }).then(this, [this, generation, position, serial, then](Result result) {

@@ -152,6 +152,10 @@ private:
     std::map<int, std::unique_ptr<Picture>> pictures_;  // the pictures in flight, by position
     std::shared_ptr<SharedRamp> liveRamp_;
     QTimer progressTimer_;
+    // The run's own threads. The toolkit paints and scales on the global pool's threads and waits
+    // for them; with pictures being prepared there, a progress bar's paint could wait a
+    // picture's whole preparation.
+    QThreadPool preparers_;
     QThreadPool writer_;
 
     std::deque<std::function<void()>> steps_;

@@ -45,10 +45,13 @@ struct Work {
 };
 }  // namespace
 
-PreviewRenderer::PreviewRenderer(QObject* parent) : QObject(parent) {}
+PreviewRenderer::PreviewRenderer(QObject* parent) : QObject(parent) {
+    thread_.setMaxThreadCount(1);
+}
 
 PreviewRenderer::~PreviewRenderer() {
     if (cancelRunning_) cancelRunning_->store(true);
+    thread_.waitForDone();
 }
 
 void PreviewRenderer::Request(const PreviewRequest& request) {
@@ -67,7 +70,7 @@ void PreviewRenderer::StartNext() {
     running_ = true;
     auto progress = std::make_shared<RenderProgress>();
     cancelRunning_ = std::shared_ptr<std::atomic<bool>>(progress, &progress->cancel);
-    QtConcurrent::run([request, cached = loaded_, progress] {
+    QtConcurrent::run(&thread_, [request, cached = loaded_, progress] {
         Work work{cached, {request, Outcome<ColouredText>::Failed(QString())}};
         const QFileInfo file(request.source);
         if (!cached || !cached->Serves(request, file)) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,9 @@ private:
     std::optional<PreviewRequest> waiting_;
     std::shared_ptr<std::atomic<bool>> cancelRunning_;
     std::shared_ptr<Loaded> loaded_;  // the picture of the last request, as read
+    // A thread of its own, apart from the toolkit's global pool, which the toolkit's painting
+    // waits for.
+    QThreadPool thread_;
 };
 
 }  // namespace glyphcaster

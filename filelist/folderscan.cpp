@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cerrno>
@@ -167,7 +168,8 @@ void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& wa
     }
     // The folders of one level are read side by side on the machine's cores; their listings are
     // then taken in the level's order, so the result is the same as reading them one by one.
-    const QList<Listing> listings = QtConcurrent::blockingMapped(toEnter, ListFolder);
+    const QList<Listing> listings =
+        QtConcurrent::blockingMapped(&ScanThreads(), toEnter, ListFolder);
     QStringList found;
     for (qsizetype i = 0; i < toEnter.size(); ++i)
         if (!CollectSubfolders(toEnter.at(i), listings.at(i), found, walk))
@@ -249,6 +251,13 @@ QStringList GetFolderFiles(const QString& folder, const QString& pattern) {
 void GetSubDirectories2016(QStringList& folders, bool recurse, ScanSink& sink) {
     WalkState walk;
     GetSubDirectories(folders, recurse, sink, walk);
+}
+
+QThreadPool& ScanThreads() {
+    // The scan itself and the folders it reads side by side.
+    static QThreadPool threads;
+    threads.setMaxThreadCount(QThread::idealThreadCount() + 1);
+    return threads;
 }
 
 void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink) {

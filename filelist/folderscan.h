@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <atomic>
 #include <functional>
 
@@ -49,5 +50,9 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, ScanSink& sink);
 // Hands every accepted file of the tree below root to the sink, folder by folder in the
 // collection's order, each folder's files in name order.
 void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink);
+
+// The threads folder scans run on, apart from the toolkit's global pool: the toolkit paints on
+// that pool's threads and waits for them, so a long scan there would hold up the window.
+QThreadPool& ScanThreads();
 
 }  // namespace glyphcaster

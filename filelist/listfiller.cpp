@@ -86,7 +86,7 @@ void ListFiller::StartScan(const Job& job) {
     whenScanDone_ = job.step;
     mailbox_ = std::make_shared<Mailbox>();
     // The timer collects batches while the scan runs; its end is collected at once.
-    QtConcurrent::run([mailbox = mailbox_, root = job.path, pattern = job.pattern] {
+    QtConcurrent::run(&ScanThreads(), [mailbox = mailbox_, root = job.path, pattern = job.pattern] {
         const Outcome<void> scanned = Attempt([&] { ScanFolderTree(root, pattern, *mailbox); });
         if (!scanned) mailbox->Report(kScanFolder, scanned.failure());
         QMutexLocker lock(&mailbox->mutex);

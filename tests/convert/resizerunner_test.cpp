@@ -31,7 +31,7 @@ TEST(ResizeArguments, HalfQuarterAndNone) {
     EXPECT_TRUE(ResizeArguments(Reduction::None, "/t/temp.jpg").isEmpty());
 }
 
-TEST(WaitFeedbackArithmetic, CaptionCountsThePollsPastTheQuietOnes) {
+TEST(ResizeWaitArithmetic, CaptionCountsThePollsPastTheQuietOnes) {
     EXPECT_EQ(WaitCaption("Processing: photo.jpg", 0),
               QStringLiteral("Processing: photo.jpg, Please wait.. 0"));
     EXPECT_EQ(WaitCaption("Processing: photo.jpg", 12),
@@ -40,7 +40,7 @@ TEST(WaitFeedbackArithmetic, CaptionCountsThePollsPastTheQuietOnes) {
 }
 
 // count 4, start 50: step = 10 / 4 = 2.5, rounded to even 2; limit = 25 + 50 - 2 = 73.
-TEST(WaitFeedbackArithmetic, BarStepsEvery150PollsUpToItsLimit) {
+TEST(ResizeWaitArithmetic, BarStepsEvery150PollsUpToItsLimit) {
     EXPECT_EQ(WaitBarValue(0, 150, 4, 50), std::optional<double>(50));
     EXPECT_EQ(WaitBarValue(149, 150, 4, 50), std::nullopt);
     EXPECT_EQ(WaitBarValue(150, 150, 4, 50), std::optional<double>(52));
