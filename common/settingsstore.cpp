@@ -137,6 +137,7 @@ bool SettingsStore::WriteToFile(SettingKey key, const QString& value) {
     if (!current) return false;
     IniText text(current.value());
     text.SetValue(QLatin1String(kSection), QLatin1String(EntryOf(key).name), value);
+    if (text.bytes() == current.value()) return true;  // stored already: the file stays as it is
     return Attempt([&] { ReplaceFileContents(text.bytes(), target, Durability::Unsynced); }).ok();
 }
 
