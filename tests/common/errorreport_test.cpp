@@ -15,7 +15,8 @@ TEST(ErrorReport, ComposesDescriptionLocationLabelAndRequest) {
                                  "in Pictoscribe2021/08/31.Form1.PushButton2_Click at line 142\r\r"
                                  "Please email screenshot of this message to ") +
                              QString::fromUtf8(buildconfig::kSupportEmail);
-    EXPECT_EQ(ComposeErrorReport(QStringLiteral("File not found"), ReportLocation::Convert, 142), expected);
+    EXPECT_EQ(ComposeErrorReport(QStringLiteral("File not found"), ReportLocation::Convert, 142),
+              expected);
 }
 
 TEST(ErrorReport, LocationTextsOfEveryReportingProcedure) {
@@ -29,7 +30,8 @@ TEST(ErrorReport, LocationTextsOfEveryReportingProcedure) {
         {ReportLocation::BrowseOutputFolder, "in Pictoscribe2021/08/31.Form2.PushButton7_Click "},
         {ReportLocation::FolderScan, "in Kestrelton2021/08/31.AddFolder.GetSubDirectories2016 "},
     };
-    for (const auto& [location, text] : expected) EXPECT_EQ(LocationText(location), QLatin1String(text));
+    for (const auto& [location, text] : expected)
+        EXPECT_EQ(LocationText(location), QLatin1String(text));
 }
 
 TEST(ErrorReport, IsAWarningBoxWithOkOnlyAndItsOwnTitle) {
@@ -39,8 +41,8 @@ TEST(ErrorReport, IsAWarningBoxWithOkOnlyAndItsOwnTitle) {
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Application Error"));
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
-        QStringLiteral("Disk full\r\nin Kestrelton2021/08/31.AddFolder.GetSubDirectories2016 at line 104\r\r")));
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral(
+        "Disk full\r\nin Kestrelton2021/08/31.AddFolder.GetSubDirectories2016 at line 104\r\r")));
 }
 
 TEST(ReportingSteps, EachFailingStepIsReportedWithItsLabelAndTheProcedureGoesOn) {
@@ -56,10 +58,10 @@ TEST(ReportingSteps, EachFailingStepIsReportedWithItsLabelAndTheProcedureGoesOn)
     EXPECT_EQ(done, QStringList({"102", "106"}));
     EXPECT_EQ(steps.failures(), 2);
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
-        QStringLiteral("first\r\nin Pictoscribe2021/08/31.Form1.PushButton3_Click at line 100\r\r")));
-    EXPECT_TRUE(dialogs.messages[1].text.startsWith(
-        QStringLiteral("second\r\nin Pictoscribe2021/08/31.Form1.PushButton3_Click at line 104\r\r")));
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral(
+        "first\r\nin Pictoscribe2021/08/31.Form1.PushButton3_Click at line 100\r\r")));
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral(
+        "second\r\nin Pictoscribe2021/08/31.Form1.PushButton3_Click at line 104\r\r")));
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST(PathHelpers, FollowTheirRulesForEachCase) {
 }
 
 TEST(PathHelpers, JoiningAFolderWithASeparatorIsRepairedByCollapsing) {
-    const QString joined = FolderOf(QStringLiteral("/pics/cat.jpg")) + kSeparator + QStringLiteral("cat.txt");
+    const QString joined =
+        FolderOf(QStringLiteral("/pics/cat.jpg")) + kSeparator + QStringLiteral("cat.txt");
     EXPECT_EQ(joined, QStringLiteral("/pics//cat.txt"));
     EXPECT_EQ(CollapseSeparators(joined), QStringLiteral("/pics/cat.txt"));
 }

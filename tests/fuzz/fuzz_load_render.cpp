@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         const QImage picture = glyphcaster::DecodePicture(
-            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), QStringLiteral("fuzz input"));
+            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+            QStringLiteral("fuzz input"));
         if (qint64(picture.width()) * picture.height() <= kRenderedPixels) {
             glyphcaster::RenderHooks hooks;
             hooks.ramp = [] { return QString::fromUtf8(" .:+H#W@\u2593"); };

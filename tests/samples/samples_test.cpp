@@ -52,7 +52,7 @@ protected:
     void PressSamplesButton(MessageAnswer answer = MessageAnswer::No) {
         dialogs_.questionAnswers.enqueue(answer);
         LoadSamples(dialogs_, settings_, list_, Program(),
-                          [this](const QUrl& url) { opened_ << url; });
+                    [this](const QUrl& url) { opened_ << url; });
     }
 
     QTemporaryDir dir_;
