@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -87,6 +88,13 @@ void PreviewWindow::BuildControls() {
     QAction* copy = tools->addAction(QStringLiteral("Copy"), this, &PreviewWindow::CopyText);
     copy->setShortcuts(QKeySequence::Copy);
     for (QAction* action : tools->actions()) action->setShortcutContext(Qt::WindowShortcut);
+    // The tools are reached with Tab too, and Escape closes the window, as in any viewer.
+    for (QToolButton* button : tools->findChildren<QToolButton*>())
+        button->setFocusPolicy(Qt::TabFocus);
+    QAction* close = new QAction(this);
+    close->setShortcut(QKeySequence::Cancel);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 
     glyphs_ = new GlyphView(this);
     glyphs_->setObjectName(QStringLiteral("GlyphView"));

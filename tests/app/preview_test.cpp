@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/entryactions.h"
 #include "app/filelistview.h"
@@ -335,6 +336,28 @@ TEST_F(PreviewExportTest, PngIsTheArtAtTheCurrentSizeColouredOrNot) {
     Preview()->glyphView().SetPointSize(Shown().pointSize() * 2);
     const QImage larger(SaveWith(&PreviewWindow::SaveAsPng, "larger.png"));
     EXPECT_EQ(larger.size(), QSize(2 * Shown().cellSize().width(), Shown().cellSize().height()));
+}
+
+// Every tool is reached with Tab and used with Space; Escape closes the window.
+TEST_F(PreviewExportTest, TheToolsWorkFromTheKeyboard) {
+    Preview()->activateWindow();
+    Shown().setFocus();
+    QStringList visited;
+    for (int i = 0; i < 20 && !visited.contains(QStringLiteral("Save as HTML…")); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget()))
+            visited << button->text();
+    }
+    ASSERT_TRUE(visited.contains(QStringLiteral("Save as HTML…")))
+        << visited.join(", ").toStdString();
+    EXPECT_TRUE(visited.contains(QStringLiteral("Fit")));
+    EXPECT_TRUE(visited.contains(QStringLiteral("Monochrome")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(dialogs_.savePrompts.size(), 1u);
+    EXPECT_EQ(dialogs_.savePrompts[0].title, QStringLiteral("Save as HTML"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(Preview()->isVisible());
 }
 
 // The preview's place, view and colour come back the next time, under keys of its own.
