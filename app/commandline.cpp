@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QUrl>
 
+#include "app/form1.h"
+
 namespace glyphcaster {
 
 namespace {
@@ -37,6 +39,12 @@ QStringList WindowPaths(const QStringList& arguments, const QString& workingFold
         paths << QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
     }
     return paths;
+}
+
+void StartWindow(Form1& window, const QStringList& arguments, const QString& workingFolder) {
+    window.Form_Load();
+    window.show();
+    window.AddCommandLinePaths(WindowPaths(arguments, workingFolder));
 }
 
 QString WindowHelpText() {

@@ -18,4 +18,9 @@ QStringList WindowPaths(const QStringList& arguments, const QString& workingFold
 
 QString WindowHelpText();
 
+class Form1;
+// Starts the window as the program does: start-up, shown, then the files and folders of the
+// command line (the toolkit's options already taken out) listed as a drop lists them.
+void StartWindow(Form1& window, const QStringList& arguments, const QString& workingFolder);
+
 }  // namespace glyphcaster

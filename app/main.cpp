@@ -32,9 +32,6 @@ int main(int argc, char* argv[]) {
     glyphcaster::Form1 window(dialogs, settings,
                               glyphcaster::Form1Options(QCoreApplication::applicationDirPath()));
     dialogs.setOwner(&window);
-    window.Form_Load();
-    window.show();
-    window.AddCommandLinePaths(
-        glyphcaster::WindowPaths(QCoreApplication::arguments(), QDir::currentPath()));
+    glyphcaster::StartWindow(window, QCoreApplication::arguments(), QDir::currentPath());
     return application.exec();
 }

@@ -73,11 +73,10 @@ TEST(WindowCommandLine, TheWindowListsTheFilesAndFoldersItIsGiven) {
     testing::ScriptedDialogs dialogs;
     SettingsStore settings(config.filePath(QStringLiteral("Corvane.ini")));
     Form1 form(dialogs, settings, Form1Options(GLYPHCASTER_PROGRAM_DIR));
-    form.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
-    form.show();
-    form.AddCommandLinePaths(WindowPaths(
-        {"glyphcaster", "one.png", QUrl::fromLocalFile(pictures.filePath("tree")).toString()},
-        pictures.path()));
+    StartWindow(
+        form, {"glyphcaster", "one.png", QUrl::fromLocalFile(pictures.filePath("tree")).toString()},
+        pictures.path());
+    EXPECT_TRUE(form.isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.fileList().Count() == 2; }, 10'000));
     EXPECT_EQ(form.fileList().texts(), QStringList({pictures.filePath("one.png"),
                                                     pictures.filePath("tree/deeper/two.jpg")}));
