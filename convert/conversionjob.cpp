@@ -123,7 +123,7 @@ template <typename Result, typename Work, typename Then>
 void ConversionJob::OnWorker(int position, Work work, Then then) {
     const int generation = generation_;
     const int serial = pictures_.at(position)->serial;
-    QtConcurrent::run(&preparers_, [work = std::move(work)] {
+    QtConcurrent::run(&preparers_, [work = std::move(work), folder = privateFolder_] {
         RunBelowTheWindow();
         return work();
     }).then(this, [this, generation, position, serial, then](Result result) {
@@ -171,7 +171,7 @@ void ConversionJob::BeginRun() {
     const bool needsFolder =
         settings_.workingCopies || settings_.reduction == ReductionMethod::Helper;
     if (needsFolder) {
-        privateFolder_ = std::make_unique<QTemporaryDir>(settings_.temporaryRoot +
+        privateFolder_ = std::make_shared<QTemporaryDir>(settings_.temporaryRoot +
                                                          QStringLiteral("/glyphcaster-XXXXXX"));
         if (!privateFolder_->isValid()) {
             const QString reason = privateFolder_->errorString();

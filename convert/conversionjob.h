@@ -147,7 +147,9 @@ private:
     int barValue_ = 0;
     QString barCaption_;
     Reduction runReduction_ = Reduction::None;  // kept from picture to picture, as the run does
-    std::unique_ptr<QTemporaryDir> privateFolder_;
+    // Shared with the work on the pictures: a stopped run's folder goes once its last piece of
+    // work has ended, so none is still writing into it when it is removed.
+    std::shared_ptr<QTemporaryDir> privateFolder_;
     ResultNames names_;
     std::map<int, std::unique_ptr<Picture>> pictures_;  // the pictures in flight, by position
     std::shared_ptr<SharedRamp> liveRamp_;

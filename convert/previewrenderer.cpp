@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "convert/picturework.h"
@@ -38,11 +37,48 @@ struct PreviewRenderer::Loaded {
     }
 };
 
-namespace {
-struct Work {
-    std::shared_ptr<PreviewRenderer::Loaded> loaded;
+struct PreviewRenderer::Work {
+    std::shared_ptr<Loaded> loaded;
     PreviewResult result;
 };
+
+namespace {
+using Work = PreviewRenderer::Work;
+
+// Reads (or reuses) the request's picture, scales it for a view of some columns, and renders it.
+Work RenderRequest(const PreviewRequest& request,
+                   const std::shared_ptr<PreviewRenderer::Loaded>& cached,
+                   RenderProgress& progress) {
+    Work work{cached, {request, Outcome<ColouredText>::Failed(QString())}};
+    const QFileInfo file(request.source);
+    if (!cached || !cached->Serves(request, file)) {
+        work.loaded = std::make_shared<PreviewRenderer::Loaded>();
+        work.loaded->source = request.source;
+        work.loaded->reduction = request.reduction;
+        work.loaded->modified = file.lastModified();
+        work.loaded->size = file.size();
+        work.loaded->picture = LoadForRendering({request.source, request.reduction, 0, 2.0});
+    }
+    if (!work.loaded->picture) {
+        work.result.coloured = Outcome<ColouredText>::Failed(work.loaded->picture.failure());
+        return work;
+    }
+    const QImage picture = work.loaded->picture.value();
+    if (request.columns > 0 &&
+        (work.loaded->columns != request.columns || work.loaded->cellRatio != request.cellRatio)) {
+        auto rescaled =
+            std::make_shared<PreviewRenderer::Loaded>(*work.loaded);  // the GUI holds the old one
+        rescaled->columns = request.columns;
+        rescaled->cellRatio = request.cellRatio;
+        rescaled->scaled = ScaledToColumns(picture, request.columns, request.cellRatio);
+        work.loaded = rescaled;
+    }
+    const QImage shown = request.columns > 0 ? work.loaded->scaled : picture;
+    QString firstRamp;
+    work.result.coloured = RenderColoured(
+        shown, [ramp = request.ramp] { return ramp; }, progress, firstRamp);
+    return work;
+}
 }  // namespace
 
 PreviewRenderer::PreviewRenderer(QObject* parent) : QObject(parent) {
@@ -70,44 +106,29 @@ void PreviewRenderer::StartNext() {
     running_ = true;
     auto progress = std::make_shared<RenderProgress>();
     cancelRunning_ = std::shared_ptr<std::atomic<bool>>(progress, &progress->cancel);
-    QtConcurrent::run(&thread_, [request, cached = loaded_, progress] {
-        Work work{cached, {request, Outcome<ColouredText>::Failed(QString())}};
-        const QFileInfo file(request.source);
-        if (!cached || !cached->Serves(request, file)) {
-            work.loaded = std::make_shared<Loaded>();
-            work.loaded->source = request.source;
-            work.loaded->reduction = request.reduction;
-            work.loaded->modified = file.lastModified();
-            work.loaded->size = file.size();
-            work.loaded->picture = LoadForRendering({request.source, request.reduction, 0, 2.0});
-        }
-        if (!work.loaded->picture) {
-            work.result.coloured = Outcome<ColouredText>::Failed(work.loaded->picture.failure());
-            return work;
-        }
-        const QImage picture = work.loaded->picture.value();
-        if (request.columns > 0 && (work.loaded->columns != request.columns ||
-                                    work.loaded->cellRatio != request.cellRatio)) {
-            auto rescaled = std::make_shared<Loaded>(*work.loaded);  // the GUI holds the old one
-            rescaled->columns = request.columns;
-            rescaled->cellRatio = request.cellRatio;
-            rescaled->scaled = ScaledToColumns(picture, request.columns, request.cellRatio);
-            work.loaded = rescaled;
-        }
-        const QImage shown = request.columns > 0 ? work.loaded->scaled : picture;
-        QString firstRamp;
-        work.result.coloured = RenderColoured(
-            shown, [ramp = request.ramp] { return ramp; }, *progress, firstRamp);
-        return work;
-    }).then(this, [this](const Work& work) {
-        running_ = false;
-        loaded_ = work.loaded;
-        if (waiting_) {
-            StartNext();  // a newer request came meanwhile: this result is out of date
-            return;
-        }
-        emit rendered(work.result);
+    // The answer is posted back rather than chained to the task's future: a continuation waits
+    // for a deferred deletion, which an event loop entered after the task ended never runs.
+    thread_.start([this, request, cached = loaded_, progress] {
+        // Whatever happens, the request is answered: a renderer left waiting would show nothing
+        // more until the window closed.
+        const Outcome<Work> work =
+            Attempt([&] { return RenderRequest(request, cached, *progress); });
+        const Work answer =
+            work ? work.value()
+                 : Work{cached, {request, Outcome<ColouredText>::Failed(work.failure())}};
+        QMetaObject::invokeMethod(
+            this, [this, answer] { Finish(answer); }, Qt::QueuedConnection);
     });
+}
+
+void PreviewRenderer::Finish(const Work& work) {
+    running_ = false;
+    loaded_ = work.loaded;
+    if (waiting_) {
+        StartNext();  // a newer request came meanwhile: this result is out of date
+        return;
+    }
+    emit rendered(work.result);
 }
 
 }  // namespace glyphcaster

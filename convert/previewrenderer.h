@@ -58,19 +58,21 @@ public:
     bool busy() const { return running_; }
 
     struct Loaded;  // the last picture read, kept between requests
+    struct Work;    // a request's answer, from the worker thread
 
 signals:
     void rendered(const glyphcaster::PreviewResult& result);
 
 private:
     void StartNext();
+    void Finish(const Work& work);
 
     bool running_ = false;
     std::optional<PreviewRequest> waiting_;
     std::shared_ptr<std::atomic<bool>> cancelRunning_;
     std::shared_ptr<Loaded> loaded_;  // the picture of the last request, as read
     // A thread of its own, apart from the toolkit's global pool, which the toolkit's painting
-    // waits for.
+    // waits for. Destroyed first: its work ends before the rest of the renderer goes.
     QThreadPool thread_;
 };
 

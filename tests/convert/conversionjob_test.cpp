@@ -232,7 +232,10 @@ TEST_P(ConversionJobTest, AbortTellsNothingMoreAndLeavesNothingBehind) {
     QTest::qWait(200);  // anything the job still told would come in this time
     EXPECT_EQ(log_.size(), told) << log_.join("\n").toStdString();
     EXPECT_FALSE(job->running());
-    EXPECT_EQ(testing::EntriesOf(temp_.path()), QStringList({"slow-helper"}));
+    // The private folder goes once the work still on its way has ended.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return testing::EntriesOf(temp_.path()) == QStringList({"slow-helper"}); }, 5000))
+        << testing::EntriesOf(temp_.path()).join(", ").toStdString();
 }
 
 // Reducing inside the process gives exactly what the resize helpers give, for a JPEG (scaled
