@@ -1,6 +1,4 @@
 // The window's start-up: the load step and what it calls.
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -56,11 +54,6 @@ enum LoadLabel {
     kRestoreOutputFolder = 168,
 };
 constexpr int kLabelStep = 2;
-
-bool IsPlainFile(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
 }  // namespace
 
 QString ApplicationTitleOf(const QString& productName) {
@@ -157,7 +150,7 @@ void Form1::RestoreOutputFolder() {
 // and its option buttons take the button-face colour and the file is applied as a style sheet.
 void Form1::ApplySkin() {
     const QString skin = options_.programFolder + QStringLiteral("/x/o.cjs");
-    if (!IsPlainFile(skin)) return;
+    if (!IsExistingFile(skin)) return;
     const QPalette theme = QApplication::palette();
     const QColor buttonFace = theme.color(QPalette::Active, QPalette::Button);
     const QColor buttonText = theme.color(QPalette::Active, QPalette::ButtonText);

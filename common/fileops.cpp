@@ -1,6 +1,5 @@
 #include "common/fileops.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "common/failure.h"
 #include "common/outcome.h"
 #include "common/paths.h"
+#include "common/regularfile.h"
 #include "common/safewriter.h"
 
 namespace glyphcaster {
@@ -85,21 +85,20 @@ void DeleteFileQuietly(const QString& path) {
 }
 
 Outcome<void> CopyRegularFile(const QString& source, const QString& destination) {
-    // Opening never waits: a named pipe would block an ordinary open until a writer comes.
-    const int in = ::open(Encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return Outcome<void>::Failed(ErrnoText(errno));
+    const OpenedFile in = OpenRegularFile(Encoded(source).constData());
+    if (in.fd < 0)
+        return Outcome<void>::Failed(in.error == kNotARegularFile
+                                         ? QStringLiteral("it is not a regular file")
+                                         : ErrnoText(in.error));
     const Outcome<void> copied = Attempt([&] {
-        struct stat info {};
-        if (::fstat(in, &info) != 0) throw Failure(ErrnoText(errno));
-        if (!S_ISREG(info.st_mode)) throw Failure(QStringLiteral("it is not a regular file"));
         NamingWriteFailures(destination, [&] {
             SafeWriter out(Native(destination));
-            out.CopyFrom(in);
+            out.CopyFrom(in.fd);
             // The copy is a working file, not a result: it need not survive a power cut.
             out.Commit(Durability::Unsynced);
         });
     });
-    ::close(in);
+    ::close(in.fd);
     return copied;
 }
 

@@ -1,7 +1,5 @@
 #include "convert/pictureloader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -9,7 +7,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -17,6 +14,7 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/regularfile.h"
 #include "convert/exiforientation.h"
 #include "convert/pngdecoder.h"
 
@@ -131,18 +129,16 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg) {
 
 namespace {
 QByteArray ReadRegularFile(const QString& path) {
-    // Opening never waits (a named pipe would block until a writer comes), and only a regular
-    // file is read: a device could be endless.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) Refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    const OpenedFile opened = OpenRegularFile(QFile::encodeName(path).constData());
+    if (opened.fd < 0)
+        Refuse(opened.error == kNotARegularFile
+                   ? QStringLiteral("it is not a regular file")
+                   : QString::fromLocal8Bit(std::strerror(opened.error)));
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         Refuse(file.errorString());
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) Refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(info.st_mode)) Refuse(QStringLiteral("it is not a regular file"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) Refuse(file.errorString());
     return bytes;

@@ -1,7 +1,5 @@
 #include "convert/resizehelper.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/regularfile.h"
 #include "common/safewriter.h"
 #include "convert/exiforientation.h"
 #include "convert/limits.h"
@@ -108,19 +107,18 @@ int ScaledLength(int length, int percent) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) bytes.resize(std::size_t(info.st_size));
+    const OpenedFile opened = OpenRegularFile(path.c_str());
+    if (opened.fd < 0) return false;
+    bytes.resize(std::size_t(opened.size));
     std::size_t done = 0;
+    bool ok = true;
     while (ok && done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t got = ::read(opened.fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR) continue;
         ok = got > 0;
         if (ok) done += std::size_t(got);
     }
-    ::close(fd);
+    ::close(opened.fd);
     return ok;
 }
 
