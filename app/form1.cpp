@@ -122,11 +122,7 @@ void Form1::ShowPlainMessage(const QString& text) {
 void Form1::HoldBusyForJob(bool busy) {
     if (busy == jobHoldsBusy_) return;
     jobHoldsBusy_ = busy;
-    if (busy) {
-        pointer_.HoldBusy();
-    } else {
-        pointer_.ReleaseBusy();
-    }
+    pointer_.SetHolding(busy);
 }
 
 void Form1::PushButton1_Click() {
@@ -138,13 +134,8 @@ void Form1::PushButton2_Click() {
 }
 
 void Form1::PushButton3_Click() {
-    AddFolderTree(dialogs_, settings_, *filler_, lastFolder_, [this](bool busy) {
-        if (busy) {
-            pointer_.HoldBusy();
-        } else {
-            pointer_.ReleaseBusy();
-        }
-    });
+    AddFolderTree(dialogs_, settings_, *filler_, lastFolder_,
+                  [this](bool busy) { pointer_.SetHolding(busy); });
 }
 
 void Form1::PushButton4_Click() {
@@ -162,13 +153,13 @@ void Form1::PushButton7_Click() {
     optionControls_->BrowseOutputFolder();
 }
 
-// Closing the window ends the program at once, also in the middle of a run.
 void Form1::AddCommandLinePaths(const QStringList& paths) {
     QList<QUrl> urls;
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
     if (!urls.isEmpty()) AddDroppedPaths(dialogs_, *filler_, urls);
 }
 
+// Closing the window ends the program at once, also in the middle of a run.
 void Form1::closeEvent(QCloseEvent* event) {
     job_->Abort();
     filler_->Abort();

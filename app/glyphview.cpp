@@ -164,7 +164,7 @@ int GlyphView::FitWidth() const {
 }
 
 void GlyphView::UpdateScrollBars() {
-    const QSize whole(columns_ * cell_.width(), rows() * cell_.height());
+    const QSize whole = ArtSize();
     const QSize seen = viewport()->size();
     horizontalScrollBar()->setRange(0, qMax(0, whole.width() - seen.width()));
     verticalScrollBar()->setRange(0, qMax(0, whole.height() - seen.height()));
@@ -190,7 +190,7 @@ void GlyphView::wheelEvent(QWheelEvent* event) {
 }
 
 QImage GlyphView::DrawAll(qint64 maxPixels) const {
-    const QSize whole(columns_ * cell_.width(), rows() * cell_.height());
+    const QSize whole = ArtSize();
     if (whole.isEmpty() || qint64(whole.width()) * whole.height() > maxPixels) return {};
     QImage image(whole, QImage::Format_RGB32);
     if (image.isNull()) return {};

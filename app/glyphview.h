@@ -38,6 +38,8 @@ public:
     // that a rendering taller than the view brings.
     int FitWidth() const;
 
+    // The whole rendering's size in pixels at the current size.
+    QSize ArtSize() const { return {columns_ * cell_.width(), rows() * cell_.height()}; }
     // The whole rendering drawn at the current size, coloured or not; empty when it would take
     // more than maxPixels.
     QImage DrawAll(qint64 maxPixels) const;

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/glyphview.h"
+#include "common/failure.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/paths.h"
@@ -28,6 +29,8 @@ constexpr qreal kZoomFactor = 1.25;
 // A PNG of the art drawn larger than this many pixels would take gigabytes.
 constexpr qint64 kMaxPngPixels = 150'000'000;
 const QSize kFirstSize(900, 640);
+const QString kArtTooLarge =
+    QStringLiteral("The art is too large to draw at this size. Zoom out or choose Fit.");
 
 QAction* Choice(const QString& caption, QActionGroup& group) {
     QAction* action = group.addAction(caption);
@@ -208,16 +211,16 @@ void PreviewWindow::SaveAsHtml() {
 }
 
 void PreviewWindow::SaveAsPng() {
-    const QImage art = glyphs_->DrawAll(kMaxPngPixels);
-    if (art.isNull()) {
-        dialogs_.ShowMessage({QString(),
-                              QStringLiteral("The art is too large to draw at this size. Zoom out "
-                                             "or choose Fit."),
-                              MessageIcon::Warning, MessageButtons::Ok});
+    // Told before a file is chosen; the art itself is drawn only once one is.
+    const QSize size = glyphs_->ArtSize();
+    if (qint64(size.width()) * size.height() > kMaxPngPixels) {
+        dialogs_.ShowMessage({QString(), kArtTooLarge, MessageIcon::Warning, MessageButtons::Ok});
         return;
     }
     SaveAs(QStringLiteral("Save as PNG"), QStringLiteral("-text-art.png"),
-           QStringLiteral("PNG picture (*.png)|*.png|"), [&art] {
+           QStringLiteral("PNG picture (*.png)|*.png|"), [this] {
+               const QImage art = glyphs_->DrawAll(kMaxPngPixels);
+               if (art.isNull()) throw Failure(kArtTooLarge);  // no memory for it
                QByteArray png;
                QBuffer buffer(&png);
                buffer.open(QIODevice::WriteOnly);

@@ -22,6 +22,8 @@ public:
     void Set(PointerState state);
     void HoldBusy();
     void ReleaseBusy();
+    // HoldBusy when held, else ReleaseBusy: for work that tells its busy state as a flag.
+    void SetHolding(bool held) { held ? HoldBusy() : ReleaseBusy(); }
     // The hand from the pointer file; the toolkit's pointing hand when there is none.
     void SetCustomCursor(const QCursor& cursor) { custom_ = cursor; }
 
