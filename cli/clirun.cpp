@@ -33,11 +33,6 @@ QStringList ReadPaths(std::FILE* input, char separator) {
     return paths;
 }
 
-QString WithoutTrailingSeparators(QString path) {
-    while (path.size() > 1 && path.endsWith(kSeparator)) path.chop(1);
-    return path;
-}
-
 void WriteToStandardOutput(const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
         std::fflush(stdout) != 0)

@@ -67,12 +67,6 @@ const QSet<QString>& VirtualMountPoints() {
     return points;
 }
 
-QString WithoutTrailingSeparators(const QString& path) {
-    QString trimmed = CollapseSeparators(path);
-    while (trimmed.size() > 1 && trimmed.endsWith(kSeparator)) trimmed.chop(1);
-    return trimmed;
-}
-
 bool IsTrashFolder(const QString& path) {
     static const QRegularExpression trashName(QStringLiteral("^\\.Trash(-[0-9]+)?$"));
     if (trashName.match(FileNameOf(path)).hasMatch()) return true;
@@ -94,7 +88,7 @@ QString RealPath(const QString& path) {
 }  // namespace
 
 bool IsSystemFolder(const QString& path) {
-    const QString folder = WithoutTrailingSeparators(path);
+    const QString folder = WithoutTrailingSeparators(CollapseSeparators(path));
     if (IsSystemPath(folder)) return true;
     // A link leads to a system folder as surely as its own path does.
     struct stat info {};
@@ -116,7 +110,8 @@ std::optional<quint32> FileAttributesOf(const QString& path) {
     }
     if (S_ISDIR(followed.st_mode)) total |= kAttrDirectory;
     if (S_ISREG(followed.st_mode)) total |= kAttrArchive;
-    if (FileNameOf(WithoutTrailingSeparators(path)).startsWith(u'.')) total |= kAttrHidden;
+    if (FileNameOf(WithoutTrailingSeparators(CollapseSeparators(path))).startsWith(u'.'))
+        total |= kAttrHidden;
     if ((total & kAttrDirectory) && IsSystemFolder(path)) return total | kAttrHidden | kAttrSystem;
     if ((own.st_mode & 0222) == 0) total |= kAttrReadOnly;
     return total;

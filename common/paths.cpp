@@ -40,4 +40,9 @@ QString CollapseSeparators(const QString& path) {
     return kRootPrefix + CollapsePairs(path.mid(firstOther));
 }
 
+QString WithoutTrailingSeparators(QString path) {
+    while (path.size() > 1 && path.endsWith(kSeparator)) path.chop(1);
+    return path;
+}
+
 }  // namespace glyphcaster

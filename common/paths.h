@@ -19,5 +19,7 @@ QString ExtensionOf(const QString& path);
 // Repairs doubled separators: each non-overlapping pair becomes one in a single pass, and a
 // leading run of separators becomes the platform's root.
 QString CollapseSeparators(const QString& path);
+// The path without separators at its end; the root stays "/".
+QString WithoutTrailingSeparators(QString path);
 
 }  // namespace glyphcaster

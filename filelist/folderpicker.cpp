@@ -5,9 +5,7 @@
 namespace glyphcaster {
 
 QString BrowseForFolder(Dialogs& dialogs, const QString& title, const QString& initialFolder) {
-    QString chosen = dialogs.ChooseFolder(title, initialFolder);
-    while (chosen.size() > 1 && chosen.endsWith(kSeparator)) chosen.chop(1);
-    return chosen;
+    return WithoutTrailingSeparators(dialogs.ChooseFolder(title, initialFolder));
 }
 
 }  // namespace glyphcaster

@@ -41,6 +41,10 @@ const PathCase kCases[] = {
     {"CollapseSeparators", CollapseSeparators, "///a///b", "/a//b"},
     {"CollapseSeparators", CollapseSeparators, "////", "/"},
     {"CollapseSeparators", CollapseSeparators, "", ""},
+    {"WithoutTrailingSeparators", WithoutTrailingSeparators, "/a/b//", "/a/b"},
+    {"WithoutTrailingSeparators", WithoutTrailingSeparators, "/a/b", "/a/b"},
+    {"WithoutTrailingSeparators", WithoutTrailingSeparators, "///", "/"},  // the root stays
+    {"WithoutTrailingSeparators", WithoutTrailingSeparators, "", ""},
 };
 
 TEST(PathHelpers, FollowTheirRulesForEachCase) {
