@@ -23,8 +23,6 @@ namespace {
 const QString kProductName = QStringLiteral("Glyphcaster");
 const QString kListColumnTitle = QStringLiteral("Image File(s)");
 constexpr int kListColumnTwips = 7000;
-const QStringList kRamps = {QStringLiteral(" .:+H#W@"), QStringLiteral("   ...:+H#W@"),
-                            QStringLiteral(" #"), QStringLiteral("   #")};
 constexpr int kMaxTitleLength = 40;
 
 // The statements of the load step, as its reports name them.
@@ -97,9 +95,9 @@ void Form1::Form_Load() {
     steps.Run(kListColumn, [this] { fileList_.SetColumnTitle(kListColumnTitle); });
     steps.Run(kListColumnWidth,
               [this] { ui_.ListView1->setColumnWidth(0, TwipsToPixels(kListColumnTwips)); });
-    for (int i = 0; i < kRamps.size(); ++i)
+    for (int i = 0; i < PresetRamps().size(); ++i)
         steps.Run(kAddFirstRamp + kLabelStep * i,
-                  [this, i] { optionControls_->AddRamp(kRamps.at(i)); });
+                  [this, i] { optionControls_->AddRamp(PresetRamps().at(i)); });
     steps.Run(kRestoreRamp, [this] { optionControls_->RestoreRamp(); });
     RestoreOptions(steps);
     steps.Run(kRestoreOutputFolder, [this] { RestoreOutputFolder(); });

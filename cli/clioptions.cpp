@@ -12,7 +12,10 @@ namespace glyphcaster::cli {
 
 namespace {
 
-const QString kDefaultRamp = QStringLiteral("   ...:+H#W@");
+// The window's default: the ramp box's text before anything is stored.
+QString DefaultRamp() {
+    return DefaultText(DefaultWhenAbsent(SettingKey::Combo));
+}
 
 struct Options {
     QCommandLineOption size{QStringList{"s", "size"}, QString(), QStringLiteral("SIZE")};
@@ -88,7 +91,7 @@ void TakeStoredChoices(const SettingsStore& settings, ConversionOptions& convers
 
 CliOptions Read(const QCommandLineParser& parser, const Options& o, const SettingsStore& settings) {
     CliOptions options;
-    options.conversion.ramp = kDefaultRamp;
+    options.conversion.ramp = DefaultRamp();
     options.conversion.output = OutputChoice::BesideSource;
     options.jobs = QThread::idealThreadCount();
     if (parser.isSet(o.fromSettings)) TakeStoredChoices(settings, options.conversion);
@@ -125,12 +128,6 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o, const Settin
 }
 
 }  // namespace
-
-const QStringList& PresetRamps() {
-    static const QStringList ramps = {QStringLiteral(" .:+H#W@"), QStringLiteral("   ...:+H#W@"),
-                                      QStringLiteral(" #"), QStringLiteral("   #")};
-    return ramps;
-}
 
 CommandLine ParseCommandLine(const QStringList& arguments, const SettingsStore& settings) {
     QCommandLineParser parser;
@@ -221,7 +218,7 @@ QString HelpText() {
                "out\n"
                "  glyphcaster-cli -w 100 -f ansi -o - photo.jpg\n"
                "  find . -name '*.png' -print0 | glyphcaster-cli -0 -f html -o pages -\n")
-        .arg(kDefaultRamp, PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2),
+        .arg(DefaultRamp(), PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2),
              PresetRamps().at(3));
 }
 

@@ -35,7 +35,4 @@ CommandLine ParseCommandLine(const QStringList& arguments, const SettingsStore& 
 // The whole of --help.
 QString HelpText();
 
-// The four ramps the window offers, lightest character first.
-const QStringList& PresetRamps();
-
 }  // namespace glyphcaster::cli

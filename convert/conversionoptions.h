@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "convert/resizerunner.h"
 
@@ -24,5 +25,13 @@ struct ConversionOptions {
     int width = 0;           // columns of the result; 0 keeps one character per pixel
     double cellRatio = 2.0;  // a character cell's height over its width, for width
 };
+
+// The four ramps the window offers in its ramp box and the command line by --preset, lightest
+// character first.
+inline const QStringList& PresetRamps() {
+    static const QStringList ramps = {QStringLiteral(" .:+H#W@"), QStringLiteral("   ...:+H#W@"),
+                                      QStringLiteral(" #"), QStringLiteral("   #")};
+    return ramps;
+}
 
 }  // namespace glyphcaster
