@@ -1,25 +1,10 @@
 #include "convert/exporters.h"
 
-#include <QList>
+#include <charconv>
 
 namespace glyphcaster {
 
 namespace {
-
-// The characters of each row, as UTF-8 pieces, one per column.
-QList<QList<QByteArray>> RowsOf(const ColouredText& coloured) {
-    QList<QList<QByteArray>> rows;
-    const QList<QByteArray> lines = coloured.text.split('\n');
-    for (int row = 0; row < coloured.rows() && row < lines.size(); ++row) {
-        const QString line = QString::fromUtf8(lines.at(row)).remove(u'\r');
-        QList<QByteArray> characters;
-        const QList<uint> codes = line.toUcs4();
-        for (const uint code : codes)
-            characters << QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1).toUtf8();
-        rows << characters;
-    }
-    return rows;
-}
 
 struct Colour {
     int red, green, blue;
@@ -32,34 +17,83 @@ Colour ColourOf(PixelValue pixel) {
     return {pixel & 255, (pixel >> 8) & 255, (pixel >> 16) & 255};
 }
 
-QByteArray HtmlEscaped(const QByteArray& text) {
-    return QString::fromUtf8(text).toHtmlEscaped().toUtf8();
+bool StartsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // not a UTF-8 continuation byte
 }
 
-QByteArray CssColour(const Colour& colour) {
-    return QStringLiteral("#%1%2%3")
-        .arg(colour.red, 2, 16, QLatin1Char('0'))
-        .arg(colour.green, 2, 16, QLatin1Char('0'))
-        .arg(colour.blue, 2, 16, QLatin1Char('0'))
-        .toLatin1();
-}
-
-// Calls write(colour, characters) for each run of one colour in the row.
-template <typename Write>
-void ForEachRun(const ColouredText& coloured, int row, const QList<QByteArray>& characters,
-                Write write) {
+// Calls write(colour, run) for each run of characters of one colour in each row, and endRow()
+// after each row. A character is one whole UTF-8 sequence; carriage returns belong to no run.
+// Works on the bytes as they are: a photo's every character may be a run of its own, so nothing
+// is made per character.
+template <typename Write, typename EndRow>
+void ForEachRun(const ColouredText& coloured, Write write, EndRow endRow) {
+    const QByteArray& text = coloured.text;
     QByteArray run;
-    Colour runColour{};
-    for (int column = 0; column < characters.size(); ++column) {
-        const Colour colour = ColourOf(coloured.ColourAt(row, column));
-        if (!run.isEmpty() && !(colour == runColour)) {
-            write(runColour, run);
-            run.clear();
+    qsizetype start = 0;
+    for (int row = 0; row < coloured.rows() && start >= 0; ++row) {
+        const qsizetype newline = text.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? text.size() : newline;
+        Colour runColour{};
+        int column = -1;
+        for (qsizetype i = start; i < end; ++i) {
+            const char byte = text.at(i);
+            if (byte == '\r') continue;
+            if (StartsCharacter(byte)) {
+                const Colour colour = ColourOf(coloured.ColourAt(row, ++column));
+                if (!run.isEmpty() && !(colour == runColour)) {
+                    write(runColour, run);
+                    run.clear();
+                }
+                runColour = colour;
+            }
+            run += byte;
         }
-        runColour = colour;
-        run += characters.at(column);
+        if (!run.isEmpty()) write(runColour, run);
+        run.clear();
+        endRow();
+        start = newline < 0 ? -1 : newline + 1;
     }
-    if (!run.isEmpty()) write(runColour, run);
+}
+
+// The characters the toolkit's HTML escaping replaces, replaced the same way; they are all ASCII,
+// so the UTF-8 bytes can be escaped as they are.
+void AppendHtmlEscaped(QByteArray& out, const QByteArray& text) {
+    for (const char byte : text) {
+        switch (byte) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += byte;
+        }
+    }
+}
+
+void AppendCssColour(QByteArray& out, const Colour& colour) {
+    static const char kDigits[] = "0123456789abcdef";
+    const char css[] = {'#',
+                        kDigits[colour.red >> 4],
+                        kDigits[colour.red & 15],
+                        kDigits[colour.green >> 4],
+                        kDigits[colour.green & 15],
+                        kDigits[colour.blue >> 4],
+                        kDigits[colour.blue & 15]};
+    out.append(css, sizeof css);
+}
+
+void AppendNumber(QByteArray& out, int value) {
+    char digits[12];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end - digits);
 }
 
 }  // namespace
@@ -70,31 +104,35 @@ QByteArray HtmlPage(const ColouredText& coloured, const QString& title) {
         title.toHtmlEscaped().toUtf8() +
         "</title>\n<style>body{background:#ffffff;margin:0}"
         "pre{font-family:monospace;line-height:1;margin:0}</style>\n</head>\n<body><pre>\n";
-    const QList<QList<QByteArray>> rows = RowsOf(coloured);
-    for (int row = 0; row < rows.size(); ++row) {
-        ForEachRun(coloured, row, rows.at(row),
-                   [&page](const Colour& colour, const QByteArray& run) {
-                       page += "<span style=\"color:" + CssColour(colour) + "\">" +
-                               HtmlEscaped(run) + "</span>";
-                   });
-        page += '\n';
-    }
+    ForEachRun(
+        coloured,
+        [&page](const Colour& colour, const QByteArray& run) {
+            page += "<span style=\"color:";
+            AppendCssColour(page, colour);
+            page += "\">";
+            AppendHtmlEscaped(page, run);
+            page += "</span>";
+        },
+        [&page] { page += '\n'; });
     page += "</pre></body>\n</html>\n";
     return page;
 }
 
 QByteArray AnsiText(const ColouredText& coloured) {
     QByteArray text;
-    const QList<QList<QByteArray>> rows = RowsOf(coloured);
-    for (int row = 0; row < rows.size(); ++row) {
-        ForEachRun(coloured, row, rows.at(row),
-                   [&text](const Colour& colour, const QByteArray& run) {
-                       text += "\x1b[38;2;" + QByteArray::number(colour.red) + ';' +
-                               QByteArray::number(colour.green) + ';' +
-                               QByteArray::number(colour.blue) + 'm' + run;
-                   });
-        text += "\x1b[0m\n";
-    }
+    ForEachRun(
+        coloured,
+        [&text](const Colour& colour, const QByteArray& run) {
+            text += "\x1b[38;2;";
+            AppendNumber(text, colour.red);
+            text += ';';
+            AppendNumber(text, colour.green);
+            text += ';';
+            AppendNumber(text, colour.blue);
+            text += 'm';
+            text += run;
+        },
+        [&text] { text += "\x1b[0m\n"; });
     return text;
 }
 
