@@ -132,10 +132,8 @@ std::optional<std::vector<unsigned char>> ReduceJpegToBmp(const std::vector<std:
     if (!decoder.handle || tjDecompressHeader3(decoder.handle, jpeg.data(), jpeg.size(), &width,
                                                &height, &subsampling, &colourspace) != 0)
         return std::nullopt;
-    if (std::int64_t(width) * height > kMaxPicturePixels) {
-        failure = "it is " + std::to_string(width) + " x " + std::to_string(height) +
-                  " pixels, more than the " + std::to_string(kMaxPicturePixels / 1'000'000) +
-                  " megapixels this program converts";
+    if (IsTooLarge(width, height)) {
+        failure = TooLargeReason(width, height);
         return std::nullopt;
     }
     const tjscalingfactor factor{request.across * 8 / 100, 8};

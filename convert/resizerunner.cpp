@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "convert/reduction.h"
+
 namespace glyphcaster {
 
 namespace {
@@ -38,17 +40,9 @@ void SetHelperLimits(int cpuSeconds) {
 }  // namespace
 
 QStringList ResizeArguments(Reduction reduction, const QString& workingCopy) {
-    switch (reduction) {
-        case Reduction::Half:
-            return {QStringLiteral("-resize"), QStringLiteral("50%"), QStringLiteral("50%"),
-                    workingCopy};
-        case Reduction::Quarter:
-            return {QStringLiteral("-resize"), QStringLiteral("25%"), QStringLiteral("25%"),
-                    workingCopy};
-        case Reduction::None:
-            break;
-    }
-    return {};
+    if (reduction == Reduction::None) return {};
+    const QString percent = QString::number(PercentOf(reduction)) + u'%';
+    return {QStringLiteral("-resize"), percent, percent, workingCopy};
 }
 
 QString WaitCaption(const QString& caption, int shown) {
