@@ -408,8 +408,9 @@ TEST_F(ConversionTest, TheBatchBarNeverGoesBackWhenTheWaitStarts) {
     ASSERT_FALSE(values.isEmpty());
     EXPECT_EQ(values.last(), 0);
     values.removeLast();
-    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()))
-        << QStringList(QList<QString>()).join("").toStdString() << values.size();
+    QStringList shown;
+    for (const int value : values) shown << QString::number(value);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << shown.join(u' ').toStdString();
     EXPECT_TRUE(values.contains(67));
     EXPECT_FALSE(values.contains(66));
 }
