@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -20,9 +22,27 @@ bool IsMarkedReadOnly(const std::string& path, const struct stat& info) {
     return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-std::string RandomSuffix() {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    return std::to_string(generator());
+// Unique among this host's writers: forked children reseed, so two of them never walk the same
+// sequence of names.
+std::string UniqueTag() {
+    static thread_local pid_t seededIn = 0;
+    static thread_local std::mt19937_64 generator;
+    if (seededIn != ::getpid()) {
+        seededIn = ::getpid();
+        generator.seed((std::uint64_t(std::random_device{}()) << 32) ^ std::uint64_t(seededIn));
+    }
+    char tag[24];
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(generator()));
+    return tag;
+}
+
+// The longest start of a name that leaves room for the mark within a file name's limit, cut
+// where a UTF-8 character begins.
+std::string ShortenedForMark(const std::string& name, std::size_t room) {
+    if (name.size() <= room) return name;
+    std::size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
 }
 
 }  // namespace
@@ -38,7 +58,8 @@ bool IsMarkedReadOnlyPath(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && IsMarkedReadOnly(path, info);
 }
 
-SafeWriter::SafeWriter(std::string target) : target_(std::move(target)) {
+SafeWriter::SafeWriter(std::string target, TempFile kind)
+    : target_(std::move(target)), temp_kind_(kind) {
     CheckTarget();
     if (!OpenUnnamed()) OpenNamed();
 }
@@ -58,12 +79,13 @@ std::string SafeWriter::Folder() const {
     return slash == 0 ? "/" : target_.substr(0, slash + 1);
 }
 
-// ".NAME.part" beside the target; a fresh name adds a random part.
-std::string SafeWriter::TempName(bool fresh) const {
+// ".NAME.TAG.glyphcaster-part" beside the target: a name no user file and no other write has.
+std::string SafeWriter::TempName() const {
     const std::size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    return folder + '.' + name + (fresh ? '.' + RandomSuffix() : std::string()) + ".part";
+    const std::string mark = '.' + UniqueTag() + kTempMark;
+    return folder + '.' + ShortenedForMark(name, kNameLimit - 1 - mark.size()) + mark;
 }
 
 void SafeWriter::CheckTarget() const {
@@ -78,6 +100,7 @@ void SafeWriter::CheckTarget() const {
 }
 
 bool SafeWriter::OpenUnnamed() {
+    if (temp_kind_ == TempFile::Named) return false;
     if (::access("/proc/self/fd", X_OK) != 0) return false;  // needed to name the file later
     fd_ = ::open(Folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed_ = fd_ >= 0;
@@ -88,7 +111,7 @@ bool SafeWriter::OpenUnnamed() {
 // the write fails.
 void SafeWriter::OpenNamed() {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = TempName(true);
+        temp_ = TempName();
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0) return;
         if (errno != EEXIST) break;
@@ -139,14 +162,11 @@ bool SafeWriter::LinkUnnamed(const std::string& name) {
     Fail(errno);
 }
 
-// The known name first, after clearing what a killed write may have left under it; a fresh name
-// when another writer of the same target holds it at this very instant.
+// A name of its own, so that nothing another writer (or the user) keeps beside the target is
+// ever touched.
 void SafeWriter::NameUnnamed() {
-    temp_ = TempName(false);
-    ::unlink(temp_.c_str());
-    if (LinkUnnamed(temp_)) return;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = TempName(true);
+        temp_ = TempName();
         if (LinkUnnamed(temp_)) return;
     }
     temp_.clear();

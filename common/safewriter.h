@@ -11,13 +11,24 @@
 // earlier file stays as it was until then, a short write on a full disk is an error, and a
 // symbolic link at the target is replaced, never written through. Where the system allows it the
 // new file has no name at all until it is complete, so a program killed while writing leaves
-// nothing behind. It is named ".NAME.part" only for the instant between being complete and being
-// renamed over the target; a write killed in that instant leaves that file, and the next write of
-// the same target, which knows the name, clears it away (without listing the folder, so a write
-// costs the same in a folder of a hundred thousand results).
+// nothing behind; it gets a name only for the instant between being complete and being renamed
+// over the target. Elsewhere (FAT sticks, NFS, some FUSE mounts) it has a name for the whole
+// write, removed again on every failure.
+//
+// That name is ".NAME.TAG.glyphcaster-part", TAG unique to the write, so a write never removes or
+// replaces anything but its own target and its own file: a user's ".NAME.part" stays, and any
+// number of writers of one target, in threads or processes, all succeed, the last rename winning.
+// A writer killed while its file has a name leaves that file; the mark says whose it is.
 namespace glyphcaster {
 
 enum class Durability { Synced, Unsynced };
+
+// Where the new file comes from: unnamed where the file system allows it, or always named (what
+// file systems without unnamed files get; tests ask for it to try that path anywhere).
+enum class TempFile { UnnamedWherePossible, Named };
+
+// The end of every name a write gives its file before it is in place.
+inline constexpr char kTempMark[] = ".glyphcaster-part";
 
 // A write that failed: the target and the system's error number.
 class WriteError : public std::runtime_error {
@@ -35,7 +46,7 @@ class SafeWriter {
 public:
     // Throws WriteError when the target cannot take a new file: its folder is missing or marked
     // read-only, the target is a folder, or a regular file marked read-only.
-    explicit SafeWriter(std::string target);
+    explicit SafeWriter(std::string target, TempFile kind = TempFile::UnnamedWherePossible);
     SafeWriter(const SafeWriter&) = delete;
     SafeWriter& operator=(const SafeWriter&) = delete;
     ~SafeWriter();
@@ -53,12 +64,15 @@ private:
     void OpenNamed();
     void NameUnnamed();
     bool LinkUnnamed(const std::string& name);
-    std::string TempName(bool fresh) const;
+    std::string TempName() const;
     std::string Folder() const;
     void SyncFolder() const;
     [[noreturn]] void Fail(int error) const;
 
+    static constexpr std::size_t kNameLimit = 255;
+
     std::string target_;
+    TempFile temp_kind_;
     std::string temp_;  // the file's name while it has one and is not in place yet
     int fd_ = -1;
     bool unnamed_ = false;

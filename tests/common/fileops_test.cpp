@@ -11,6 +11,7 @@
 
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "common/safewriter.h"
 #include "support/testfiles.h"
 
 namespace glyphcaster {
@@ -133,17 +134,6 @@ TEST_F(FileOpsTest, CopyFileCheckedDoesNothingWhenASideDoesNotCheckOut) {
     EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"pic*.jpg", "source.jpg"}));
 }
 
-// A write killed in the instant between naming its complete file and renaming it leaves
-// ".NAME.part"; the next write of that result knows the name and clears it away, without looking
-// at the rest of the folder (another result's leftover stays for that result's next write).
-TEST_F(FileOpsTest, TheNextWriteOfAResultClearsWhatAKilledWriteLeft) {
-    WriteFileBytes(At(".out.txt.part"), "a killed write");
-    WriteFileBytes(At(".other.txt.part"), "another result's");
-    WriteTextFile(QStringLiteral("result"), At("out.txt"));
-    EXPECT_EQ(ReadFileBytes(At("out.txt")), QByteArray("result"));
-    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({".other.txt.part", "out.txt"}));
-}
-
 TEST_F(FileOpsTest, WriteTextFileReplacesContentCompletelyAsUtf8WithoutMark) {
     WriteFileBytes(At("out.txt"), "a much longer earlier content\r\n");
     WriteTextFile(QString::fromUtf8("░▒\r\n@\r\n"), At("out.txt"));
@@ -254,7 +244,8 @@ namespace glyphcaster {
 namespace {
 
 // A writer killed at twenty different moments: the result is always the earlier content or the
-// whole new one, and the next write leaves no temporary file behind.
+// whole new one, and the next write succeeds. A kill in the instant between naming the complete
+// file and renaming it leaves that file under the writer's mark, and nothing else is left.
 TEST(KilledWriter, LeavesTheOldOrTheWholeNewContent) {
     QTemporaryDir dir;
     const QString target = dir.filePath("out.txt");
@@ -275,7 +266,12 @@ TEST(KilledWriter, LeavesTheOldOrTheWholeNewContent) {
             << "round " << round << ": " << now.size() << " bytes";
     }
     WriteTextFile(earlier, target);
-    EXPECT_EQ(testing::EntriesOf(dir.path()), QStringList({"out.txt"}));
+    EXPECT_EQ(testing::ReadFileBytes(target), earlier);
+    for (const QString& entry : testing::EntriesOf(dir.path())) {
+        if (entry == "out.txt") continue;
+        EXPECT_TRUE(entry.startsWith(".out.txt.") && entry.endsWith(kTempMark))
+            << entry.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+#include "common/safewriter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "support/testfiles.h"
+
+namespace glyphcaster {
+namespace {
+
+using testing::EntriesOf;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+// Every behaviour below holds for both ways of making the new file: unnamed until complete, and
+// named for the whole write (what FAT sticks and NFS get).
+class SafeWriterTest : public ::testing::TestWithParam<TempFile> {
+protected:
+    QString At(const QString& name) const { return dir_.filePath(name); }
+    static std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+    void WriteThrough(const QString& target, const std::string& bytes) const {
+        SafeWriter out(Native(target), GetParam());
+        out.Write(bytes.data(), bytes.size());
+        out.Commit(Durability::Synced);
+    }
+
+    QTemporaryDir dir_;
+};
+
+// Files a user keeps beside a result, under the names other programs use for their temporary
+// files, are theirs: a write leaves them exactly as they were.
+TEST_P(SafeWriterTest, NeverTouchesAUsersFilesBesideTheTarget) {
+    const QStringList users = {".out.txt.part", ".out.txt.1234.part", "out.txt~", ".out.txt.swp"};
+    for (const QString& name : users) WriteFileBytes(At(name), "notes of " + name.toUtf8());
+    WriteThrough(At("out.txt"), "result");
+    EXPECT_EQ(ReadFileBytes(At("out.txt")), QByteArray("result"));
+    for (const QString& name : users)
+        EXPECT_EQ(ReadFileBytes(At(name)), "notes of " + name.toUtf8()) << name.toStdString();
+    EXPECT_EQ(EntriesOf(dir_.path()).size(), users.size() + 1);
+}
+
+// Several processes writing the same result at once, as overlapping lists given to parallel runs
+// do: every write succeeds, nothing is left beside the result, and it holds one writer's whole
+// content.
+TEST_P(SafeWriterTest, ConcurrentWritersOfOneTargetAllSucceed) {
+    constexpr int kWriters = 4;
+    constexpr int kWritesEach = 300;
+    const QString target = At("photo.txt");
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string content(1000 + writer, char('a' + writer));
+            int failures = 0;
+            for (int write = 0; write < kWritesEach; ++write) {
+                try {
+                    WriteThrough(target, content);
+                } catch (const WriteError&) {
+                    ++failures;
+                }
+            }
+            ::_exit(failures > 100 ? 100 : failures);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes in one writer";
+    }
+    const QByteArray result = ReadFileBytes(target);
+    const int writer = result.size() - 1000;
+    ASSERT_TRUE(writer >= 0 && writer < kWriters) << result.size() << " bytes";
+    EXPECT_EQ(result, QByteArray(result.size(), char('a' + writer)));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"photo.txt"}));
+}
+
+// A full disk, simulated by a file-size limit in a child with the limit's signal ignored, so
+// writes past it fail with EFBIG as a full disk fails with ENOSPC: the failure names the target,
+// the earlier result stays and the write's own file is gone.
+TEST_P(SafeWriterTest, AFailedWriteRemovesItsOwnFileAndKeepsTheEarlierResult) {
+    const QString target = At("out.txt");
+    WriteFileBytes(target, "earlier result");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteThrough(target, std::string(1 << 20, '#'));
+            ::_exit(0);
+        } catch (const WriteError& error) {
+            ::_exit(error.target() == Native(target) && error.error() == EFBIG ? 3 : 4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("earlier result"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"out.txt"}));
+}
+
+// A writer abandoned before its commit (an exception on the way) takes its file with it.
+TEST_P(SafeWriterTest, AnAbandonedWriteLeavesNothing) {
+    {
+        SafeWriter out(Native(At("out.txt")), GetParam());
+        out.Write("half", 4);
+    }
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList());
+}
+
+// The longest name a folder takes still gets a temporary name beside it.
+TEST_P(SafeWriterTest, TheLongestNamesStillWrite) {
+    const QString name = QString(125, u'é') + ".txt";  // 250 + 4 = 254 bytes
+    ASSERT_EQ(QFile::encodeName(name).size(), 254);
+    WriteThrough(At(name), "result");
+    EXPECT_EQ(ReadFileBytes(At(name)), QByteArray("result"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({name}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, SafeWriterTest,
+                         ::testing::Values(TempFile::UnnamedWherePossible, TempFile::Named),
+                         [](const auto& info) {
+                             return info.param == TempFile::Named ? "Named" : "Unnamed";
+                         });
+
+}  // namespace
+}  // namespace glyphcaster
