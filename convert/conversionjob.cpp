@@ -98,15 +98,30 @@ void ConversionJob::Post(std::function<void()> step) {
     Pump();
 }
 
+// A step that fails outright (memory ran out while building a page, say) fails the picture whose
+// turn it is, and the run goes on: nothing escapes into the event loop, and the pump never stays
+// marked busy, which would leave every later step waiting for ever.
 void ConversionJob::Pump() {
     if (pumping_) return;
     pumping_ = true;
     while (!steps_.empty() && !aborted_) {
         const std::function<void()> step = std::move(steps_.front());
         steps_.pop_front();
-        step();
+        const Outcome<void> done = Attempt(step);
+        if (!done && !aborted_) FailTheTurn(done.failure());
     }
     pumping_ = false;
+}
+
+void ConversionJob::FailTheTurn(const QString& reason) {
+    if (Picture* current = Current(); current && !current->ready) {
+        StageFailed(*current, kRender, reason);
+        return;
+    }
+    const std::optional<QString> source = items_.itemAt(turn_);
+    Report(kRender, source.value_or(QString()), reason,
+           Describe(kRender, source.value_or(QString()), reason));
+    if (!aborted_) EndTurn();
 }
 
 namespace {
@@ -130,8 +145,17 @@ void ConversionJob::OnWorker(int position, Work work, Then then) {
         if (generation != generation_) return;
         Post([this, position, serial, then, result] {
             const auto found = pictures_.find(position);
-            if (found != pictures_.end() && found->second->serial == serial)
+            if (found == pictures_.end() || found->second->serial != serial) return;
+            try {
                 then(*found->second, result);
+            } catch (...) {
+                // Its own failure while it is still on its way; otherwise the turn's.
+                const auto still = pictures_.find(position);
+                if (still == pictures_.end() || still->second->serial != serial ||
+                    still->second->ready)
+                    throw;
+                StageFailed(*still->second, kRender, DescribeException(std::current_exception()));
+            }
         });
     });
 }
@@ -427,12 +451,18 @@ void ConversionJob::TakeReadyPicture() {
 void ConversionJob::WriteResult(Picture& picture) {
     const ConversionOptions options = options_();
     const QString source = picture.source;
+    Outcome<QByteArray> bytes =
+        Attempt([&] { return ResultBytes(*picture.coloured, options.format, FileNameOf(source)); });
+    if (!bytes) {
+        StageFailed(picture, kRender, bytes.failure());
+        return;
+    }
     const QString path = names_.Claim(OutputPathFor(options, source), source);
-    const QByteArray bytes = ResultBytes(*picture.coloured, options.format, FileNameOf(source));
     pictures_.erase(turn_);  // its memory is not needed while the result is written
     const int generation = generation_;
     // Results are written on a thread of their own, so a slow disk never blocks the window.
-    QtConcurrent::run(&writer_, [bytes, path, write = settings_.writeResult] {
+    QtConcurrent::run(&writer_, [bytes = std::move(bytes).value(), path,
+                                 write = settings_.writeResult] {
         return Attempt([&] { write(bytes, path); });
     }).then(this, [this, generation, source, path](const Outcome<void>& written) {
         if (generation != generation_) return;

@@ -119,6 +119,7 @@ private:
     void LoadAndRenderStage(Picture& picture, bool makeCopy);
     void RenderStage(Picture& picture);
     void StageFailed(Picture& picture, int label, const QString& reason);
+    void FailTheTurn(const QString& reason);
     void PictureReady(int position);
     void TakeReadyPicture();
     bool IsStale(const Picture& picture, const ConversionOptions& now) const;

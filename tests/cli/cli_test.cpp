@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "cli/clioptions.h"
 #include "cli/progressline.h"
@@ -35,9 +37,11 @@ struct Ran {
 // Runs the command line as a shell would, in a folder of the test's own.
 class CliTest : public ::testing::Test {
 protected:
-    Ran Run(const QStringList& arguments, const QByteArray& input = {}) {
+    Ran Run(const QStringList& arguments, const QByteArray& input = {},
+            const std::function<void()>& inChild = {}) {
         QProcess cli;
         cli.setWorkingDirectory(dir_.path());
+        if (inChild) cli.setChildProcessModifier(inChild);
         cli.start(kCli, arguments);
         if (!cli.waitForStarted(5000)) return {};
         cli.write(input);
@@ -240,6 +244,29 @@ TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
         EXPECT_EQ(ReadFileBytes(At("out/") + name), complete) << name.toStdString();
     }
 }
+
+#ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
+// Memory running out while a picture's page is built fails that picture; the run goes on to the
+// next one and ends.
+TEST_F(CliTest, RunningOutOfMemoryFailsThatPictureAndTheRunGoesOn) {
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(big.scanLine(y));
+        for (int x = 0; x < big.width(); ++x) row[x] = qRgb(x * 7 % 256, y * 3 % 256, 90);
+    }
+    Picture("big.png", big);
+    Picture("small.png");
+    QDir(dir_.path()).mkdir("out");
+    const Ran ran = Run({"-f", "html", "-o", "out", "big.png", "small.png"}, {}, [] {
+        // Room for the program and the picture, not for its nine-million-cell page.
+        const rlimit limit{1'000'000'000, 1'000'000'000};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.err, "glyphcaster-cli: big.png: Out of memory\n");
+    EXPECT_EQ(EntriesOf(At("out")), QStringList({"small.html"}));
+}
+#endif
 
 // Every damaged, oversized or strange picture of the reliability corpus is one failure line or a
 // result, never a hang or a crash.
