@@ -114,8 +114,9 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o, const Settin
     if (parser.isSet(o.cellRatio)) {
         bool ok = false;
         options.conversion.cellRatio = parser.value(o.cellRatio).toDouble(&ok);
-        if (!ok || !(options.conversion.cellRatio > 0.0) || options.conversion.cellRatio > 100.0)
-            Wrong(QStringLiteral("--cell-ratio must be a number above 0, not '%1'")
+        // Outside this range a cell is a line or a column, never a character.
+        if (!ok || !(options.conversion.cellRatio >= 0.1 && options.conversion.cellRatio <= 10.0))
+            Wrong(QStringLiteral("--cell-ratio must be a number from 0.1 to 10, not '%1'")
                       .arg(parser.value(o.cellRatio)));
     }
     if (parser.isSet(o.jobs)) options.jobs = WholeNumber(parser.value(o.jobs), "--jobs", 1, 256);

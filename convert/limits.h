@@ -20,4 +20,10 @@ inline std::string TooLargeReason(std::int64_t width, std::int64_t height) {
            " megapixels this program converts";
 }
 
+// Why a picture the size limit allows could not be held: the memory ran out.
+inline std::string NoMemoryReason(std::int64_t width, std::int64_t height) {
+    return "there is not enough memory for a picture of " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels";
+}
+
 }  // namespace glyphcaster

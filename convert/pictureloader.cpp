@@ -115,10 +115,7 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg) {
     if (width <= 0 || height <= 0) return std::nullopt;
     CheckPixelCount(QSize(width, height));
     QImage picture(width, height, QImage::Format_RGB32);
-    if (picture.isNull())
-        Refuse(QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels")
-                   .arg(width)
-                   .arg(height));
+    if (picture.isNull()) Refuse(QString::fromStdString(NoMemoryReason(width, height)));
     // In memory, Format_RGB32 is B, G, R, 0xFF: libjpeg-turbo's BGRX with X set to 0xFF.
     if (tjDecompress2(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), picture.bits(),
                       width, int(picture.bytesPerLine()), height, TJPF_BGRX, 0) != 0)

@@ -1,10 +1,13 @@
 #include "convert/picturework.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "convert/limits.h"
 #include "convert/pictureloader.h"
 #include "convert/reduction.h"
 
@@ -19,14 +22,24 @@ int RowsForColumns(const QSize& picture, int columns, double cellRatio) {
     if (picture.isEmpty() || columns <= 0) return 1;
     const double rows =
         double(columns) * picture.height() / (double(picture.width()) * qMax(cellRatio, 0.01));
-    return qMax(1, int(std::lround(rows)));
+    // So many rows are refused by the pixel limit anyway; the bound keeps the count an int.
+    return int(std::clamp(std::round(rows), 1.0, double(std::numeric_limits<int>::max() - 1)));
 }
 
-QImage ScaledToColumns(const QImage& picture, int columns, double cellRatio) {
+Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio) {
     if (columns <= 0 || picture.isNull()) return picture;
-    const int rows = RowsForColumns(picture.size(), columns, cellRatio);
-    return picture.scaled(columns + 1, rows + 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_RGB32);
+    const std::int64_t width = std::int64_t(columns) + 1;
+    const std::int64_t height =
+        std::int64_t(RowsForColumns(picture.size(), columns, cellRatio)) + 1;
+    if (IsTooLarge(width, height))
+        return Outcome<QImage>::Failed(QString::fromStdString(TooLargeReason(width, height)));
+    QImage scaled =
+        picture.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    // The toolkit answers a failed allocation with a null picture, which would render as empty.
+    if (scaled.isNull())
+        return Outcome<QImage>::Failed(QString::fromStdString(NoMemoryReason(width, height)));
+    return scaled;
 }
 
 Outcome<QImage> LoadForRendering(const LoadRequest& request) {

@@ -42,8 +42,8 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request);
 int RowsForColumns(const QSize& picture, int columns, double cellRatio);
 // The picture scaled smoothly so that its rendering is `columns` characters wide and
 // RowsForColumns rows: (columns + 1) x (rows + 1) pixels (the rendering skips the first row and
-// column of pixels).
-QImage ScaledToColumns(const QImage& picture, int columns, double cellRatio);
+// column of pixels). Refused like a too-large picture when that size passes the pixel limit.
+Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio);
 
 // How far the rendering of one picture has come, and which ramps it used; shared between the
 // rendering thread and the job.

@@ -29,7 +29,7 @@ struct PreviewRenderer::Loaded {
     // more than drawing the few characters, and typing in the ramp box changes neither.
     int columns = 0;
     double cellRatio = 0;
-    QImage scaled;
+    Outcome<QImage> scaled = QImage();
 
     bool Serves(const PreviewRequest& request, const QFileInfo& file) const {
         return source == request.source && reduction == request.reduction &&
@@ -73,7 +73,11 @@ Work RenderRequest(const PreviewRequest& request,
         rescaled->scaled = ScaledToColumns(picture, request.columns, request.cellRatio);
         work.loaded = rescaled;
     }
-    const QImage shown = request.columns > 0 ? work.loaded->scaled : picture;
+    if (request.columns > 0 && !work.loaded->scaled) {
+        work.result.coloured = Outcome<ColouredText>::Failed(work.loaded->scaled.failure());
+        return work;
+    }
+    const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
     QString firstRamp;
     work.result.coloured = RenderColoured(
         shown, [ramp = request.ramp] { return ramp; }, progress, firstRamp);

@@ -83,8 +83,17 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
          "glyphcaster-cli: --jobs must be a whole number from 1 to 256, not '0' (see "
          "glyphcaster-cli --help)"},
         {{"--cell-ratio", "-1", "-w", "10", "pic.png"},
-         "glyphcaster-cli: --cell-ratio must be a number above 0, not '-1' (see glyphcaster-cli "
-         "--help)"},
+         "glyphcaster-cli: --cell-ratio must be a number from 0.1 to 10, not '-1' (see "
+         "glyphcaster-cli --help)"},
+        {{"--cell-ratio", "1e-308", "-w", "10", "pic.png"},
+         "glyphcaster-cli: --cell-ratio must be a number from 0.1 to 10, not '1e-308' (see "
+         "glyphcaster-cli --help)"},
+        {{"--cell-ratio", "nan", "-w", "10", "pic.png"},
+         "glyphcaster-cli: --cell-ratio must be a number from 0.1 to 10, not 'nan' (see "
+         "glyphcaster-cli --help)"},
+        {{"--cell-ratio", "10.5", "-w", "10", "pic.png"},
+         "glyphcaster-cli: --cell-ratio must be a number from 0.1 to 10, not '10.5' (see "
+         "glyphcaster-cli --help)"},
         {{"-o", "no-such-folder", "pic.png"},
          "glyphcaster-cli: the output folder 'no-such-folder' does not exist"},
     };
@@ -194,6 +203,35 @@ TEST_F(CliTest, WidthScalesToColumnsKeepingTheProportions) {
         ASSERT_EQ(lines.size(), c.rows + 2) << c.extra.join(' ').toStdString();  // + "\r\n" + end
         EXPECT_EQ(lines.first(), QByteArray(80, ':') + '\r');  // grey 128: ":" of the default ramp
     }
+}
+
+// A width whose scaled picture passes the pixel limit is refused as a too-large picture is, never
+// a crash or an empty result: 20000 columns of a square at cell ratio 1 need 20001 x 20001
+// pixels; 100000 columns of a 2 x 1000 picture at ratio 0.1 make 100000 x 1000 / (2 x 0.1) rows.
+TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
+    QImage square(10, 10, QImage::Format_RGB32);
+    square.fill(Qt::gray);
+    Picture("square.png", square);
+    QImage thin(2, 1000, QImage::Format_RGB32);
+    thin.fill(Qt::gray);
+    Picture("thin.png", thin);
+    const struct {
+        QStringList arguments;
+        const char* err;
+    } cases[] = {
+        {{"-w", "20000", "--cell-ratio", "1", "square.png"},
+         "glyphcaster-cli: square.png: it is 20001 x 20001 pixels, more than the 100 megapixels "
+         "this program converts\n"},
+        {{"-w", "100000", "--cell-ratio", "0.1", "thin.png"},
+         "glyphcaster-cli: thin.png: it is 100001 x 500000001 pixels, more than the 100 "
+         "megapixels this program converts\n"},
+    };
+    for (const auto& c : cases) {
+        const Ran ran = Run(c.arguments);
+        EXPECT_EQ(ran.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(ran.err, c.err);
+    }
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"square.png", "thin.png"}));
 }
 
 // --from-settings takes the window's stored size, ramp and output folder, and never writes them.
