@@ -29,6 +29,14 @@ int main(int argc, char* argv[]) {
 
     glyphcaster::QtDialogs dialogs;
     glyphcaster::SettingsStore settings;
+    // Changes wait for a busy lock without holding the window up; one that lasts is said once.
+    constexpr int kLastingLockMs = 10'000;
+    settings.SetLastingFailureReport(
+        [&dialogs](const QString& report) {
+            dialogs.ShowMessage({QString(), report, glyphcaster::MessageIcon::Warning,
+                                 glyphcaster::MessageButtons::Ok});
+        },
+        kLastingLockMs);
     glyphcaster::Form1 window(dialogs, settings,
                               glyphcaster::Form1Options(QCoreApplication::applicationDirPath()));
     dialogs.setOwner(&window);

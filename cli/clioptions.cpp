@@ -7,6 +7,7 @@
 #include "buildconfig.h"
 #include "common/failure.h"
 #include "common/outcome.h"
+#include "common/settingsstore.h"
 
 namespace glyphcaster::cli {
 
@@ -71,7 +72,10 @@ int WholeNumber(const QString& text, const char* option, int lowest, int highest
 }
 
 // The window's stored size, ramp and output choice, read as the window's start-up reads them.
-void TakeStoredChoices(const SettingsStore& settings, ConversionOptions& conversion) {
+void TakeStoredChoices(ConversionOptions& conversion) {
+    const SettingsStore settings;
+    if (!settings.loadFailure().isEmpty())
+        Wrong(QStringLiteral("--from-settings: ") + settings.loadFailure());
     const QString size = settings.GetSetting(SettingKey::Option);
     if (size == QLatin1String("2")) conversion.reduction = Reduction::Half;
     if (size == QLatin1String("3")) conversion.reduction = Reduction::Quarter;
@@ -89,12 +93,12 @@ void TakeStoredChoices(const SettingsStore& settings, ConversionOptions& convers
     conversion.outputFolder = settings.GetSetting(SettingKey::OutputFolder);
 }
 
-CliOptions Read(const QCommandLineParser& parser, const Options& o, const SettingsStore& settings) {
+CliOptions Read(const QCommandLineParser& parser, const Options& o) {
     CliOptions options;
     options.conversion.ramp = DefaultRamp();
     options.conversion.output = OutputChoice::BesideSource;
     options.jobs = QThread::idealThreadCount();
-    if (parser.isSet(o.fromSettings)) TakeStoredChoices(settings, options.conversion);
+    if (parser.isSet(o.fromSettings)) TakeStoredChoices(options.conversion);
     if (parser.isSet(o.size)) options.conversion.reduction = SizeNamed(parser.value(o.size));
     if (parser.isSet(o.preset))
         options.conversion.ramp =
@@ -130,7 +134,7 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o, const Settin
 
 }  // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments, const SettingsStore& settings) {
+CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     const Options o;
@@ -148,7 +152,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const SettingsStore& 
         line.request = Request::Version;
         return line;
     }
-    const Outcome<CliOptions> options = Attempt([&] { return Read(parser, o, settings); });
+    const Outcome<CliOptions> options = Attempt([&] { return Read(parser, o); });
     if (!options) {
         line.usageError = options.failure();
     } else {

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <optional>
 
-#include "common/settingsstore.h"
 #include "convert/conversionoptions.h"
 
 namespace glyphcaster::cli {
@@ -29,8 +28,9 @@ struct CommandLine {
 };
 
 // Reads the arguments (the program's name first). --from-settings reads the window's stored
-// choices from the settings, never writing them; options given on the command line win.
-CommandLine ParseCommandLine(const QStringList& arguments, const SettingsStore& settings);
+// choices from the settings, never writing them; options given on the command line win. Nothing
+// else reads the settings file.
+CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The whole of --help.
 QString HelpText();

@@ -60,8 +60,7 @@ int main(int argc, char* argv[]) {
     KeepLibraryNoiseOffStandardError();
     qInstallMessageHandler(OnToolkitMessage);
     QCoreApplication application(argc, argv);
-    const glyphcaster::SettingsStore settings;
-    const CommandLine line = ParseCommandLine(application.arguments(), settings);
+    const CommandLine line = ParseCommandLine(application.arguments());
     if (!line.usageError.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s (see glyphcaster-cli --help)\n",
                      line.usageError.toLocal8Bit().constData());

@@ -29,12 +29,31 @@ int OctalValue(char c) {
 
 // One logical line of the text: [start, end) without leading blanks and without its line break.
 // A quoted value may run over several physical lines, a backslash before a line break joins two,
-// and an unquoted ";" ends the line (what follows is a comment).
+// and an unquoted ";" ends the line (what follows is a comment). A line that opens a section
+// always does, even after another program's unbalanced quote, so that an existing section is
+// always found and never added a second time.
 struct Line {
     qsizetype start = 0;
     qsizetype end = 0;
     qsizetype equals = -1;  // the first "=" outside quotes, -1 when there is none
 };
+
+bool OpensSection(QByteArrayView data, qsizetype lineBreak) {
+    qsizetype next = lineBreak;
+    while (next < data.size() && IsBlank(data[next])) ++next;
+    return next < data.size() && data[next] == '[';
+}
+
+// Where the physical line holding pos ends, a trailing comment included.
+qsizetype PhysicalLineEnd(QByteArrayView data, qsizetype pos) {
+    while (pos < data.size() && data[pos] != '\n' && data[pos] != '\r') ++pos;
+    return pos;
+}
+
+// Other programs may start the file with a UTF-8 byte-order mark: kept, and read past.
+qsizetype TextStart(QByteArrayView data) {
+    return data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
 
 std::optional<Line> NextLine(QByteArrayView data, qsizetype& pos) {
     for (;;) {
@@ -49,6 +68,7 @@ std::optional<Line> NextLine(QByteArrayView data, qsizetype& pos) {
     while (pos < data.size()) {
         const char c = data[pos];
         if ((c == '\n' || c == '\r' || c == ';') && !inQuotes) break;
+        if ((c == '\n' || c == '\r') && OpensSection(data, pos)) break;
         ++pos;
         if (c == '"') {
             inQuotes = !inQuotes;
@@ -91,15 +111,16 @@ struct Layout {
 Layout LayoutOf(QByteArrayView data) {
     Layout layout;
     QString section;
-    qsizetype pos = 0;
+    qsizetype pos = TextStart(data);
     while (const std::optional<Line> line = NextLine(data, pos)) {
         const QByteArrayView text = data.sliced(line->start, line->end - line->start);
         if (text.startsWith('[')) {
             section = SectionName(text);
-            layout.sectionEnds.append({section, line->end});
+            layout.sectionEnds.append({section, PhysicalLineEnd(data, line->end)});
             continue;
         }
-        if (!layout.sectionEnds.isEmpty()) layout.sectionEnds.last().second = line->end;
+        if (!layout.sectionEnds.isEmpty())
+            layout.sectionEnds.last().second = PhysicalLineEnd(data, line->end);
         if (line->equals < 0) continue;
         const QByteArrayView key = data.sliced(line->start, line->equals - line->start).trimmed();
         layout.entries.append({section, UnescapedIniKey(key), *line});
@@ -107,8 +128,11 @@ Layout LayoutOf(QByteArrayView data) {
     return layout;
 }
 
+// The line break the text uses: CR LF, a lone CR (old Mac files) or LF.
 QByteArray LineBreakOf(const QByteArray& data) {
-    return data.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    if (data.contains("\r\n")) return QByteArrayLiteral("\r\n");
+    if (data.contains('\r') && !data.contains('\n')) return QByteArrayLiteral("\r");
+    return QByteArrayLiteral("\n");
 }
 
 void ChopTrailingBlanks(QString& text, qsizetype limit) {
@@ -316,17 +340,26 @@ QString UnescapedIniValue(QByteArrayView value) {
 }
 
 std::optional<QString> IniText::Value(const QString& section, const QString& key) const {
-    const Layout layout = LayoutOf(bytes_);
-    for (qsizetype i = layout.entries.size() - 1; i >= 0; --i) {
-        const Entry& entry = layout.entries.at(i);
-        if (entry.section != section || entry.key != key) continue;
+    const QHash<QString, QString> values = SectionValues(section);
+    const auto found = values.constFind(key);
+    if (found == values.cend()) return std::nullopt;
+    return *found;
+}
+
+QHash<QString, QString> IniText::SectionValues(const QString& section) const {
+    QHash<QString, QString> values;
+    for (const Entry& entry : LayoutOf(bytes_).entries) {
+        if (entry.section != section) continue;
         const Line& line = entry.line;
         const QString value = UnescapedIniValue(
             QByteArrayView(bytes_).sliced(line.equals + 1, line.end - line.equals - 1));
-        if (value == QLatin1String("@Invalid()")) return std::nullopt;
-        return value;
+        if (value == QLatin1String("@Invalid()")) {
+            values.remove(entry.key);
+        } else {
+            values.insert(entry.key, value);
+        }
     }
-    return std::nullopt;
+    return values;
 }
 
 void IniText::SetValue(const QString& section, const QString& key, const QString& value) {
@@ -350,7 +383,7 @@ void IniText::SetValue(const QString& section, const QString& key, const QString
             return;
         }
     }
-    if (!bytes_.isEmpty()) {
+    if (bytes_.size() > TextStart(bytes_)) {
         if (!bytes_.endsWith('\n') && !bytes_.endsWith('\r')) bytes_ += lineBreak;
         bytes_ += lineBreak;
     }

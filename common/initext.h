@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -18,6 +19,8 @@ public:
     // The value of a key, as the toolkit would read it; the last line of the key counts. A value
     // written as a list (unquoted commas) comes back with its items joined by ",".
     std::optional<QString> Value(const QString& section, const QString& key) const;
+    // Every key of the section with its value, read as Value reads one, in one pass.
+    QHash<QString, QString> SectionValues(const QString& section) const;
     // Replaces the value of the key's last line, or adds the key at the end of its section (the
     // section at the end of the text when it has none).
     void SetValue(const QString& section, const QString& key, const QString& value);

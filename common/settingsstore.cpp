@@ -1,15 +1,23 @@
 #include "common/settingsstore.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSettings>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <tuple>
 
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/initext.h"
 #include "common/outcome.h"
+#include "common/regularfile.h"
 
 namespace glyphcaster {
 
@@ -63,7 +71,8 @@ bool TextToTruth(const QString& text) {
     if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
     bool isNumber = false;
     const double number = text.trimmed().toDouble(&isNumber);
-    if (!isNumber) throw Failure(QStringLiteral("Type mismatch"));
+    // "nan" and "inf" convert, but are no numbers to this rule.
+    if (!isNumber || !std::isfinite(number)) throw Failure(QStringLiteral("Type mismatch"));
     return number != 0.0;
 }
 
@@ -72,43 +81,101 @@ QString TruthText(bool value) {
 }
 
 namespace {
-// How long a change waits for another writer of the file, and after how long a lock whose owner
-// still runs counts as abandoned. A lock whose owner is gone is taken over at once.
-constexpr int kLockWaitMs = 2000;
+// How long the last write at the end waits for another writer of the file, and after how long a
+// lock whose owner still runs counts as abandoned. A lock whose owner is gone is taken over at
+// once. Changes made while the program runs never wait: they try again every kRetryMs.
+constexpr int kFinalLockWaitMs = 2000;
 constexpr int kStaleLockMs = 10000;
+constexpr int kRetryMs = 500;
 
+// Where the toolkit's settings class keeps a user's INI file, worked out without opening one:
+// that class reads the file as it opens it, and would wait for ever on a pipe in its place.
 QString DefaultIniPath() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kApplication))
-        .fileName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+           QLatin1String(kApplication) + QStringLiteral(".ini");
 }
 
-// The file's text; empty when there is no file yet. The failure names the file.
+QString Unreadable(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot read the settings file \"%1\": %2").arg(path, reason);
+}
+
+// The file's text; empty when there is no file yet (a link whose target is not there yet
+// included). Only a regular file is read, and opening it never waits. The failure names the file.
 Outcome<QByteArray> ReadSettingsFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return QByteArray();
-    auto unreadable = [&path](const QString& reason) {
+    const QByteArray native = QFile::encodeName(path);
+    const OpenedFile opened = OpenRegularFile(native.constData());
+    if (opened.fd < 0 && opened.error == ENOENT) return QByteArray();
+    if (opened.fd < 0)
         return Outcome<QByteArray>::Failed(
-            QStringLiteral("Cannot read the settings file \"%1\": %2").arg(path, reason));
-    };
-    if (QFileInfo(path).isDir()) return unreadable(QStringLiteral("it is a folder."));
-    if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
+            Unreadable(path, opened.error == kNotARegularFile
+                                 ? QStringLiteral("it is not a regular file.")
+                                 : QString::fromLocal8Bit(std::strerror(opened.error))));
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return Outcome<QByteArray>::Failed(Unreadable(path, file.errorString()));
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return unreadable(file.errorString());
+    if (file.error() != QFileDevice::NoError)
+        return Outcome<QByteArray>::Failed(Unreadable(path, file.errorString()));
     return bytes;
 }
+
 }  // namespace
+
+bool SettingsStore::FileState::operator==(const FileState& other) const {
+    return std::tie(exists, device, inode, size, modifiedNs) ==
+           std::tie(other.exists, other.device, other.inode, other.size, other.modifiedNs);
+}
+
+// Enough to tell that the file changed: every writer of it replaces it or changes its size or
+// its modification time.
+SettingsStore::FileState SettingsStore::StateOf(const QString& path) {
+    FileState state;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return state;
+    state.exists = true;
+    state.device = qint64(info.st_dev);
+    state.inode = qint64(info.st_ino);
+    state.size = qint64(info.st_size);
+    state.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return state;
+}
 
 SettingsStore::SettingsStore() : SettingsStore(DefaultIniPath()) {}
 
-SettingsStore::SettingsStore(const QString& iniPath)
-    : path_(iniPath), loadFailure_(ReadSettingsFile(path_).failure()) {}
+SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryMs);
+    QObject::connect(&retry_, &QTimer::timeout, [this] { WriteKept(0); });
+    seen_ = StateOf(path_);
+    const Outcome<QByteArray> text = ReadSettingsFile(path_);
+    loadFailure_ = text.failure();
+    if (text) section_ = IniText(text.value()).SectionValues(QLatin1String(kSection));
+}
+
+SettingsStore::~SettingsStore() {
+    if (!unsaved_.isEmpty() && waitingForLock_) WriteToFile(kFinalLockWaitMs);
+}
+
+// Reads the file again only when it is not the one read last.
+void SettingsStore::Refresh() const {
+    const FileState now = StateOf(path_);
+    if (now == seen_) return;
+    seen_ = now;
+    const Outcome<QByteArray> text = ReadSettingsFile(path_);
+    // Gone unreadable since the start: reads as if absent.
+    section_ = text ? IniText(text.value()).SectionValues(QLatin1String(kSection))
+                    : QHash<QString, QString>();
+}
 
 std::optional<QString> SettingsStore::StoredValue(SettingKey key) const {
     if (const auto unsaved = unsaved_.constFind(key); unsaved != unsaved_.cend()) return *unsaved;
     if (!loadFailure_.isEmpty()) return std::nullopt;
-    const Outcome<QByteArray> text = ReadSettingsFile(path_);
-    if (!text) return std::nullopt;  // gone unreadable since the start: reads as if absent
-    return IniText(text.value()).Value(QLatin1String(kSection), QLatin1String(EntryOf(key).name));
+    Refresh();
+    const auto found = section_.constFind(QLatin1String(EntryOf(key).name));
+    if (found == section_.cend()) return std::nullopt;
+    return *found;
 }
 
 QString SettingsStore::GetSetting(SettingKey key, const SettingDefault& whenAbsent) const {
@@ -116,29 +183,71 @@ QString SettingsStore::GetSetting(SettingKey key, const SettingDefault& whenAbse
 }
 
 void SettingsStore::SaveSetting(SettingKey key, const QString& value) {
-    if (WriteToFile(key, value)) {
-        unsaved_.remove(key);
-    } else {
-        unsaved_.insert(key, value);
+    unsaved_.insert(key, value);
+    WriteKept(0);
+}
+
+void SettingsStore::SetLastingFailureReport(std::function<void(const QString&)> report,
+                                            int lastingMs) {
+    reportLasting_ = std::move(report);
+    lastingMs_ = lastingMs;
+}
+
+void SettingsStore::WriteKept(int lockWaitMs) {
+    if (unsaved_.isEmpty()) return;
+    switch (WriteToFile(lockWaitMs)) {
+        case Written::Yes:
+            waitingForLock_ = false;
+            retry_.stop();
+            break;
+        case Written::Refused:
+            waitingForLock_ = false;  // kept in memory until the end; trying again changes nothing
+            break;
+        case Written::LockBusy:
+            RetryLater();
+            break;
     }
 }
 
-// Reads the file as it is now and rewrites the key's line, holding the lock so that no other
-// writer's change is lost in between. A link stays a link: its target is the file replaced.
-bool SettingsStore::WriteToFile(SettingKey key, const QString& value) {
-    if (!loadFailure_.isEmpty()) return false;
+void SettingsStore::RetryLater() {
+    if (!waitingForLock_) waitingSince_.start();
+    waitingForLock_ = true;
+    if (!retry_.isActive()) retry_.start();
+    if (reportLasting_ && !lastingReported_ && waitingSince_.elapsed() >= lastingMs_) {
+        lastingReported_ = true;
+        reportLasting_(QStringLiteral("Your choices cannot be saved: the settings file \"%1\" "
+                                      "is locked by another program. They are kept, and saved "
+                                      "when it is free.")
+                           .arg(path_));
+    }
+}
+
+// Reads the file as it is now and rewrites the kept keys' lines, holding the lock so that no
+// other writer's change is lost in between. A link stays a link: its target is the file
+// replaced (or made, when the link was made before its target).
+SettingsStore::Written SettingsStore::WriteToFile(int lockWaitMs) {
+    if (!loadFailure_.isEmpty()) return Written::Refused;
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QLockFile lock(path_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs)) return false;
+    if (!lock.tryLock(lockWaitMs)) return Written::LockBusy;
     const QString target = ResolvedLinkTarget(path_);
-    if (IsMarkedReadOnly(target)) return false;
+    if (IsMarkedReadOnly(target)) return Written::Refused;
     const Outcome<QByteArray> current = ReadSettingsFile(target);
-    if (!current) return false;
+    if (!current) return Written::Refused;
     IniText text(current.value());
-    text.SetValue(QLatin1String(kSection), QLatin1String(EntryOf(key).name), value);
-    if (text.bytes() == current.value()) return true;  // stored already: the file stays as it is
-    return Attempt([&] { ReplaceFileContents(text.bytes(), target, Durability::Unsynced); }).ok();
+    const QHash<QString, QString> stored = text.SectionValues(QLatin1String(kSection));
+    for (auto change = unsaved_.cbegin(); change != unsaved_.cend(); ++change) {
+        const QString name = QLatin1String(EntryOf(change.key()).name);
+        // A value stored already keeps its line as it is, blanks and all.
+        if (stored.value(name) == change.value() && stored.contains(name)) continue;
+        text.SetValue(QLatin1String(kSection), name, change.value());
+    }
+    if (text.bytes() != current.value() &&
+        !Attempt([&] { ReplaceFileContents(text.bytes(), target, Durability::Unsynced); }).ok())
+        return Written::Refused;
+    unsaved_.clear();
+    return Written::Yes;
 }
 
 }  // namespace glyphcaster

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -42,16 +45,24 @@ QString TruthText(bool value);
 // empty value.
 //
 // The file is shared: other windows of the program and other programs (with sections of their
-// own) may change it at any time. So every read looks at the file as it is now, and every change
-// rewrites only its own line, under a lock file beside the settings file, through the program's
-// safe writer. A change the file cannot take (read-only, locked for too long, a full disk) stays
-// in effect for this store until the program ends.
+// own) may change it at any time. So a read looks at the file as it is now (read again only when
+// it changed, so a large shared file is read once per change, not once per key), and a change
+// rewrites only its own lines, under a lock file beside the settings file, through the program's
+// safe writer. Only a regular file (after links) is read or written: anything else in its place
+// (a device, a pipe) is reported as a load failure and the choices live in memory for the run.
+//
+// A change never waits for the lock: while another writer (or something the program cannot
+// take, such as a lock held from another host) holds it, changes are kept, read back from
+// memory, and written together when the lock can be had, the newest value of each key winning.
+// A change the file cannot take (read-only, a full disk) stays in effect until the program ends.
 class SettingsStore {
 public:
     SettingsStore();
     explicit SettingsStore(const QString& iniPath);
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
+    // Writes what is still kept, waiting a little for the lock if it must.
+    ~SettingsStore();
 
     QString filePath() const { return path_; }
     // Why the file could not be read when the store opened; empty when it could, or when there
@@ -63,12 +74,39 @@ public:
     QString GetSetting(SettingKey key) const { return GetSetting(key, DefaultWhenAbsent(key)); }
     void SaveSetting(SettingKey key, const QString& value);
 
+    // Called once, on the store's thread, when changes have waited for the lock longer than
+    // lastingMs; they are still written when the lock comes free.
+    void SetLastingFailureReport(std::function<void(const QString&)> report, int lastingMs);
+    // How often kept changes try the lock again.
+    void SetRetryInterval(int ms) { retry_.setInterval(ms); }
+    // True while changes are kept because the lock was not free.
+    bool HasWaitingChanges() const { return !unsaved_.isEmpty() && waitingForLock_; }
+
 private:
-    bool WriteToFile(SettingKey key, const QString& value);
+    struct FileState {
+        bool exists = false;
+        qint64 device = 0, inode = 0, size = 0, modifiedNs = 0;
+        bool operator==(const FileState& other) const;
+    };
+    static FileState StateOf(const QString& path);
+    enum class Written { Yes, LockBusy, Refused };
+
+    void Refresh() const;
+    void WriteKept(int lockWaitMs);
+    Written WriteToFile(int lockWaitMs);
+    void RetryLater();
 
     QString path_;
     QString loadFailure_;
-    QHash<SettingKey, QString> unsaved_;  // changes the file could not take
+    QHash<SettingKey, QString> unsaved_;  // changes the file has not taken (yet)
+    mutable FileState seen_;
+    mutable QHash<QString, QString> section_;  // the section as last read, by key name
+    QTimer retry_;
+    QElapsedTimer waitingSince_;
+    bool waitingForLock_ = false;
+    std::function<void(const QString&)> reportLasting_;
+    int lastingMs_ = 0;
+    bool lastingReported_ = false;
 };
 
 }  // namespace glyphcaster

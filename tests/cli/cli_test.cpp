@@ -258,6 +258,28 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
     QFile::remove(ini);
 }
 
+// The settings file is read for --from-settings only, and never in a way that waits: a pipe in its
+// place is the reason --from-settings gives, and holds up nothing else.
+TEST_F(CliTest, OnlyFromSettingsReadsTheSettingsFileAndAPipeThereIsNamed) {
+    Picture("pic.png");
+    const QString ini = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/Corvane.ini");
+    ASSERT_FALSE(QFileInfo::exists(ini));
+    QDir().mkpath(QFileInfo(ini).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    const Ran version = Run({"--version"});
+    const Ran plain = Run({"-q", "pic.png"});
+    const Ran stored = Run({"--from-settings", "pic.png"});
+    QFile::remove(ini);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_EQ(stored.exitCode, 2);
+    EXPECT_EQ(stored.FirstErrorLine(),
+              QStringLiteral("glyphcaster-cli: --from-settings: Cannot read the settings file "
+                             "\"%1\": it is not a regular file. (see glyphcaster-cli --help)")
+                  .arg(ini));
+}
+
 // Ctrl-C stops at once: exit status 130, and every result present is complete.
 TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
     QImage big(1500, 1200, QImage::Format_RGB32);

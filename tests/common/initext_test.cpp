@@ -43,6 +43,7 @@ QStringList AwkwardTexts() {
     return {everyCode,
             QStringLiteral("   ...:+H#W@"),
             QStringLiteral("a,b;c=d"),
+            QStringLiteral(".;:@"),
             QStringLiteral("@ByteArray(x)"),
             QStringLiteral("@"),
             QStringLiteral("\"quoted\" \\ back"),
@@ -126,6 +127,51 @@ TEST_F(IniTextTest, AChangeRewritesOnlyItsOwnLine) {
         EXPECT_EQ(ReadByToolkit(ini.bytes(), QStringLiteral("Glyphcaster/") + c.key),
                   QString::fromLatin1(c.value));
     }
+}
+
+// Files other programs wrote or edited: the section that exists is the one edited, whatever comes
+// before it, and a new line takes the file's own line break.
+TEST_F(IniTextTest, FilesOtherProgramsWroteAreEditedInPlace) {
+    const struct {
+        const char* before;
+        const char* key;
+        const char* value;
+        const char* after;
+    } cases[] = {
+        // a UTF-8 byte-order mark is kept and read past
+        {"\xEF\xBB\xBF[Glyphcaster]\r\nOption=1\r\n", "Option", "3",
+         "\xEF\xBB\xBF[Glyphcaster]\r\nOption=3\r\n"},
+        {"\xEF\xBB\xBF", "Option", "3", "\xEF\xBB\xBF[Glyphcaster]\nOption=3\n"},
+        // another program's unbalanced quote does not hide the section after it
+        {"[Other]\nnote=\"unbalanced\n[Glyphcaster]\nOption=1\n", "Option", "2",
+         "[Other]\nnote=\"unbalanced\n[Glyphcaster]\nOption=2\n"},
+        {"[Other]\nnote=\"unbalanced\n\n[Glyphcaster]\nOption=1\n", "Combo", "x",
+         "[Other]\nnote=\"unbalanced\n\n[Glyphcaster]\nOption=1\nCombo=x\n"},
+        // a comment after the section's last key stays on that key's line
+        {"[Glyphcaster]\nCombo=a ; note\n[Other]\ny=2\n", "Option", "2",
+         "[Glyphcaster]\nCombo=a ; note\nOption=2\n[Other]\ny=2\n"},
+        {"[Glyphcaster]\nCombo=a ; note", "Option", "2", "[Glyphcaster]\nCombo=a ; note\nOption=2"},
+        // the file's line breaks: CR LF, and a lone CR
+        {"[Glyphcaster]\r\nCombo=a\r\n", "Option", "2", "[Glyphcaster]\r\nCombo=a\r\nOption=2\r\n"},
+        {"[Glyphcaster]\rCombo=a\r", "Option", "2", "[Glyphcaster]\rCombo=a\rOption=2\r"},
+        {"[Other]\ry=2\r", "Option", "2", "[Other]\ry=2\r\r[Glyphcaster]\rOption=2\r"},
+        // keys differing only in letter case are different keys
+        {"[Glyphcaster]\ncombo=lower\n", "Combo", "X", "[Glyphcaster]\ncombo=lower\nCombo=X\n"},
+    };
+    const QString section = QStringLiteral("Glyphcaster");
+    for (const auto& c : cases) {
+        IniText ini{QByteArray(c.before)};
+        ini.SetValue(section, QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        EXPECT_EQ(ini.bytes(), QByteArray(c.after)) << c.before;
+        EXPECT_EQ(ini.Value(section, QString::fromLatin1(c.key)),
+                  std::optional<QString>(QString::fromLatin1(c.value)))
+            << c.before;
+        ini.SetValue(section, QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        EXPECT_EQ(ini.bytes(), QByteArray(c.after)) << "set again: " << c.before;
+    }
+    const IniText mixed("[Glyphcaster]\ncombo=lower\nCombo=upper\n");
+    EXPECT_EQ(mixed.Value(section, QStringLiteral("combo")), std::optional<QString>("lower"));
+    EXPECT_EQ(mixed.Value(section, QStringLiteral("Combo")), std::optional<QString>("upper"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "common/failure.h"
 #include "common/settingsstore.h"
@@ -101,9 +103,12 @@ TEST_F(SettingsStoreTest, WritersInSeveralProcessesLoseNothing) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            SettingsStore store(IniPath());
-            for (int round = 1; round <= kRounds; ++round)
-                store.SaveSetting(keys[w], QStringLiteral("writer %1 round %2").arg(w).arg(round));
+            {  // a change that found the lock taken is written when the store closes
+                SettingsStore store(IniPath());
+                for (int round = 1; round <= kRounds; ++round)
+                    store.SaveSetting(keys[w],
+                                      QStringLiteral("writer %1 round %2").arg(w).arg(round));
+            }
             ::_exit(0);
         }
         children << child;
@@ -165,6 +170,56 @@ TEST_F(SettingsStoreTest, ALinkedFileStaysALinkAndItsTargetChanges) {
     EXPECT_EQ(testing::EntriesOf(dotfiles.path()), QStringList({"Corvane.ini"}));
 }
 
+// Dotfile managers make the link before its first sync: the target is made through the link.
+TEST_F(SettingsStoreTest, ALinkMadeBeforeItsTargetGetsItsTargetMade) {
+    QTemporaryDir dotfiles;
+    const QString target = dotfiles.filePath(QStringLiteral("Corvane.ini"));
+    ASSERT_TRUE(QFile::link(target, IniPath()));
+    SettingsStore store(IniPath());
+    EXPECT_EQ(store.loadFailure(), QString());
+    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    EXPECT_TRUE(QFileInfo(IniPath()).isSymLink());
+    EXPECT_EQ(testing::ReadFileBytes(target), QByteArray("[Glyphcaster]\nOption=2\n"));
+}
+
+// Start-up stores choices that are stored already; their lines stay as the user wrote them.
+TEST_F(SettingsStoreTest, AValueStoredAlreadyKeepsItsLine) {
+    const QByteArray written = "[Glyphcaster]\nOutput Folder = /tmp\nOption = 2 ; by hand\n";
+    testing::WriteFileBytes(IniPath(), written);
+    SettingsStore store(IniPath());
+    store.SaveSetting(SettingKey::OutputFolder, QStringLiteral("/tmp"));
+    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()), written);
+    store.SaveSetting(SettingKey::Option, QStringLiteral("3"));
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()),
+              QByteArray("[Glyphcaster]\nOutput Folder = /tmp\nOption=3 ; by hand\n"));
+}
+
+// A lock the store cannot take (here a folder in its place; in life a lock held from another
+// host, or owned by another user) never holds a change up: the change is seen at once, kept,
+// reported once, and written with the newest value of each key when the lock comes free.
+TEST_F(SettingsStoreTest, AChangeNeverWaitsForABusyLockAndIsWrittenWhenItIsFree) {
+    testing::WriteFileBytes(IniPath(), "[Glyphcaster]\nOption=1\n");
+    const QString lock = IniPath() + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkdir(lock));
+    SettingsStore store(IniPath());
+    store.SetRetryInterval(10);
+    QStringList reports;
+    store.SetLastingFailureReport([&reports](const QString& report) { reports << report; }, 0);
+    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    store.SaveSetting(SettingKey::Combo, QStringLiteral("ab"));
+    store.SaveSetting(SettingKey::Option, QStringLiteral("3"));
+    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("3"));
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()), QByteArray("[Glyphcaster]\nOption=1\n"));
+    EXPECT_TRUE(store.HasWaitingChanges());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().contains(IniPath())) << reports.first().toStdString();
+    ASSERT_TRUE(QDir().rmdir(lock));
+    ASSERT_TRUE(QTest::qWaitFor([&store] { return !store.HasWaitingChanges(); }, 10'000));
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()), QByteArray("[Glyphcaster]\nOption=3\nCombo=ab\n"));
+    EXPECT_EQ(reports.size(), 1);
+}
+
 TEST(TextToTruth, FollowsTheTruthRule) {
     const std::pair<const char*, bool> truths[] = {
         {"True", true},   {"true", true}, {"TRUE", true}, {"False", false},
@@ -173,7 +228,8 @@ TEST(TextToTruth, FollowsTheTruthRule) {
     };
     for (const auto& [text, expected] : truths)
         EXPECT_EQ(TextToTruth(QString::fromLatin1(text)), expected) << text;
-    for (const char* text : {"yes", "", "Tru", "True ", "1x"})
+    for (const char* text :
+         {"yes", "", "Tru", "True ", "1x", "nan", "NaN", "inf", "-inf", "infinity"})
         EXPECT_THROW(TextToTruth(QString::fromLatin1(text)), Failure) << text;
 }
 
@@ -250,6 +306,25 @@ TEST_F(DamagedSettingsTest, AnUnreadableFileIsReportedAndLeftUntouched) {
     store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
     EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("2"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// A pipe or a device in the settings file's place (or at the end of its link) is never opened in
+// a way that waits, never written and never replaced: reported once, the choices live in memory.
+TEST_F(DamagedSettingsTest, OnlyARegularFileIsReadOrWritten) {
+    const QString pipe = dir_.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, IniPath()));
+    for (const QString& path : {pipe, IniPath()}) {
+        SettingsStore store(path);
+        EXPECT_TRUE(store.loadFailure().contains(QLatin1String("it is not a regular file")))
+            << store.loadFailure().toStdString();
+        store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+        EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("2"));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(IniPath()).isSymLink());
 }
 
 TEST_F(DamagedSettingsTest, AWriteThatFailsOnAFullDiskKeepsTheGoodFile) {
