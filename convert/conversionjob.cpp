@@ -206,9 +206,6 @@ void ConversionJob::BeginRun() {
             return;
         }
     }
-    // Each picture in flight has a folder of its own, so its copy keeps the name "temp.EXT".
-    for (int slot = 0; privateFolder_ && slot < settings_.picturesInFlight; ++slot)
-        QDir(privateFolder_->path()).mkdir(QString::number(slot));
     count_ = items_.count();
     turn_ = 0;
     runReduction_ = Reduction::None;
@@ -259,6 +256,8 @@ void ConversionJob::BeginTurn() {
         prepared = nullptr;
     }
     runReduction_ = EffectiveReduction(options);
+    // A wait that began ahead of its turn counts from its turn, as any other wait does.
+    if (prepared && prepared->wait) prepared->wait->CountFromNow();
     if (!prepared) Prepare(turn_, *source);
     PrepareAhead();
     if (Picture* current = Current(); current && current->ready) TakeReadyPicture();
@@ -288,9 +287,13 @@ void ConversionJob::Prepare(int position, const QString& source) {
     const bool helperReduces =
         picture->reduction != Reduction::None && settings_.reduction == ReductionMethod::Helper;
     if (settings_.workingCopies || helperReduces) {
-        picture->workingCopy = privateFolder_->path() + kSeparator +
-                               QString::number(position % settings_.picturesInFlight) +
-                               QStringLiteral("/temp.") + ExtensionOf(source);
+        // Each preparation has a folder of its own, so its copy keeps the name "temp.EXT" and
+        // nothing but this preparation ever removes it (a picture prepared again while its
+        // first preparation still runs gets another folder).
+        const QString folder =
+            privateFolder_->path() + kSeparator + QString::number(picture->serial);
+        QDir().mkdir(folder);
+        picture->workingCopy = folder + QStringLiteral("/temp.") + ExtensionOf(source);
     }
     Picture& added = *(pictures_[position] = std::move(picture));
     if (helperReduces) {
@@ -334,7 +337,8 @@ void ConversionJob::ReduceStage(Picture& picture) {
                 emit batchProgress(barValue_, barCaption_);
             });
     connect(picture.wait.get(), &RunAndWait::barValueChanged, this, [this, position](double value) {
-        if (position != turn_) return;
+        // Each step is shown once: the bar's first step is where it stands already.
+        if (position != turn_ || qRound(value) == barValue_) return;
         barValue_ = qRound(value);
         emit batchProgress(barValue_, barCaption_);
     });
@@ -380,6 +384,7 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
         },
         [this](Picture& preparing, const Prepared& prepared) {
             if (prepared.failedLabel != 0) {
+                preparing.loaded = prepared.loaded;  // drawn again if the ramp was to blame
                 StageFailed(preparing, prepared.failedLabel, prepared.reason);
                 return;
             }
@@ -416,7 +421,7 @@ void ConversionJob::RenderStage(Picture& picture) {
 void ConversionJob::StageFailed(Picture& picture, int label, const QString& reason) {
     picture.failure =
         JobFailure{label, picture.source, reason, Describe(label, picture.source, reason)};
-    if (!picture.workingCopy.isEmpty()) DeleteFileQuietly(picture.workingCopy);
+    if (!picture.workingCopy.isEmpty()) RemoveWorkingCopy(picture.workingCopy);
     PictureReady(picture.position);
 }
 
@@ -427,6 +432,16 @@ void ConversionJob::PictureReady(int position) {
 
 void ConversionJob::TakeReadyPicture() {
     Picture& picture = *Current();
+    // A drawing that failed ahead of its turn failed under the choices of its time (an emptied
+    // ramp box, say): drawn again under those of its turn before anything is said.
+    if (picture.failure && picture.preparedAhead && picture.failure->label == kRender &&
+        !picture.loaded.isNull()) {
+        picture.failure.reset();
+        picture.preparedAhead = false;
+        picture.ready = false;
+        RenderStage(picture);
+        return;
+    }
     if (picture.failure) {
         const JobFailure failure = *picture.failure;
         pictures_.erase(turn_);

@@ -1,5 +1,7 @@
 #include "convert/picturework.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +14,11 @@
 #include "convert/reduction.h"
 
 namespace glyphcaster {
+
+void RemoveWorkingCopy(const QString& copy) {
+    DeleteFileQuietly(copy);
+    QDir().rmdir(QFileInfo(copy).path());
+}
 
 Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy) {
     DeleteFileQuietly(copy);
@@ -66,7 +73,7 @@ Prepared PreparePicture(const PreparationRequest& request,
         if (!copy) return fail(kLoad, copy.failure());
     }
     Outcome<QImage> loaded = LoadForRendering(request.load);
-    if (!request.workingCopy.isEmpty()) DeleteFileQuietly(request.workingCopy);
+    if (!request.workingCopy.isEmpty()) RemoveWorkingCopy(request.workingCopy);
     if (!loaded) return fail(kLoad, loaded.failure());
     prepared.loaded = std::move(loaded).value();
     Outcome<ColouredText> coloured =

@@ -27,6 +27,8 @@ enum ConvertLabel {
 // Makes the working copy: any copy an earlier picture left is removed first, so it can never
 // stand in for this one.
 Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy);
+// Removes a working copy and the folder the preparation made for it.
+void RemoveWorkingCopy(const QString& copy);
 
 struct LoadRequest {
     QString path;                           // the working copy, or the source itself

@@ -60,6 +60,9 @@ public:
     void Start();
     // Stops the helper and everything it started; nothing follows.
     void Kill();
+    // The caption's count and the bar's steps start again, as if the wait began now (the time
+    // limit runs on).
+    void CountFromNow() { polls_ = 0; }
 
 signals:
     void captionChanged(const QString& caption);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,7 @@ protected:
                                   : helper;
         settings.temporaryRoot = temp_.path();
         settings.picturesInFlight = GetParam();
+        settings.timings = timings_;
         auto job = std::make_unique<ConversionJob>(
             ItemSource{[this] { return int(items_.size()); },
                        [this](int position) -> std::optional<QString> {
@@ -91,6 +93,7 @@ protected:
     }
 
     QTemporaryDir temp_, sources_, out_;
+    ResizeTimings timings_;
     QStringList items_;
     ConversionOptions options_;
     QStringList log_;
@@ -236,6 +239,89 @@ TEST_P(ConversionJobTest, AbortTellsNothingMoreAndLeavesNothingBehind) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return testing::EntriesOf(temp_.path()) == QStringList({"slow-helper"}); }, 5000))
         << testing::EntriesOf(temp_.path()).join(", ").toStdString();
+}
+
+// A picture prepared again (the size choice changed before its turn) while its first preparation
+// may still run gets a working copy of its own: the first one's clean-up can never remove it.
+TEST_P(ConversionJobTest, APicturePreparedAgainHasAWorkingCopyOfItsOwn) {
+    const QString log = temp_.filePath("helper.log");
+    const QString helper = temp_.filePath("recording-helper");
+    // The first picture's wait lasts until the second one's first preparation reached the helper
+    // (when there is one ahead), so that the change below finds it prepared.
+    testing::WriteScript(helper, QStringLiteral("echo \"$4\" >> '%1'\n"
+                                                "case \"$4\" in *.jpg) [ %2 -gt 1 ] && "
+                                                "while [ $(wc -l < '%1') -lt 2 ]; do sleep 0.01; "
+                                                "done;; esac\nexit 0")
+                                     .arg(log)
+                                     .arg(GetParam())
+                                     .toUtf8());
+    QImage photo(8, 6, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    const QString first = sources_.filePath("first.jpg");
+    ASSERT_TRUE(photo.save(first, "JPEG"));
+    items_ = {first, Source("second.png", kSmall)};
+    options_.reduction = Reduction::Half;
+    auto job = MakeJob(helper);
+    QObject::connect(job.get(), &ConversionJob::written, [this](const QString& source) {
+        if (source.endsWith(QLatin1String("first.jpg"))) options_.reduction = Reduction::Quarter;
+    });
+    Run(*job);
+    EXPECT_EQ(failures_.size(), 0);
+    EXPECT_EQ(ReadFileBytes(out_.filePath("second.txt")), kSmallText);
+    const QList<QByteArray> copies = ReadFileBytes(log).trimmed().split('\n');
+    ASSERT_EQ(copies.size(), GetParam() > 1 ? 3 : 2) << ReadFileBytes(log).toStdString();
+    EXPECT_EQ(QSet<QByteArray>(copies.begin(), copies.end()).size(), copies.size())
+        << "every preparation copies to a path of its own";
+}
+
+// The ramp box emptied while the next picture was drawn ahead and filled again before its turn:
+// that picture is drawn under the ramp of its turn, not reported for the empty one.
+TEST_P(ConversionJobTest, AFailureFoundAheadIsCheckedAgainAtThePicturesTurn) {
+    items_ = {Source("first.png", kSmall), Source("second.png", kSmall)};
+    auto job = MakeJob();
+    QObject::connect(job.get(), &ConversionJob::batchProgress, [this](int, const QString& caption) {
+        if (caption == QLatin1String("Processing: first.png")) options_.ramp.clear();
+    });
+    QObject::connect(job.get(), &ConversionJob::failed,
+                     [this] { options_.ramp = QStringLiteral(" #"); });
+    Run(*job);
+    ASSERT_EQ(failures_.size(), 1);
+    EXPECT_TRUE(failures_[0].source.endsWith(QLatin1String("first.png")));
+    EXPECT_EQ(failures_[0].reason, QStringLiteral("The character ramp is empty."));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("second.txt")), QByteArray("# \r\n #\r\n\r\n"));
+}
+
+// The wait for a reduction that began ahead of its picture's turn counts from that turn: its
+// first caption says 0, and each count is shown once, in order.
+TEST_P(ConversionJobTest, AWaitThatBeganAheadCountsFromItsTurn) {
+    const QString gate = temp_.filePath("gate");
+    const QString helper = temp_.filePath("gated-helper");
+    // The first picture's wait is slowed so the second one's, begun ahead, polls meanwhile.
+    testing::WriteScript(helper, QStringLiteral("case \"$4\" in *.jpg) sleep 0.3;; *) while [ ! "
+                                                "-e '%1' ]; do sleep 0.01; done;; esac\nexit 0")
+                                     .arg(gate)
+                                     .toUtf8());
+    timings_.poll = std::chrono::milliseconds(10);
+    timings_.quietPolls = 1;
+    timings_.barEveryPolls = 1000;
+    QImage photo(8, 6, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    const QString first = sources_.filePath("first.jpg");
+    ASSERT_TRUE(photo.save(first, "JPEG"));
+    items_ = {first, Source("second.png", kSmall)};
+    options_.reduction = Reduction::Half;
+    auto job = MakeJob(helper);
+    QStringList counts;
+    QObject::connect(job.get(), &ConversionJob::batchProgress, [&](int, const QString& caption) {
+        const QString prefix = QStringLiteral("Processing: second.png, Please wait.. ");
+        if (!caption.startsWith(prefix)) return;
+        counts << caption.mid(prefix.size());
+        if (counts.size() == 3) WriteFileBytes(gate, "open");
+    });
+    Run(*job);
+    EXPECT_EQ(failures_.size(), 0);
+    ASSERT_GE(counts.size(), 3);
+    for (int i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], QString::number(i));
 }
 
 // Reducing inside the process gives exactly what the resize helpers give, for a JPEG (scaled
