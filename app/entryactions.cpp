@@ -95,9 +95,17 @@ void EntryActions::FollowChoices() {
 
 std::optional<QString> EntryActions::ExistingResult(int position) const {
     if (position < 1 || position > list_.fileList()->Count()) return std::nullopt;
-    const QString result = OutputPathFor(choices_.Read(), list_.fileList()->TextAt(position));
+    const QString source = list_.fileList()->TextAt(position);
+    QString result = OutputPathFor(choices_.Read(), source);
+    if (const auto written = written_.constFind(source);
+        written != written_.cend() && written->named == result)
+        result = written->path;
     if (!IsExistingFile(result)) return std::nullopt;
     return result;
+}
+
+void EntryActions::RememberResult(const QString& source, const QString& path) {
+    written_.insert(source, {path, OutputPathFor(choices_.Read(), source)});
 }
 
 QMenu* EntryActions::MenuFor(int position) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -46,8 +47,12 @@ public:
     // Closes the preview, remembering its place.
     void ClosePreview();
 
-    // The result the current choices give for the entry at this position, when it exists.
+    // The result the current choices give for the entry at this position, when it exists: the
+    // file a run wrote for it with these choices (which may be "name (2).txt"), else the name the
+    // choices give.
     std::optional<QString> ExistingResult(int position) const;
+    // A run wrote the source's result there.
+    void RememberResult(const QString& source, const QString& path);
     // The entry's menu, filled for the entry at this position.
     QMenu* MenuFor(int position);
 
@@ -65,6 +70,11 @@ private:
     QWidget* window_;
     QPointer<PreviewWindow> preview_;
     QPointer<QMenu> menu_;
+    struct Written {
+        QString path;
+        QString named;  // the name the choices of its run gave it, before any "(2)"
+    };
+    QHash<QString, Written> written_;  // by source
 };
 
 }  // namespace glyphcaster

@@ -107,6 +107,7 @@ void Form1::ConnectJob() {
     connect(job_.get(), &ConversionJob::pictureProgress, this,
             [this](int value) { ui_.ProgressBar2->Show(value, ui_.ProgressBar2->caption()); });
     connect(job_.get(), &ConversionJob::rendered, ui_.RichTextBox1, &ColouredTextView::Show);
+    connect(job_.get(), &ConversionJob::written, entryActions_, &EntryActions::RememberResult);
     connect(job_.get(), &ConversionJob::failed, this, &Form1::ShowJobFailure);
     connect(job_.get(), &ConversionJob::message, this, &Form1::ShowPlainMessage);
 }

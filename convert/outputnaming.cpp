@@ -51,12 +51,14 @@ QString ResultNames::Claim(const QString& path, const QString& source) {
                                   : QString();
     const QString stem = path.chopped(extension.size());
     QString candidate = path;
+    // Names are compared without regard to letter case: on a FAT stick "Photo.txt" is the file
+    // "photo.txt" is.
     for (int n = 2;; ++n) {
-        const auto claimed = sourceOf_.constFind(candidate);
+        const auto claimed = sourceOf_.constFind(candidate.toCaseFolded());
         if (claimed == sourceOf_.cend() || *claimed == source) break;
         candidate = stem + QStringLiteral(" (%1)").arg(n) + extension;
     }
-    sourceOf_.insert(candidate, source);
+    sourceOf_.insert(candidate.toCaseFolded(), source);
     return candidate;
 }
 

@@ -17,13 +17,14 @@ QString OutputPathFor(const ConversionOptions& options, const QString& source);
 
 // The results of one run. A result written earlier in the run from another source is never
 // replaced: the later one gets "name (2).txt", then "(3)", and so on. The same source always gets
-// its own name back, and results of earlier runs are replaced as before.
+// its own name back, and results of earlier runs are replaced as before. Names differing only in
+// letter case count as the same name, as they are on the FAT and exFAT sticks results go to.
 class ResultNames {
 public:
     QString Claim(const QString& path, const QString& source);
 
 private:
-    QHash<QString, QString> sourceOf_;  // path written in this run -> the source it holds
+    QHash<QString, QString> sourceOf_;  // path written in this run, case-folded -> its source
 };
 
 }  // namespace glyphcaster

@@ -199,6 +199,25 @@ TEST_F(PreviewTest, TheMenuOpensAndShowsTheResultOnceItExists) {
     menu->close();
 }
 
+// Two entries whose results share a name: each entry's menu opens the file its run wrote.
+TEST_F(PreviewTest, TheMenuOpensTheResultTheRunWroteForThatEntry) {
+    QDir(sources_.path()).mkpath(QStringLiteral("a"));
+    QDir(sources_.path()).mkpath(QStringLiteral("b"));
+    Add({Source("a/photo.png", testing::SmallPicture()),
+         Source("b/photo.png", testing::SmallPicture())});
+    Convert();
+    for (const auto& [position, name] :
+         {std::pair{1, "photo.txt"}, std::pair{2, "photo (2).txt"}}) {
+        opened_.clear();
+        QMenu* menu = RightClick(position);
+        ASSERT_NE(menu, nullptr);
+        ActionOf(menu, QStringLiteral("Open Result"))->trigger();
+        menu->close();
+        EXPECT_EQ(opened_, QList<QUrl>({QUrl::fromLocalFile(out_.filePath(QLatin1String(name)))}))
+            << name;
+    }
+}
+
 // The preview's text is the result the run writes with the same choices, and follows the ramp box
 // as it is typed in, the size choice, and the current entry.
 TEST_F(PreviewTest, FollowsTheRampTheSizeAndTheCurrentEntry) {

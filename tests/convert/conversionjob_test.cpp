@@ -241,6 +241,26 @@ TEST_P(ConversionJobTest, AbortTellsNothingMoreAndLeavesNothingBehind) {
         << testing::EntriesOf(temp_.path()).join(", ").toStdString();
 }
 
+// Results of one run never replace each other, also where names differ only in letter case (as
+// on a FAT stick, where they are one file); a later run starts its claims afresh.
+TEST_P(ConversionJobTest, SameNamesInARunAreNumberedWhateverTheirLetterCase) {
+    for (const char* folder : {"a", "b", "c"}) QDir(sources_.path()).mkdir(folder);
+    items_ = {Source("a/photo.png", kSmall), Source("b/Photo.png", kSmall),
+              Source("c/photo.png", kSmall)};
+    auto job = MakeJob();
+    Run(*job);
+    QStringList written;
+    for (const QString& entry : log_)
+        if (entry.startsWith("written ")) written << entry;
+    EXPECT_EQ(written,
+              QStringList({"written photo.png photo.txt", "written Photo.png Photo (2).txt",
+                           "written photo.png photo (3).txt"}));
+    log_.clear();
+    items_ = {items_.at(2)};
+    Run(*job);
+    EXPECT_TRUE(log_.contains("written photo.png photo.txt")) << log_.join('\n').toStdString();
+}
+
 // A picture prepared again (the size choice changed before its turn) while its first preparation
 // may still run gets a working copy of its own: the first one's clean-up can never remove it.
 TEST_P(ConversionJobTest, APicturePreparedAgainHasAWorkingCopyOfItsOwn) {
