@@ -104,6 +104,13 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
         options.conversion.ramp =
             PresetRamps().at(WholeNumber(parser.value(o.preset), "--preset", 1, 4) - 1);
     if (parser.isSet(o.ramp)) options.conversion.ramp = parser.value(o.ramp);
+    // A line break in the ramp would break the result's rows, and an escape would reach the
+    // terminal that shows it.
+    for (const QChar c : options.conversion.ramp)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F ||
+            (c.unicode() >= 0x80 && c.unicode() <= 0x9F))
+            Wrong(QStringLiteral("the ramp must not hold control characters"));
+    options.conversion.keepUndottedNames = true;
     if (options.conversion.ramp.isEmpty()) Wrong(QStringLiteral("the ramp is empty"));
     if (parser.isSet(o.output)) {
         const QString output = parser.value(o.output);

@@ -1,7 +1,12 @@
 #include "cli/clirun.h"
 
+#include <unistd.h>
 #include <QFile>
 
+#include <cstring>
+
+#include "cli/terminaltext.h"
+#include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "convert/conversionjob.h"
@@ -11,25 +16,47 @@ namespace glyphcaster::cli {
 
 namespace {
 
-// Collects what a folder scan accepts; a folder the scan cannot examine is told like a picture
-// that fails.
+// Collects what a folder scan accepts; a folder the scan cannot list is told like a picture that
+// fails. The scan stops at an interrupt.
 struct Collected : ScanSink {
+    explicit Collected(const std::atomic<bool>& interrupted) : interrupted_(interrupted) {}
     QStringList paths;
     QStringList problems;
     void Accept(const QString& path) override { paths << path; }
     void AcceptMany(const QStringList& accepted) override { paths += accepted; }
     void Report(int, const QString& description) override { problems << description; }
+    void Skipped(const QString& folder, int error) override {
+        problems << QuotedName(WithoutTrailingSeparators(folder)) + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(error));
+    }
+    bool Cancelled() const override { return interrupted_.load(); }
+
+private:
+    const std::atomic<bool>& interrupted_;
 };
 
-QStringList ReadPaths(std::FILE* input, char separator) {
-    QByteArray all;
+// Paths read from the input, one per separator. No path is longer than the system takes, so an
+// endless input without separators (/dev/zero) is refused instead of filling the memory.
+QStringList ReadPaths(std::FILE* input, char separator, const std::atomic<bool>& interrupted) {
+    QStringList paths;
+    QByteArray piece;
     char buffer[1 << 16];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, input)) > 0)
-        all.append(buffer, qsizetype(got));
-    QStringList paths;
-    for (const QByteArray& piece : all.split(separator))
-        if (!piece.isEmpty()) paths << QFile::decodeName(piece);
+    while (!interrupted.load() && (got = std::fread(buffer, 1, sizeof buffer, input)) > 0) {
+        for (const char* at = buffer; at < buffer + got; ++at) {
+            if (*at != separator) {
+                piece += *at;
+                if (piece.size() > kLongestPath)
+                    throw Failure(QStringLiteral("a path read from the input is longer than %1 "
+                                                 "bytes")
+                                      .arg(kLongestPath));
+                continue;
+            }
+            if (!piece.isEmpty()) paths << PathFromNative(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) paths << PathFromNative(piece);
     return paths;
 }
 
@@ -41,34 +68,38 @@ void WriteToStandardOutput(const QByteArray& bytes) {
 
 }  // namespace
 
-QStringList PicturesToConvert(const CliOptions& options, std::FILE* input) {
+Pictures PicturesToConvert(const CliOptions& options, std::FILE* input,
+                           const std::atomic<bool>& interrupted) {
     QStringList given;
     for (const QString& path : options.paths) {
         if (path == QLatin1String("-")) {
-            given += ReadPaths(input, options.nulSeparated ? '\0' : '\n');
+            given += ReadPaths(input, options.nulSeparated ? '\0' : '\n', interrupted);
         } else {
             given << path;
         }
     }
-    QStringList pictures;
+    Pictures pictures;
     const QString pattern = QStringLiteral("*.") + options.extension;
     for (const QString& path : given) {
+        if (interrupted.load()) break;
         if (FolderExists(path) != FolderState::Folder) {
-            pictures << path;
+            pictures.paths << path;
             continue;
         }
-        Collected found;
+        Collected found(interrupted);
         ScanFolderTree(WithoutTrailingSeparators(path), pattern, found);
-        pictures += found.paths;
+        pictures.paths += found.paths;
+        pictures.problems += found.problems;
     }
     return pictures;
 }
 
-CliConversion::CliConversion(const CliOptions& options, QStringList pictures, std::FILE* errors,
+CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::FILE* errors,
                              bool errorsAreATerminal, QObject* parent)
     : QObject(parent),
       options_(options),
-      pictures_(std::move(pictures)),
+      pictures_(std::move(pictures.paths)),
+      problems_(std::move(pictures.problems)),
       errors_(errors),
       progress_(errors, errorsAreATerminal && !options.quiet) {
     JobSettings settings;
@@ -89,9 +120,10 @@ CliConversion::CliConversion(const CliOptions& options, QStringList pictures, st
     connect(job_.get(), &ConversionJob::failed, this, [this](const JobFailure& failure) {
         ++failed_;
         ++done_;
-        progress_.Say(QStringLiteral("glyphcaster-cli: %1: %2")
-                          .arg(failure.source.isEmpty() ? QStringLiteral("-") : failure.source,
-                               failure.reason));
+        progress_.Say(
+            QStringLiteral("glyphcaster-cli: %1: %2")
+                .arg(failure.source.isEmpty() ? QStringLiteral("-") : QuotedName(failure.source),
+                     PrintableText(failure.reason)));
         progress_.Show(done_, int(pictures_.size()));
     });
     connect(job_.get(), &ConversionJob::written, this,
@@ -105,9 +137,12 @@ CliConversion::CliConversion(const CliOptions& options, QStringList pictures, st
 CliConversion::~CliConversion() = default;
 
 void CliConversion::Start() {
+    for (const QString& problem : problems_)
+        progress_.Say(QStringLiteral("glyphcaster-cli: ") + problem);
+    failed_ = int(problems_.size());
     if (pictures_.isEmpty()) {
         progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
-        emit finished(kAllConverted);
+        emit finished(failed_ > 0 ? kSomeFailed : kAllConverted);
         return;
     }
     progress_.Show(0, int(pictures_.size()));
@@ -115,6 +150,13 @@ void CliConversion::Start() {
 }
 
 void CliConversion::Interrupt() {
+    // A result on its way to standard output cannot be taken back, and a reader that stopped
+    // reading would keep its write waiting for ever: the program ends at once.
+    if (options_.toStandardOutput) {
+        progress_.Clear();
+        std::fflush(errors_);
+        ::_exit(kInterrupted);
+    }
     job_->Abort();
     job_.reset();  // waits for a result being written to be complete
     progress_.Clear();

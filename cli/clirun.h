@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -16,10 +17,20 @@ inline constexpr int kSomeFailed = 1;
 inline constexpr int kWrongUsage = 2;
 inline constexpr int kInterrupted = 130;
 
+// The longest path read from the input.
+inline constexpr int kLongestPath = 4096;
+
+struct Pictures {
+    QStringList paths;
+    QStringList problems;  // folders that could not be listed, each "folder: reason"
+};
+
 // The pictures a command line names: files as they are, folders scanned with the folder-scan
 // rules for the extension, "-" replaced by the paths read from the input (one per line, or
-// NUL-separated).
-QStringList PicturesToConvert(const CliOptions& options, std::FILE* input);
+// NUL-separated). Reading and scanning stop when interrupted is set. Throws Failure for a path
+// on the input longer than kLongestPath.
+Pictures PicturesToConvert(const CliOptions& options, std::FILE* input,
+                           const std::atomic<bool>& interrupted);
 
 // One run of the command line on the conversion job: results written (or sent to standard
 // output) in the order given, a line on standard error for each picture that fails, a progress
@@ -27,7 +38,7 @@ QStringList PicturesToConvert(const CliOptions& options, std::FILE* input);
 class CliConversion : public QObject {
     Q_OBJECT
 public:
-    CliConversion(const CliOptions& options, QStringList pictures, std::FILE* errors,
+    CliConversion(const CliOptions& options, Pictures pictures, std::FILE* errors,
                   bool errorsAreATerminal, QObject* parent = nullptr);
     ~CliConversion() override;
 
@@ -42,6 +53,7 @@ signals:
 private:
     CliOptions options_;
     QStringList pictures_;
+    QStringList problems_;
     std::FILE* errors_;
     ProgressLine progress_;
     std::unique_ptr<ConversionJob> job_;

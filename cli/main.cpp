@@ -5,16 +5,21 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cstdio>
 
 #include "buildconfig.h"
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
+#include "cli/terminaltext.h"
 #include "common/fileops.h"
+#include "common/outcome.h"
+#include "common/paths.h"
 
 namespace {
 
 int interruptPipe[2] = {-1, -1};
+std::atomic<bool> interrupted{false};
 std::FILE* errors = stderr;
 
 // The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what they
@@ -33,6 +38,7 @@ void KeepLibraryNoiseOffStandardError() {
 
 // Runs in the signal handler: only async-signal-safe calls.
 void OnInterrupt(int) {
+    interrupted.store(true);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(interruptPipe[1], &byte, 1);
 }
@@ -46,12 +52,20 @@ void CatchInterrupts() {
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+// The folder as the message names it: in single quotes, as it always was, unless it holds
+// control characters, which only the shell-escape quoting shows safely.
+QByteArray QuotedOutputFolder(const QString& folder) {
+    const QString quoted = glyphcaster::cli::QuotedName(folder);
+    return (quoted == folder ? u'\'' + folder + u'\'' : quoted).toUtf8();
+}
+
 }  // namespace
 
 // The toolkit's own warnings about a picture are noise here too; its critical messages are not.
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(errors, "glyphcaster-cli: %s\n", message.toLocal8Bit().constData());
+        std::fprintf(errors, "glyphcaster-cli: %s\n",
+                     glyphcaster::cli::PrintableText(message).toUtf8().constData());
 }
 
 int main(int argc, char* argv[]) {
@@ -59,11 +73,14 @@ int main(int argc, char* argv[]) {
     const bool errorsAreATerminal = ::isatty(STDERR_FILENO) == 1;
     KeepLibraryNoiseOffStandardError();
     qInstallMessageHandler(OnToolkitMessage);
+    // Arguments by their bytes: a name that is not UTF-8 still names its file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << glyphcaster::PathFromNative(argv[i]);
     QCoreApplication application(argc, argv);
-    const CommandLine line = ParseCommandLine(application.arguments());
+    const CommandLine line = ParseCommandLine(arguments);
     if (!line.usageError.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s (see glyphcaster-cli --help)\n",
-                     line.usageError.toLocal8Bit().constData());
+                     PrintableText(line.usageError).toUtf8().constData());
         return kWrongUsage;
     }
     if (line.request == Request::Help) {
@@ -79,13 +96,20 @@ int main(int argc, char* argv[]) {
         options.conversion.output == glyphcaster::OutputChoice::Folder &&
         glyphcaster::FolderExists(options.conversion.outputFolder) !=
             glyphcaster::FolderState::Folder) {
-        std::fprintf(errors, "glyphcaster-cli: the output folder '%s' does not exist\n",
-                     options.conversion.outputFolder.toLocal8Bit().constData());
+        std::fprintf(errors, "glyphcaster-cli: the output folder %s does not exist\n",
+                     QuotedOutputFolder(options.conversion.outputFolder).constData());
         return kWrongUsage;
     }
     CatchInterrupts();
-    CliConversion conversion(options, PicturesToConvert(options, stdin), errors,
-                             errorsAreATerminal);
+    const glyphcaster::Outcome<Pictures> pictures =
+        glyphcaster::Attempt([&] { return PicturesToConvert(options, stdin, interrupted); });
+    if (!pictures) {
+        std::fprintf(errors, "glyphcaster-cli: %s\n",
+                     PrintableText(pictures.failure()).toUtf8().constData());
+        return kWrongUsage;
+    }
+    if (interrupted.load()) return kInterrupted;
+    CliConversion conversion(options, pictures.value(), errors, errorsAreATerminal);
     QSocketNotifier interrupts(interruptPipe[0], QSocketNotifier::Read);
     QObject::connect(&interrupts, &QSocketNotifier::activated, &conversion,
                      &CliConversion::Interrupt);

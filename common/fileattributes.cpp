@@ -36,7 +36,7 @@ QString UnescapedMountPoint(const QByteArray& field) {
         }
         path += field[i];
     }
-    return QFile::decodeName(path);
+    return PathFromNative(path);
 }
 
 bool IsUnderRun(const QString& mountPoint) {
@@ -81,8 +81,8 @@ bool IsSystemPath(const QString& path) {
 
 QString RealPath(const QString& path) {
     char resolved[PATH_MAX];
-    return ::realpath(QFile::encodeName(path).constData(), resolved) ? QFile::decodeName(resolved)
-                                                                     : QString();
+    return ::realpath(NativePath(path).constData(), resolved) ? PathFromNative(resolved)
+                                                              : QString();
 }
 
 }  // namespace
@@ -92,14 +92,13 @@ bool IsSystemFolder(const QString& path) {
     if (IsSystemPath(folder)) return true;
     // A link leads to a system folder as surely as its own path does.
     struct stat info {};
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return false;
+    if (::lstat(NativePath(folder).constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
     const QString target = RealPath(folder);
     return !target.isEmpty() && IsSystemPath(target);
 }
 
 std::optional<quint32> FileAttributesOf(const QString& path) {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = NativePath(path);
     struct stat own {};
     if (path.isEmpty() || ::lstat(encoded.constData(), &own) != 0) return std::nullopt;
     struct stat followed = own;

@@ -21,7 +21,7 @@ namespace glyphcaster {
 namespace {
 
 QByteArray Encoded(const QString& path) {
-    return QFile::encodeName(path);
+    return NativePath(path);
 }
 
 QString ErrnoText(int error) {
@@ -74,7 +74,7 @@ QString ResolvedLinkTarget(const QString& path) {
         char target[PATH_MAX];
         const ssize_t length = ::readlink(Encoded(current).constData(), target, sizeof target - 1);
         if (length <= 0) break;
-        const QString next = QFile::decodeName(QByteArray(target, length));
+        const QString next = PathFromNative(QByteArray(target, length));
         current = next.startsWith(kSeparator) ? next : FolderOf(current) + next;
     }
     return current;

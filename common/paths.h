@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Text operations on paths. They never touch the file system and never fail.
@@ -21,5 +23,12 @@ QString ExtensionOf(const QString& path);
 QString CollapseSeparators(const QString& path);
 // The path without separators at its end; the root stays "/".
 QString WithoutTrailingSeparators(QString path);
+
+// A file name's bytes as text, and back, without loss: the system's names are bytes, usually
+// UTF-8, and a byte that is not part of valid UTF-8 (a name from an old Latin-1 archive) becomes
+// the lone surrogate U+DC80 + byte, which NativePath turns back into that byte. Every path the
+// program opens goes through these, so such a file is found, read and named after as it is.
+QString PathFromNative(QByteArrayView bytes);
+QByteArray NativePath(const QString& path);
 
 }  // namespace glyphcaster

@@ -17,6 +17,7 @@
 #include "common/fileops.h"
 #include "common/initext.h"
 #include "common/outcome.h"
+#include "common/paths.h"
 #include "common/regularfile.h"
 
 namespace glyphcaster {
@@ -102,7 +103,7 @@ QString Unreadable(const QString& path, const QString& reason) {
 // The file's text; empty when there is no file yet (a link whose target is not there yet
 // included). Only a regular file is read, and opening it never waits. The failure names the file.
 Outcome<QByteArray> ReadSettingsFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath(path);
     const OpenedFile opened = OpenRegularFile(native.constData());
     if (opened.fd < 0 && opened.error == ENOENT) return QByteArray();
     if (opened.fd < 0)
@@ -133,7 +134,7 @@ bool SettingsStore::FileState::operator==(const FileState& other) const {
 SettingsStore::FileState SettingsStore::StateOf(const QString& path) {
     FileState state;
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return state;
+    if (::stat(NativePath(path).constData(), &info) != 0) return state;
     state.exists = true;
     state.device = qint64(info.st_dev);
     state.inode = qint64(info.st_ino);

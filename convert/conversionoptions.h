@@ -24,6 +24,9 @@ struct ConversionOptions {
     OutputFormat format = OutputFormat::Text;
     int width = 0;           // columns of the result; 0 keeps one character per pixel
     double cellRatio = 2.0;  // a character cell's height over its width, for width
+    // A source named without a dot ("README") gives "README.txt" rather than the window's
+    // ".txt", which would be a hidden file shared by every such source.
+    bool keepUndottedNames = false;
 };
 
 // The four ramps the window offers in its ramp box and the command line by --preset, lightest

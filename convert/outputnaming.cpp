@@ -20,8 +20,9 @@ QString ExtensionFor(OutputFormat format) {
 }
 }  // namespace
 
-QString OutputFileName(const QString& source, OutputFormat format) {
+QString OutputFileName(const QString& source, OutputFormat format, bool keepUndottedNames) {
     const QStringList pieces = FileNameOf(source).split(u'.');
+    if (keepUndottedNames && pieces.size() == 1) return pieces.first() + ExtensionFor(format);
     QString name;
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) name += pieces.at(i) + u'.';
     name.chop(1);
@@ -29,7 +30,7 @@ QString OutputFileName(const QString& source, OutputFormat format) {
 }
 
 QString OutputPathFor(const ConversionOptions& options, const QString& source) {
-    const QString name = OutputFileName(source, options.format);
+    const QString name = OutputFileName(source, options.format, options.keepUndottedNames);
     // A source named without a folder (as a shell passes "photo.jpg") lies in the working
     // folder: its result goes there too, not into the root folder a leading separator names.
     const QString folder = FolderOf(source);

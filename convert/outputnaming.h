@@ -8,8 +8,10 @@
 namespace glyphcaster {
 
 // The result's file name for a source: its name without the last extension, plus ".txt" (or
-// ".html", ".ans" for the other formats). "photo.final.jpg" gives "photo.final.txt".
-QString OutputFileName(const QString& source, OutputFormat format = OutputFormat::Text);
+// ".html", ".ans" for the other formats). "photo.final.jpg" gives "photo.final.txt"; "README"
+// gives ".txt", or "README.txt" when undotted names are kept.
+QString OutputFileName(const QString& source, OutputFormat format = OutputFormat::Text,
+                       bool keepUndottedNames = false);
 
 // Where a source's result goes with these choices: the chosen folder, or beside the source (also
 // when neither choice is made).

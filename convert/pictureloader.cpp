@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/paths.h"
 #include "common/regularfile.h"
 #include "convert/exiforientation.h"
 #include "convert/pngdecoder.h"
@@ -126,7 +127,7 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg) {
 
 namespace {
 QByteArray ReadRegularFile(const QString& path) {
-    const OpenedFile opened = OpenRegularFile(QFile::encodeName(path).constData());
+    const OpenedFile opened = OpenRegularFile(NativePath(path).constData());
     if (opened.fd < 0)
         Refuse(opened.error == kNotARegularFile
                    ? QStringLiteral("it is not a regular file")

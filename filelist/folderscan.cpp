@@ -50,7 +50,7 @@ struct WalkState {
 
 std::optional<FolderIdentity> IdentityOf(const QString& folder) {
     struct stat info {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0) return std::nullopt;
+    if (::stat(NativePath(folder).constData(), &info) != 0) return std::nullopt;
     return FolderIdentity{info.st_dev, info.st_ino};
 }
 
@@ -100,7 +100,7 @@ struct Listing {
 // (links to them included). The entry's type spares a stat for plain files and folders.
 Listing ListFolder(const QString& folder) {
     Listing listing;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(NativePath(folder).constData());
     if (!dir) {
         listing.error = errno;
         return listing;
@@ -120,8 +120,8 @@ Listing ListFolder(const QString& folder) {
             isFolder = exists && S_ISDIR(info.st_mode);
             isFile = exists && S_ISREG(info.st_mode);
         }
-        if (isFolder) listing.folders.append({QFile::decodeName(raw), {info.st_dev, info.st_ino}});
-        if (isFile) listing.files << QFile::decodeName(raw);
+        if (isFolder) listing.folders.append({PathFromNative(raw), {info.st_dev, info.st_ino}});
+        if (isFile) listing.files << PathFromNative(raw);
         errno = 0;
     }
     if (errno != 0) listing.error = errno;
@@ -172,8 +172,10 @@ void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& wa
         QtConcurrent::blockingMapped(&ScanThreads(), toEnter, ListFolder);
     QStringList found;
     for (qsizetype i = 0; i < toEnter.size(); ++i)
-        if (!CollectSubfolders(toEnter.at(i), listings.at(i), found, walk))
+        if (!CollectSubfolders(toEnter.at(i), listings.at(i), found, walk)) {
             folders.removeOne(toEnter.at(i));
+            sink.Skipped(toEnter.at(i), listings.at(i).error);
+        }
     if (recurse && !found.isEmpty()) WalkLevel(found, true, sink, walk);
     for (const QString& folder : found) {
         const Outcome<bool> enter = Attempt([&] { return IsFolderToEnter(folder); });

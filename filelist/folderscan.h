@@ -35,6 +35,12 @@ public:
     }
     virtual void Report(int label, const QString& description) = 0;
     virtual bool Cancelled() const { return false; }
+    // A folder of the tree that could not be listed (no rights, gone) and is left out, as the
+    // walk's rule says; the command line tells it, the window does not.
+    virtual void Skipped(const QString& folder, int error) {
+        Q_UNUSED(folder);
+        Q_UNUSED(error);
+    }
 };
 
 // The names of the files directly in a folder that match the pattern and open as existing

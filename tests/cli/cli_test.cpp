@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -94,6 +96,12 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
         {{"--cell-ratio", "10.5", "-w", "10", "pic.png"},
          "glyphcaster-cli: --cell-ratio must be a number from 0.1 to 10, not '10.5' (see "
          "glyphcaster-cli --help)"},
+        {{"-r", "a\nb", "pic.png"},
+         "glyphcaster-cli: the ramp must not hold control characters (see glyphcaster-cli "
+         "--help)"},
+        {{"-r", QString::fromUtf8(" .\x1b[2J#"), "pic.png"},
+         "glyphcaster-cli: the ramp must not hold control characters (see glyphcaster-cli "
+         "--help)"},
         {{"-o", "no-such-folder", "pic.png"},
          "glyphcaster-cli: the output folder 'no-such-folder' does not exist"},
     };
@@ -278,6 +286,104 @@ TEST_F(CliTest, OnlyFromSettingsReadsTheSettingsFileAndAPipeThereIsNamed) {
               QStringLiteral("glyphcaster-cli: --from-settings: Cannot read the settings file "
                              "\"%1\": it is not a regular file. (see glyphcaster-cli --help)")
                   .arg(ini));
+}
+
+// Names reach the terminal quoted as GNU ls quotes them, control characters as escapes: a name
+// cannot clear the screen, retitle the window or forge a line of its own.
+TEST_F(CliTest, NamesWithControlCharactersArePrintedQuoted) {
+    const struct {
+        QString name;
+        const char* shown;
+    } cases[] = {
+        {QStringLiteral("evil\x1b]0;TITLE\x07\x1b[2J.png"),
+         "'evil'$'\\033'']0;TITLE'$'\\007\\033''[2J.png'"},
+        {QStringLiteral("a\nglyphcaster-cli: forged.png"),
+         "'a'$'\\012''glyphcaster-cli: forged.png'"},
+        {QStringLiteral("it's\t.png"), "'it'\\''s'$'\\011''.png'"},
+        {QStringLiteral("plain name.png"), "plain name.png"},
+    };
+    for (const auto& c : cases) {
+        const Ran ran = Run({c.name});
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_EQ(ran.err,
+                  QByteArray("glyphcaster-cli: ") + c.shown + ": No such file or directory\n");
+    }
+}
+
+// A name given as bytes that are not UTF-8 names its file, and the result is named after it.
+TEST_F(CliTest, ANameThatIsNotUtf8IsOpenedByItsBytes) {
+    const QByteArray folder = QFile::encodeName(dir_.path());
+    const QImage small = kSmall;
+    ASSERT_TRUE(small.save(dir_.filePath("ascii.png")));
+    ASSERT_EQ(::rename((folder + "/ascii.png").constData(), (folder + "/caf\xE9.png").constData()),
+              0);
+    QProcess shell;
+    shell.setWorkingDirectory(dir_.path());
+    shell.start(QStringLiteral("/bin/sh"),
+                {"-c", "exec \"$0\" -r ' .:+H#W@' \"$(printf 'caf\\351.png')\"", kCli});
+    ASSERT_TRUE(shell.waitForFinished(30'000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(::access((folder + "/caf\xE9.txt").constData(), F_OK), 0);
+}
+
+// A picture named without a dot gets its name and the format's extension, not a hidden ".txt".
+TEST_F(CliTest, APictureNamedWithoutADotKeepsItsName) {
+    Picture("README");
+    const Ran ran = Run({"-r", " .:+H#W@", "README"});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"README", "README.txt"}));
+    EXPECT_EQ(ReadFileBytes(At("README.txt")), kSmallText);
+}
+
+// Paths on the input are bounded: an endless line is refused, not read into memory.
+TEST_F(CliTest, APathOnTheInputLongerThanTheSystemTakesIsRefused) {
+    const Ran ran = Run({"-"}, QByteArray(5000, 'a'));
+    EXPECT_EQ(ran.exitCode, 2);
+    EXPECT_EQ(ran.err, "glyphcaster-cli: a path read from the input is longer than 4096 bytes\n");
+}
+
+// A folder of the tree that cannot be listed is named with its reason and the run fails; the
+// rest is converted.
+TEST_F(CliTest, AFolderThatCannotBeListedIsReported) {
+    Picture("tree/ok.png");
+    Picture("tree/locked/hidden.png");
+    for (const char* path : {"", "tree", "tree/locked"})
+        ::chmod(QFile::encodeName(At(path)).constData(), 0777);
+    ::chmod(QFile::encodeName(At("tree/ok.png")).constData(), 0644);
+    ::chmod(QFile::encodeName(At("tree/locked")).constData(), 0);
+    // Run as nobody when the tests run as root, whom no folder's rights stop.
+    const Ran ran = Run({"-q", "-r", " .:+H#W@", "tree"}, {}, [] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    });
+    ::chmod(QFile::encodeName(At("tree/locked")).constData(), 0755);
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.err, "glyphcaster-cli: tree/locked: Permission denied\n");
+    EXPECT_EQ(ReadFileBytes(At("tree/ok.txt")), kSmallText);
+}
+
+// Ctrl-C while a reader has stopped reading standard output: the program still ends at once.
+TEST_F(CliTest, AnInterruptEndsTheRunWhileStandardOutputIsBlocked) {
+    QImage big(1500, 1200, QImage::Format_RGB32);
+    big.fill(qRgb(90, 90, 90));
+    Picture("big.png", big);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    QProcess cli;
+    cli.setWorkingDirectory(dir_.path());
+    cli.setChildProcessModifier([&pipe] { ::dup2(pipe[1], STDOUT_FILENO); });
+    cli.start(kCli, {"-q", "-o", "-", "big.png"});
+    ::close(pipe[1]);
+    // The gate: the pipe is full, so the program's write waits for a reader that never comes.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int queued = 0;
+            return ::ioctl(pipe[0], FIONREAD, &queued) == 0 && queued >= 65536;
+        },
+        30'000));
+    ::kill(pid_t(cli.processId()), SIGINT);
+    EXPECT_TRUE(cli.waitForFinished(5000));
+    EXPECT_EQ(cli.exitCode(), 130);
+    ::close(pipe[0]);
 }
 
 // Ctrl-C stops at once: exit status 130, and every result present is complete.

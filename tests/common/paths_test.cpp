@@ -61,5 +61,31 @@ TEST(PathHelpers, JoiningAFolderWithASeparatorIsRepairedByCollapsing) {
     EXPECT_EQ(CollapseSeparators(joined), QStringLiteral("/pics/cat.txt"));
 }
 
+// A file name's bytes survive the trip through text whatever they are; valid UTF-8 reads as its
+// characters, and each byte outside it as U+DC80 + the byte.
+TEST(NativePaths, EveryNameRoundTripsByteForByte) {
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"plain/photo.png", QStringLiteral("plain/photo.png")},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", QString::fromUtf8("café 😀")},
+        {"caf\xE9.png", QString::fromUtf16(u"caf\xDCE9.png")},        // Latin-1
+        {"\xC0\xAF", QString::fromUtf16(u"\xDCC0\xDCAF")},            // overlong "/"
+        {"\xED\xA0\x80", QString::fromUtf16(u"\xDCED\xDCA0\xDC80")},  // a surrogate
+        {"\xF4\x90\x80\x80", QString::fromUtf16(u"\xDCF4\xDC90\xDC80\xDC80")},
+        {"a\xF0\x9F\x98", QString::fromUtf16(u"a\xDCF0\xDC9F\xDC98")},  // cut short
+        {"\xFF", QString::fromUtf16(u"\xDCFF")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PathFromNative(c.bytes), c.text) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(NativePath(c.text), c.bytes) << c.bytes.toHex().toStdString();
+    }
+    // A real character whose second half lies in the escape range is a character, not a byte.
+    const QString linearB = QString::fromUcs4(U"\U00010080");
+    EXPECT_EQ(NativePath(linearB), QByteArray("\xF0\x90\x82\x80"));
+    EXPECT_EQ(PathFromNative("\xF0\x90\x82\x80"), linearB);
+}
+
 }  // namespace
 }  // namespace glyphcaster

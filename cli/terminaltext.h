@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the command line prints about names and reasons, made safe for a terminal: a file may be
+// named with escape sequences that would clear the screen, retitle the window or forge a line.
+namespace glyphcaster::cli {
+
+// A name as GNU ls shows it in its shell-escape style: as it is when it holds no control
+// character, else in single quotes with each control character (and each byte that is not UTF-8)
+// written as $'\ooo', so that it can be pasted back into a shell. One line, always.
+QString QuotedName(const QString& name);
+
+// A message with each control character (and each byte that is not UTF-8) written as \ooo.
+QString PrintableText(const QString& text);
+
+// The bytes a printed text goes out as: names keep their own bytes.
+QByteArray TerminalBytes(const QString& text);
+
+}  // namespace glyphcaster::cli
