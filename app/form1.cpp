@@ -19,6 +19,7 @@
 #include "app/hoverpointer.h"
 #include "app/optioncontrols.h"
 #include "common/errorreport.h"
+#include "common/fileops.h"
 #include "common/reportingsteps.h"
 #include "convert/pictureloader.h"
 #include "filelist/addfiles.h"
@@ -154,10 +155,26 @@ void Form1::PushButton7_Click() {
     optionControls_->BrowseOutputFolder();
 }
 
+// Paths that do not exist are named in one plain message, not reported one by one as a drop's
+// vanished entries are: a mistyped name is no fault of the program's.
 void Form1::AddCommandLinePaths(const QStringList& paths) {
     QList<QUrl> urls;
-    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    QStringList missing;
+    for (const QString& path : paths) {
+        if (FolderExists(path) == FolderState::Unreadable) {
+            missing << path;
+        } else {
+            urls << QUrl::fromLocalFile(path);
+        }
+    }
     if (!urls.isEmpty()) AddDroppedPaths(dialogs_, *filler_, urls);
+    if (!missing.isEmpty())
+        dialogs_.ShowMessage(
+            {QString(),
+             (missing.size() == 1 ? QStringLiteral("This file does not exist:\n")
+                                  : QStringLiteral("These files do not exist:\n")) +
+                 missing.join(u'\n'),
+             MessageIcon::Warning, MessageButtons::Ok});
 }
 
 // Closing the window ends the program at once, also in the middle of a run.

@@ -82,5 +82,22 @@ TEST(WindowCommandLine, TheWindowListsTheFilesAndFoldersItIsGiven) {
                                                     pictures.filePath("tree/deeper/two.jpg")}));
 }
 
+// Names given that do not exist are said in one plain message; the others are listed.
+TEST(WindowCommandLine, MissingPathsAreNamedInOneMessage) {
+    QTemporaryDir config, pictures;
+    testing::SavePng(testing::SmallPicture(), pictures.filePath("one.png"));
+    testing::ScriptedDialogs dialogs;
+    SettingsStore settings(config.filePath(QStringLiteral("Corvane.ini")));
+    Form1 form(dialogs, settings, Form1Options(GLYPHCASTER_PROGRAM_DIR));
+    StartWindow(form, {"glyphcaster", "missing.png", "one.png", "gone/"}, pictures.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.fileList().Count() == 1; }, 10'000));
+    EXPECT_EQ(form.fileList().texts(), QStringList({pictures.filePath("one.png")}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("These files do not exist:\n%1\n%2")
+                  .arg(pictures.filePath("missing.png"), pictures.filePath("gone/")));
+    EXPECT_EQ(dialogs.messages[0].title, QString());
+}
+
 }  // namespace
 }  // namespace glyphcaster
