@@ -95,7 +95,7 @@ TEST(WindowCommandLine, MissingPathsAreNamedInOneMessage) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               QStringLiteral("These files do not exist:\n%1\n%2")
-                  .arg(pictures.filePath("missing.png"), pictures.filePath("gone/")));
+                  .arg(pictures.filePath("missing.png"), pictures.filePath("gone")));
     EXPECT_EQ(dialogs.messages[0].title, QString());
 }
 
