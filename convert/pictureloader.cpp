@@ -119,9 +119,16 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg) {
     if (picture.isNull()) Refuse(QString::fromStdString(NoMemoryReason(width, height)));
     // In memory, Format_RGB32 is B, G, R, 0xFF: libjpeg-turbo's BGRX with X set to 0xFF.
     if (tjDecompress2(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), picture.bits(),
-                      width, int(picture.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
-        return std::nullopt;
-    return picture;
+                      width, int(picture.bytesPerLine()), height, TJPF_BGRX, 0) == 0)
+        return picture;
+    // Data cut short decodes "successfully" into rows of filler: refused, as any damage is. Other
+    // warnings (extraneous bytes some cameras write) leave a whole picture and go the toolkit's
+    // way.
+    const QString said = QString::fromLatin1(tjGetErrorStr2(decoder.get()));
+    if (tjGetErrorCode(decoder.get()) == TJERR_WARNING &&
+        said.contains(QLatin1String("Premature end")))
+        Refuse(QStringLiteral("the picture could not be read completely: ") + said);
+    return std::nullopt;
 }
 }  // namespace
 

@@ -80,6 +80,19 @@ TEST_F(PictureLoader, RefusesWhatIsNoPicture) {
     ExpectRefused(At("missing.png"));
 }
 
+// A JPEG whose data is cut short (a download that stopped) is refused, never filled up.
+TEST_F(PictureLoader, RefusesAJpegCutShort) {
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x * 4, y * 5, 90));
+    ASSERT_TRUE(photo.save(At("whole.jpg"), "JPEG", 90));
+    const QByteArray whole = testing::ReadFileBytes(At("whole.jpg"));
+    WriteFileBytes(At("cut.jpg"), whole.left(whole.size() * 2 / 3));
+    EXPECT_EQ(LoadPicture(At("whole.jpg")).size(), QSize(64, 48));
+    EXPECT_TRUE(
+        ExpectRefused(At("cut.jpg")).contains(QLatin1String("could not be read completely")));
+}
+
 // Loading never waits for a pipe's writer nor reads a device without end.
 TEST_F(PictureLoader, RefusesWhatIsNoRegularFileAtOnce) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(At("pipe.png")).constData(), 0644), 0);
