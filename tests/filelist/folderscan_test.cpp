@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "common/fileops.h"
 #include "filelist/folderscan.h"
 #include "support/testfiles.h"
 #include "support/unprivileged.h"
@@ -160,13 +161,17 @@ TEST_F(FolderScanTest, TrashAndVirtualFileSystemsAreNeverEntered) {
     EXPECT_TRUE(folders.contains(QStringLiteral("/usr/")));
 }
 
-TEST_F(FolderScanTest, AFileWhoseNameIsNotUtf8CannotBeOpenedByNameAndIsSkipped) {
+// A name that is not UTF-8 (a Latin-1 archive's) is listed, each such byte kept as U+DC80 + byte,
+// and the listed path opens the file.
+TEST_F(FolderScanTest, AFileWhoseNameIsNotUtf8IsListedByItsBytes) {
     MakeFiles({"R/good.txt"});
     const QByteArray invalid = QFile::encodeName(At("R")) + "/latin1-\xe9.txt";
     const int fd = ::open(invalid.constData(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    EXPECT_EQ(Scan(), QStringList({"R/good.txt"}));
+    const QString latin1 = QString::fromUtf16(u"R/latin1-\xDCE9.txt");
+    EXPECT_EQ(Scan(), QStringList({"R/good.txt", latin1}));
+    EXPECT_TRUE(IsExistingFile(At(latin1)));
     ::unlink(invalid.constData());
 }
 
