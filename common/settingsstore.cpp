@@ -188,6 +188,21 @@ void SettingsStore::SaveSetting(SettingKey key, const QString& value) {
     WriteKept(0);
 }
 
+// Start-up stores many choices that the file holds already: those need neither the lock nor a
+// reading of a large shared file.
+void SettingsStore::DropValuesStoredAlready() {
+    if (!loadFailure_.isEmpty()) return;
+    Refresh();
+    for (auto change = unsaved_.begin(); change != unsaved_.end();) {
+        const auto stored = section_.constFind(QLatin1String(EntryOf(change.key()).name));
+        if (stored != section_.cend() && *stored == change.value()) {
+            change = unsaved_.erase(change);
+        } else {
+            ++change;
+        }
+    }
+}
+
 void SettingsStore::SetLastingFailureReport(std::function<void(const QString&)> report,
                                             int lastingMs) {
     reportLasting_ = std::move(report);
@@ -195,7 +210,12 @@ void SettingsStore::SetLastingFailureReport(std::function<void(const QString&)> 
 }
 
 void SettingsStore::WriteKept(int lockWaitMs) {
-    if (unsaved_.isEmpty()) return;
+    DropValuesStoredAlready();
+    if (unsaved_.isEmpty()) {
+        waitingForLock_ = false;
+        retry_.stop();
+        return;
+    }
     switch (WriteToFile(lockWaitMs)) {
         case Written::Yes:
             waitingForLock_ = false;

@@ -92,6 +92,7 @@ private:
     enum class Written { Yes, LockBusy, Refused };
 
     void Refresh() const;
+    void DropValuesStoredAlready();
     void WriteKept(int lockWaitMs);
     Written WriteToFile(int lockWaitMs);
     void RetryLater();
