@@ -87,9 +87,10 @@ void TakeStoredChoices(ConversionOptions& conversion) {
     if (!toFolder || !beside)
         Wrong(QStringLiteral("the stored output choice in %1 is not a truth value")
                   .arg(settings.filePath()));
-    conversion.output = beside.value()     ? OutputChoice::BesideSource
-                        : toFolder.value() ? OutputChoice::Folder
-                                           : OutputChoice::Neither;
+    // Neither choice made (a state the file can hold): beside the source, where the window's
+    // rule for that state puts results too.
+    conversion.output =
+        toFolder.value() && !beside.value() ? OutputChoice::Folder : OutputChoice::BesideSource;
     conversion.outputFolder = settings.GetSetting(SettingKey::OutputFolder);
 }
 

@@ -126,6 +126,12 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
                      PrintableText(failure.reason)));
         progress_.Show(done_, int(pictures_.size()));
     });
+    // The job's checks before a run end it with a message; "Done." is the only one of success.
+    connect(job_.get(), &ConversionJob::message, this, [this](const QString& text) {
+        if (text == QLatin1String("Done.")) return;
+        ++failed_;
+        progress_.Say(QStringLiteral("glyphcaster-cli: ") + PrintableText(text));
+    });
     connect(job_.get(), &ConversionJob::written, this,
             [this] { progress_.Show(++done_, int(pictures_.size())); });
     connect(job_.get(), &ConversionJob::finished, this, [this] {

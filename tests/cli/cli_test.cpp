@@ -263,6 +263,18 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
     EXPECT_EQ(ReadFileBytes(ini), stored);
     EXPECT_EQ(QFileInfo(ini).lastModified(), before.lastModified());
     EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".lock")));
+
+    // Options given win over the stored ones, as --help says; each number takes its upper limit
+    // (the fourth ramp "   #" draws black as "#").
+    const Ran given =
+        Run({"--from-settings", "-s", "full", "--preset", "4", "-j", "256", "-o", "-", "pic.png"});
+    EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
+    EXPECT_EQ(given.out, QByteArray("########\r\n").repeated(4) + "\r\n");
+
+    // Both output choices off, a state the file can hold: results go beside the source.
+    WriteFileBytes(ini, "[Glyphcaster]\nOption4=False\nOption5=False\nCombo=\" X\"\n");
+    EXPECT_EQ(Run({"--from-settings", "pic.png"}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(At("pic.txt")), QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n");
     QFile::remove(ini);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "common/failure.h"
@@ -89,6 +90,18 @@ TEST_F(FileOpsTest, VirtualFileSystemsAreHiddenSystemFolders) {
     EXPECT_EQ(FileAttributesOf(At("to-proc")),
               std::optional<quint32>(kHiddenSystemFolder | kAttrReparsePoint));
     EXPECT_EQ(FileAttributesOf(QStringLiteral("/usr")), std::optional<quint32>(kAttrDirectory));
+    // The desktop's trash under the user's data folder too: a scan of the home folder would
+    // otherwise list deleted pictures.
+    // (The tests' HOME and XDG_DATA_HOME are folders of their own, apart.)
+    for (const QString& trash :
+         {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash",
+          QDir::homePath() + "/.local/share/Trash"}) {
+        ASSERT_TRUE(QDir().mkpath(trash + "/files"));
+        EXPECT_EQ(FileAttributesOf(trash), std::optional<quint32>(kHiddenSystemFolder))
+            << trash.toStdString();
+        EXPECT_EQ(FileAttributesOf(trash + "/files"), std::optional<quint32>(kAttrDirectory));
+        QDir(trash).removeRecursively();
+    }
 }
 
 TEST_F(FileOpsTest, OnlyRegularFilesAreExistingFilesAndCopied) {

@@ -159,6 +159,16 @@ TEST_P(ConversionJobTest, ChoicesChangedMidRunApplyFromTheNextPicture) {
     EXPECT_FALSE(QFile::exists(out_.filePath("second.txt")));
 }
 
+// Neither output choice made (a state the settings file can hold): results go beside the source.
+TEST_P(ConversionJobTest, WithNeitherOutputChoiceResultsGoBesideTheSource) {
+    items_ = {Source("pic.png", kSmall)};
+    options_.output = OutputChoice::Neither;
+    auto job = MakeJob();
+    Run(*job);
+    EXPECT_EQ(ReadFileBytes(sources_.filePath("pic.txt")), kSmallText);
+    EXPECT_EQ(testing::EntriesOf(out_.path()), QStringList());
+}
+
 // The checks before a run show their message and end it: nothing else is told.
 TEST_P(ConversionJobTest, ChecksBeforeTheRunEndItWithTheirMessage) {
     const struct {

@@ -33,6 +33,23 @@ TEST(Exporters, HtmlIsAPageWithOneElementPerRunOfAColour) {
                          "</pre></body>\n</html>\n"));
 }
 
+// Markup characters drawn from the ramp are escaped in the page like those of names. With the ramp
+// ' <"' black is '"' (k = 3), grey 128 is '<' (k = 3 - floor(0.50196 x 2) = 2), white ' '.
+TEST(Exporters, HtmlEscapesMarkupFromTheRamp) {
+    const QImage picture =
+        testing::MakePicture(4, 2, {{1, 1, qRgb(0, 0, 0)}, {2, 1, qRgb(128, 128, 128)}});
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" <\""); };
+    const ColouredText marks{RenderText(picture, hooks).value(), picture};
+    ASSERT_EQ(marks.text, QByteArray("\"< \r\n\r\n"));
+    const QByteArray page = HtmlPage(marks, QStringLiteral("p.png"));
+    EXPECT_TRUE(
+        page.contains("<pre>\n<span style=\"color:#000000\">&quot;</span>"
+                      "<span style=\"color:#808080\">&lt;</span>"
+                      "<span style=\"color:#ffffff\"> </span>\n</pre>"))
+        << page.toStdString();
+}
+
 TEST(Exporters, AnsiColoursEachRunAndResetsAtTheLineEnd) {
     EXPECT_EQ(AnsiText(RedRedWhite()),
               QByteArray("\x1b[38;2;255;0;0m&&\x1b[38;2;255;255;255m \x1b[0m\n"));

@@ -66,6 +66,10 @@ TEST(RenderText, UnicodeRampGivesUtf8) {
     // L = 4: black k = 4 "█"; grey 128 (b = 0.50196) k = 4 - 1 = 3 "▓"; grey 60 (b = 0.2353) k = 4
     // "█"; white k = 1 "░".
     EXPECT_EQ(Render(picture, QString::fromUtf8("░▒▓█")), QByteArray("█▓█░\r\n\r\n"));
+    // Characters beyond the Basic Multilingual Plane count as one each (two UTF-16 units): with
+    // "🌕🌗🌑" (L = 3) black is k = 3 "🌑", grey 128 k = 3 - floor(0.50196 x 2) = 2 "🌗", white "🌕".
+    EXPECT_EQ(Render(picture, QString::fromUtf8("🌕🌗🌑")),
+              QString::fromUtf8("🌑🌗🌑🌕\r\n\r\n").toUtf8());
 }
 
 // For the four offered ramps, single precision gives the character that exact arithmetic
