@@ -398,6 +398,37 @@ TEST_F(CliTest, AnInterruptEndsTheRunWhileStandardOutputIsBlocked) {
     ::close(pipe[0]);
 }
 
+#ifdef GLYPHCASTER_SYSCALL_ORDER
+// Each result's data is synced before its name takes the result's place, so a power cut leaves
+// the earlier result or the whole new one, never an empty file under the result's name.
+TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlace) {
+    Picture("a.png");
+    Picture("b.png");
+    QDir(dir_.path()).mkdir("out");
+    const QString log = At("calls.log");
+    QProcess cli;
+    cli.setWorkingDirectory(dir_.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
+    environment.insert("SYSCALL_ORDER_LOG", log);
+    cli.setProcessEnvironment(environment);
+    cli.start(kCli, {"-q", "-o", "out", "a.png", "b.png"});
+    ASSERT_TRUE(cli.waitForFinished(30'000));
+    ASSERT_EQ(cli.exitCode(), 0);
+    const QList<QByteArray> calls = ReadFileBytes(log).trimmed().split('\n');
+    int renames = 0;
+    bool syncedSinceLastRename = false;
+    for (const QByteArray& call : calls) {
+        if (call == "fsync" || call == "fdatasync") syncedSinceLastRename = true;
+        if (!call.startsWith("rename ")) continue;
+        ++renames;
+        EXPECT_TRUE(syncedSinceLastRename) << call.toStdString();
+        syncedSinceLastRename = false;
+    }
+    EXPECT_EQ(renames, 2) << ReadFileBytes(log).toStdString();
+}
+#endif
+
 // Ctrl-C stops at once: exit status 130, and every result present is complete.
 TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
     QImage big(1500, 1200, QImage::Format_RGB32);

@@ -159,6 +159,53 @@ TEST_P(ConversionJobTest, ChoicesChangedMidRunApplyFromTheNextPicture) {
     EXPECT_FALSE(QFile::exists(out_.filePath("second.txt")));
 }
 
+// The per-picture bar ends at 100 when its picture is drawn, also for a wide picture of few rows,
+// and goes back to 0 when the run ends.
+TEST_P(ConversionJobTest, ThePictureBarEndsAt100ForAWideShortPicture) {
+    items_ = {Source("wide.png", MakePicture(3000, 3, {{1, 1, qRgb(0, 0, 0)}}))};
+    auto job = MakeJob();
+    QList<int> values;
+    QObject::connect(job.get(), &ConversionJob::pictureProgress,
+                     [&values](int value) { values << value; });
+    Run(*job);
+    ASSERT_GE(values.size(), 2);
+    EXPECT_EQ(values.at(values.size() - 2), 100);
+    EXPECT_EQ(values.last(), 0);
+    EXPECT_TRUE(QFile::exists(out_.filePath("wide.txt")));
+}
+
+// "Start Converting" pressed again while a run is on changes nothing: one run, each picture once.
+TEST_P(ConversionJobTest, AStartWhileRunningIsIgnored) {
+    items_ = {Source("a.png", kSmall), Source("b.png", kSmall)};
+    auto job = MakeJob();
+    QObject::connect(job.get(), &ConversionJob::written, [&job] { job->Start(); });
+    job->Start();
+    Run(*job);
+    EXPECT_EQ(log_.count("busy on"), 1) << log_.join('\n').toStdString();
+    EXPECT_EQ(log_.count("finished"), 1) << log_.join('\n').toStdString();
+    EXPECT_EQ(log_.count("written a.png a.txt"), 1);
+    EXPECT_EQ(log_.count("written b.png b.txt"), 1);
+}
+
+// A picture the resize helper cannot read is no picture: reported where loading reports, with
+// the helper's own reason, and the run goes on.
+TEST_P(ConversionJobTest, APictureTheHelperCannotReadIsALoadFailure) {
+    const QString helper = temp_.filePath("refusing-helper");
+    testing::WriteScript(helper, "echo 'not a picture it knows' >&2; exit 3");
+    items_ = {Source("odd.png", kSmall), Source("next.png", kSmall)};
+    options_.reduction = Reduction::Half;
+    auto job = MakeJob(helper);
+    Run(*job);
+    ASSERT_EQ(failures_.size(), 2);
+    EXPECT_EQ(failures_[0].label, 128);
+    EXPECT_EQ(failures_[0].reason, QStringLiteral("not a picture it knows"));
+    EXPECT_EQ(
+        failures_[0].description,
+        QStringLiteral("Cannot load the picture \"%1\": not a picture it knows").arg(items_[0]));
+    EXPECT_EQ(failures_[1].source, items_[1]);
+    EXPECT_EQ(log_.count("finished"), 1);
+}
+
 // Neither output choice made (a state the settings file can hold): results go beside the source.
 TEST_P(ConversionJobTest, WithNeitherOutputChoiceResultsGoBesideTheSource) {
     items_ = {Source("pic.png", kSmall)};

@@ -77,6 +77,13 @@ TEST_F(FolderScanTest, ListsFilesInCaseInsensitiveNameOrder) {
     EXPECT_EQ(Scan(), QStringList({"R/a.txt", "R/B.TXT", "R/b.txt", "R/C.txt"}));
 }
 
+// A name comes before a longer name it begins: "Photos" before "Photos2", folders and files.
+TEST_F(FolderScanTest, ANameComesBeforeTheLongerNamesItBegins) {
+    MakeFiles({"R/Photos2/b.txt", "R/photos/a.txt", "R/x/ab", "R/x/a"});
+    EXPECT_EQ(Scan(QStringLiteral("*")),
+              QStringList({"R/photos/a.txt", "R/Photos2/b.txt", "R/x/a", "R/x/ab"}));
+}
+
 TEST_F(FolderScanTest, PatternsFollowTheWildcardRules) {
     MakeFiles({"R/one.txt", "R/TWO.TXT", "R/three.Txt", "R/notes.txt.bak", "R/noext", "R/pic.jpg"});
     EXPECT_EQ(Scan("*.txt"), QStringList({"R/one.txt", "R/three.Txt", "R/TWO.TXT"}));
@@ -131,7 +138,9 @@ TEST_F(FolderScanTest, SkipsTildeNamesAndFoldersWithUnsafeNames) {
 // Only regular files are files: a named pipe or a socket named like a picture is not listed (a
 // run would wait for ever on the pipe), and neither is a hidden file (hidden + archive).
 TEST_F(FolderScanTest, ListsRegularFilesOnlyAndNoHiddenOnes) {
-    MakeFiles({"R/a.jpg", "R/.thumbnail.jpg", "R/sub/b.jpg"});
+    MakeFiles({"R/a.jpg", "R/.thumbnail.jpg", "R/sub/b.jpg", "R/.read-only.jpg"});
+    // Only the exact total hidden + archive is skipped: hidden and read-only is listed.
+    ASSERT_EQ(::chmod(QFile::encodeName(At("R/.read-only.jpg")).constData(), 0444), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(At("R/pipe.jpg")).constData(), 0644), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(At("R/sub/pipe2.jpg")).constData(), 0644), 0);
     Link(At("R/a.jpg"), "R/link.jpg");
@@ -143,7 +152,8 @@ TEST_F(FolderScanTest, ListsRegularFilesOnlyAndNoHiddenOnes) {
     ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
     std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
     ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(Scan(QStringLiteral("*.jpg")), QStringList({"R/a.jpg", "R/link.jpg", "R/sub/b.jpg"}));
+    EXPECT_EQ(Scan(QStringLiteral("*.jpg")),
+              QStringList({"R/.read-only.jpg", "R/a.jpg", "R/link.jpg", "R/sub/b.jpg"}));
     ::close(socket);
 }
 
