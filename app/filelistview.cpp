@@ -26,6 +26,9 @@ FileListView::FileListView(QWidget* parent) : QTableView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionsMovable(false);
+    // Tab leaves the list for the next control, as in any list of the desktop: a table view would
+    // move between its cells instead, and with rows listed the keyboard could never leave it.
+    setTabKeyNavigation(false);
 }
 
 void FileListView::setFileList(FileListModel* model) {
@@ -70,12 +73,19 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            SelectTheFocusedRow();
             if (SelectedPosition()) emit previewRequested();
             event->accept();
             return;
         default:
             QTableView::keyPressEvent(event);
     }
+}
+
+// The row that shows the focus frame is the one the keys act on, also before any row was chosen
+// (the view makes the first row current when it takes the focus, without selecting it).
+void FileListView::SelectTheFocusedRow() {
+    if (!SelectedPosition() && currentIndex().isValid()) SelectPosition(currentIndex().row() + 1);
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -114,6 +124,7 @@ void FileListView::contextMenuEvent(QContextMenuEvent* event) {
     carrying_ = false;
     viewport()->setCursor(Qt::ArrowCursor);
     event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse) SelectTheFocusedRow();
     const std::optional<int> selected = SelectedPosition();
     if (!selected) return;
     if (event->reason() == QContextMenuEvent::Mouse) {

@@ -56,6 +56,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void SelectTheFocusedRow();
     bool Busy() const { return isBusy_ && isBusy_(); }
     void CarryTo(const QPoint& viewportPoint);
     void ScrollNearEdge(const QPoint& viewportPoint, int position);

@@ -1,6 +1,10 @@
 #include "app/hoverpointer.h"
 
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "app/filelistview.h"
@@ -20,7 +24,28 @@ HoverPointer::HoverPointer(WindowPointer& pointer, const Areas& areas, QObject* 
     areas_.window->installEventFilter(this);
     areas_.list->viewport()->setMouseTracking(true);
     connect(areas_.list, &FileListView::pointerMoved, this, &HoverPointer::ShowOrdinaryPointer);
-    for (QWidget* quiet : areas_.quiet) quiet->setAttribute(Qt::WA_NoMousePropagation);
+    for (QWidget* quiet : areas_.quiet) {
+        quiet->setAttribute(Qt::WA_NoMousePropagation);
+        quiet->installEventFilter(this);
+    }
+}
+
+// Stopping pointer moves from travelling on stops the wheel too; but the wheel scrolls wherever
+// the pointer is, so over a control that has no use for it, it goes to the scrolling area the
+// window sits in on a small screen. Controls that scroll or choose with the wheel keep it.
+bool HoverPointer::PassWheelOn(QWidget* area, QWheelEvent* wheel) {
+    if (qobject_cast<QAbstractScrollArea*>(area) || qobject_cast<QComboBox*>(area)) return false;
+    for (QWidget* up = area->parentWidget(); up; up = up->parentWidget()) {
+        auto* scroller = qobject_cast<QAbstractScrollArea*>(up);
+        if (!scroller) continue;
+        QWheelEvent passed(scroller->viewport()->mapFromGlobal(wheel->globalPosition()),
+                           wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                           wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                           wheel->source());
+        QCoreApplication::sendEvent(scroller->viewport(), &passed);
+        return true;
+    }
+    return false;
 }
 
 void HoverPointer::ShowOrdinaryPointer() {
@@ -28,8 +53,11 @@ void HoverPointer::ShowOrdinaryPointer() {
 }
 
 bool HoverPointer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseMove || pointer_.busy()) return false;
     auto* area = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Wheel && area)
+        return PassWheelOn(area, static_cast<QWheelEvent*>(event));
+    if (event->type() != QEvent::MouseMove || pointer_.busy() || areas_.quiet.contains(area))
+        return false;
     // A disabled button takes no click, so it is no place for the hand: it counts as the
     // surface around it.
     if (areas_.buttons.contains(area) && area->isEnabled()) {

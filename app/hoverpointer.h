@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 
+class QWheelEvent;
 class QWidget;
 
 namespace glyphcaster {
@@ -31,6 +32,7 @@ protected:
 
 private:
     void ShowOrdinaryPointer();
+    static bool PassWheelOn(QWidget* area, QWheelEvent* wheel);
 
     WindowPointer& pointer_;
     Areas areas_;

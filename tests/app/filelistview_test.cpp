@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,23 @@ TEST_F(FileListViewTest, DeleteAndDoubleClickRemoveTheSelectedEntry) {
     EXPECT_EQ(Texts(), QStringList({"a", "c"}));
     QTest::keyClick(view_, Qt::Key_Backspace);
     EXPECT_EQ(Texts(), QStringList({"a", "c"})) << "no other key removes entries";
+}
+
+// Right after the list is filled the view shows the focus on its first row without choosing it:
+// Space and Return act on that row, as the frame promises.
+TEST_F(FileListViewTest, SpaceAndReturnActOnTheRowThatShowsTheFocus) {
+    Fill({"a", "b"});
+    QApplication::setActiveWindow(&form_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    view_->setFocus();
+    ASSERT_TRUE(view_->currentIndex().isValid());
+    ASSERT_EQ(view_->SelectedPosition(), std::nullopt);
+    QSignalSpy previews(view_, &FileListView::previewRequested);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(view_, key);
+        EXPECT_EQ(view_->SelectedPosition(), std::optional<int>(1));
+    }
+    EXPECT_EQ(previews.size(), 2);
 }
 
 TEST_F(FileListViewTest, NothingIsRemovedWithoutASelectionOrOnAnEmptyList) {

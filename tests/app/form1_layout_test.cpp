@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <cmath>
 #include <functional>
 
@@ -254,17 +255,34 @@ TEST_F(Form1Layout, ReturnClicksTheFocusedButton) {
 
 // Tab moves the focus from control to control in the design's order, and round again. A group of
 // option buttons is one stop (the arrow keys choose within it), as on every desktop. The same
-// holds when a small screen shows the window inside a scrolling area.
-class TabOrder : public Form1Layout, public ::testing::WithParamInterface<bool> {};
+// holds when a small screen shows the window inside a scrolling area, and with pictures listed,
+// whichever row is current: Tab leaves the list, Shift+Tab goes back.
+struct TabCase {
+    bool smallScreen;
+    int rows;     // pictures listed
+    int current;  // the current row (1-based), 0 for none
+};
+
+void PrintTo(const TabCase& c, std::ostream* out) {
+    *out << (c.smallScreen ? "small screen, " : "large screen, ") << c.rows << " rows, current "
+         << c.current;
+}
+
+class TabOrder : public Form1Layout, public ::testing::WithParamInterface<TabCase> {};
 
 TEST_P(TabOrder, TabMovesAlongTheDesignsOrder) {
-    const bool smallScreen = GetParam();
-    if (smallScreen) form_.FitToScreen(QRect(0, 0, 500, 300));
+    const TabCase c = GetParam();
+    form_.Form_Load();  // the list's column, whose cells a table view would tab between
+    if (c.smallScreen) form_.FitToScreen(QRect(0, 0, 500, 300));
     const Form1Controls ui = testing::Ui(form_);
+    QStringList pictures;
+    for (int row = 1; row <= c.rows; ++row) pictures << QStringLiteral("/p/%1.png").arg(row);
+    form_.fileList().AppendMany(pictures);
     form_.show();
     QApplication::setActiveWindow(&form_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
     ui.ListView1->setFocus();
+    if (c.current > 0) ui.ListView1->SelectPosition(c.current);
     // Where the focus is, by control; an option button by its group, the ramp box's editor by
     // the box.
     auto focused = [&]() -> QString {
@@ -283,6 +301,8 @@ TEST_P(TabOrder, TabMovesAlongTheDesignsOrder) {
         visited << focused();
     }
     EXPECT_EQ(visited, expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), QStringLiteral("PushButton7")) << "Shift+Tab leaves the list backwards";
     // Within the size group the arrows move the choice.
     ui.Option1->setFocus();
     QTest::keyClick(ui.Option1, Qt::Key_Down);
@@ -290,8 +310,37 @@ TEST_P(TabOrder, TabMovesAlongTheDesignsOrder) {
     EXPECT_EQ(QApplication::focusWidget(), ui.Option2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TabOrder, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Small" : "Large"; });
+INSTANTIATE_TEST_SUITE_P(Screens, TabOrder,
+                         ::testing::Values(TabCase{false, 0, 0}, TabCase{true, 0, 0},
+                                           TabCase{false, 3, 0}, TabCase{false, 3, 1},
+                                           TabCase{false, 3, 2}, TabCase{true, 3, 3}),
+                         [](const auto& info) {
+                             const TabCase& c = info.param;
+                             return QStringLiteral("%1Rows%2Current%3")
+                                 .arg(c.smallScreen ? "Small" : "Large")
+                                 .arg(c.rows)
+                                 .arg(c.current)
+                                 .toStdString();
+                         });
+
+// On a small screen the window sits in a scrolling area: the wheel scrolls it over any control
+// that has no use for the wheel itself (buttons, option buttons, frames).
+TEST_F(Form1Layout, TheWheelScrollsTheWindowOverEveryControl) {
+    form_.FitToScreen(QRect(0, 24, 640, 488));
+    auto* scroller = form_.findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    for (const char* name : {"Option1", "PushButton2", "Frame4", "ProgressBar1"}) {
+        scroller->verticalScrollBar()->setValue(0);
+        QWidget* control = Control(name);
+        const QPointF centre = QRectF(control->rect()).center();
+        QWheelEvent down(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &down);
+        EXPECT_GT(scroller->verticalScrollBar()->value(), 0) << name;
+    }
+}
 
 // 536 x 599 fits an 800 x 600 screen; at 200 % a 1280 x 1024 screen offers 640 x 512, minus a
 // panel. There the layout keeps every place and size inside a scrolling area the window's new
