@@ -16,6 +16,7 @@
 #include "app/colouredtextview.h"
 #include "app/entryactions.h"
 #include "app/filelistview.h"
+#include "app/groupfocus.h"
 #include "app/hoverpointer.h"
 #include "app/optioncontrols.h"
 #include "common/errorreport.h"
@@ -80,6 +81,7 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
         [this] { return optionControls_->Read(); }, settingsOfJob);
     ConnectCommands();
     ConnectJob();
+    LandTabOnChosenOptions(this);
     // Decided before the window is first shown: the style sheet's fonts and colours reach the
     // controls when they are first polished, which must happen in their final places.
     if (const QScreen* screen = this->screen()) FitToScreen(screen->availableGeometry());

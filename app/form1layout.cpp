@@ -1,5 +1,7 @@
 #include "app/form1layout.h"
 
+#include "app/accessibility.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -171,6 +173,10 @@ void DescribeForAssistiveTools(const Form1Controls& c) {
         "One picture per line. Delete or a double-click removes the selected one; Space or Return "
         "previews it; the Menu key shows what else can be done with it."));
     c.Combo1->setAccessibleName(QStringLiteral("Characters, lightest first"));
+    // The field that takes the focus is what a reader announces (the box itself is named by its
+    // text on this desktop).
+    if (c.Combo1->lineEdit())
+        c.Combo1->lineEdit()->setAccessibleName(QStringLiteral("Characters, lightest first"));
     c.Combo1->setAccessibleDescription(QStringLiteral(
         "Each pixel becomes one of these characters, the first for the lightest pixels and the "
         "last for the darkest. Pick a ramp or type your own."));
@@ -194,6 +200,7 @@ void ApplyTabOrder(QWidget* window, const Form1Controls& c) {
 }
 
 Form1Controls CreateForm1Controls(QWidget* window) {
+    InstallAccessibility();  // before any control is named: a reader may ask at once
     window->setObjectName(QStringLiteral("Form1"));
     window->setWindowTitle(QStringLiteral("Form1"));
     window->setFont(ArialBold(9));

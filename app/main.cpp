@@ -2,6 +2,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "app/accessibility.h"
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "app/qtdialogs.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
+    glyphcaster::InstallAccessibility();
     QApplication::setApplicationName(QStringLiteral("Glyphcaster"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(glyphcaster::buildconfig::kVersion));

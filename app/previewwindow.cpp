@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/accessibility.h"
 #include "app/glyphview.h"
 #include "common/failure.h"
 #include "common/fileops.h"
@@ -45,6 +46,7 @@ QString TextWithLineFeeds(const QByteArray& text) {
 
 PreviewWindow::PreviewWindow(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), settings_(settings) {
+    InstallAccessibility();
     setObjectName(QStringLiteral("PreviewWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildControls();
@@ -79,16 +81,23 @@ void PreviewWindow::BuildControls() {
     tools->addSeparator();
     QAction* zoomOut = tools->addAction(QStringLiteral("Zoom Out"), this, [this] { Zoom(-1); });
     QAction* zoomIn = tools->addAction(QStringLiteral("Zoom In"), this, [this] { Zoom(1); });
+    // Tool tips are what a reader gives as the description: each says more than the name.
+    zoomOut->setToolTip(QStringLiteral("Smaller characters (Ctrl + minus)"));
+    zoomIn->setToolTip(QStringLiteral("Larger characters (Ctrl + plus)"));
     // Ctrl + "+" (also unshifted, as "="), Ctrl + "-", wherever the focus is in the window.
     zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     zoomOut->setShortcuts(QKeySequence::ZoomOut);
     tools->addSeparator();
     tools->addActions(colours->actions());
     tools->addSeparator();
-    tools->addAction(QStringLiteral("Save as Text…"), this, &PreviewWindow::SaveAsText);
-    tools->addAction(QStringLiteral("Save as HTML…"), this, &PreviewWindow::SaveAsHtml);
-    tools->addAction(QStringLiteral("Save as PNG…"), this, &PreviewWindow::SaveAsPng);
+    tools->addAction(QStringLiteral("Save as Text…"), this, &PreviewWindow::SaveAsText)
+        ->setToolTip(QStringLiteral("Save the art as shown, as plain text"));
+    tools->addAction(QStringLiteral("Save as HTML…"), this, &PreviewWindow::SaveAsHtml)
+        ->setToolTip(QStringLiteral("Save the art as shown, coloured, as a web page"));
+    tools->addAction(QStringLiteral("Save as PNG…"), this, &PreviewWindow::SaveAsPng)
+        ->setToolTip(QStringLiteral("Save the art as shown, as a picture"));
     QAction* copy = tools->addAction(QStringLiteral("Copy"), this, &PreviewWindow::CopyText);
+    copy->setToolTip(QStringLiteral("Copy the art as shown, as text (Ctrl + C)"));
     copy->setShortcuts(QKeySequence::Copy);
     for (QAction* action : tools->actions()) action->setShortcutContext(Qt::WindowShortcut);
     // The tools are reached with Tab too, and Escape closes the window, as in any viewer.

@@ -259,8 +259,9 @@ TEST_F(Form1Layout, ReturnClicksTheFocusedButton) {
 // whichever row is current: Tab leaves the list, Shift+Tab goes back.
 struct TabCase {
     bool smallScreen;
-    int rows;     // pictures listed
-    int current;  // the current row (1-based), 0 for none
+    int rows;                   // pictures listed
+    int current;                // the current row (1-based), 0 for none
+    bool otherChoices = false;  // half size and beside the source chosen, not the first buttons
 };
 
 void PrintTo(const TabCase& c, std::ostream* out) {
@@ -281,6 +282,10 @@ TEST_P(TabOrder, TabMovesAlongTheDesignsOrder) {
     form_.show();
     QApplication::setActiveWindow(&form_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    if (c.otherChoices) {
+        ui.Option2->setChecked(true);
+        ui.Option5->setChecked(true);
+    }
     ui.ListView1->setFocus();
     if (c.current > 0) ui.ListView1->SelectPosition(c.current);
     // Where the focus is, by control; an option button by its group, the ramp box's editor by
@@ -299,10 +304,17 @@ TEST_P(TabOrder, TabMovesAlongTheDesignsOrder) {
     for (qsizetype i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << focused();
+        // A group is entered at its chosen button.
+        if (auto* option = qobject_cast<QRadioButton*>(QApplication::focusWidget()))
+            EXPECT_TRUE(option->isChecked()) << option->objectName().toStdString();
     }
     EXPECT_EQ(visited, expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(focused(), QStringLiteral("PushButton7")) << "Shift+Tab leaves the list backwards";
+    for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_NE(qobject_cast<QRadioButton*>(QApplication::focusWidget()), nullptr);
+    EXPECT_TRUE(static_cast<QRadioButton*>(QApplication::focusWidget())->isChecked())
+        << "Shift+Tab too enters a group at its chosen button";
     // Within the size group the arrows move the choice.
     ui.Option1->setFocus();
     QTest::keyClick(ui.Option1, Qt::Key_Down);
@@ -313,13 +325,15 @@ TEST_P(TabOrder, TabMovesAlongTheDesignsOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, TabOrder,
                          ::testing::Values(TabCase{false, 0, 0}, TabCase{true, 0, 0},
                                            TabCase{false, 3, 0}, TabCase{false, 3, 1},
-                                           TabCase{false, 3, 2}, TabCase{true, 3, 3}),
+                                           TabCase{false, 3, 2}, TabCase{true, 3, 3},
+                                           TabCase{false, 3, 2, true}),
                          [](const auto& info) {
                              const TabCase& c = info.param;
-                             return QStringLiteral("%1Rows%2Current%3")
+                             return QStringLiteral("%1Rows%2Current%3%4")
                                  .arg(c.smallScreen ? "Small" : "Large")
                                  .arg(c.rows)
                                  .arg(c.current)
+                                 .arg(c.otherChoices ? "OtherChoices" : "")
                                  .toStdString();
                          });
 

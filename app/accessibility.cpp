@@ -1,0 +1,174 @@
+#include "app/accessibility.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QToolButton>
+
+#include "app/glyphview.h"
+
+namespace glyphcaster {
+
+namespace {
+
+// A top-level window of the program: a frame to a reader.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+};
+
+// A panel that only groups controls inside a frame that is announced already.
+class PlainGroupAccessible : public QAccessibleWidget {
+public:
+    explicit PlainGroupAccessible(QWidget* group) : QAccessibleWidget(group, QAccessible::Client) {}
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? QString() : QAccessibleWidget::text(t);
+    }
+};
+
+// A tool button that is one of several exclusive choices (Fit or Actual): a radio button.
+class ChoiceAccessible : public QAccessibleWidget {
+public:
+    explicit ChoiceAccessible(QToolButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton) {
+        addControllingSignal(QStringLiteral("toggled(bool)"));
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = Button()->isChecked();
+        return state;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return Button()->defaultAction()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            Button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QToolButton* Button() const { return static_cast<QToolButton*>(widget()); }
+};
+
+// The ramp box: on this desktop the toolkit names an editable box by its text, so a reader
+// announced "three blanks, three dots..." for the ramp box. Its name says what it is for; its
+// value is the ramp.
+class RampBoxAccessible : public QAccessibleWidget {
+public:
+    explicit RampBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
+        addControllingSignal(QStringLiteral("currentTextChanged(QString)"));
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return Box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = Box()->isEditable();
+        state.expandable = true;
+        state.expanded = Box()->view() && Box()->view()->isVisible();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == showMenuAction()) {
+            Box()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+// The art: its rows as text, read line by line, read-only.
+class ArtAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ArtAccessible(GlyphView* view) : QAccessibleWidget(view, QAccessible::Document) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        return state;
+    }
+
+    // QAccessibleTextInterface: the whole art, no selection, the caret at its start.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return cursor_; }
+    void setCursorPosition(int position) override { cursor_ = position; }
+    QString text(int start, int end) const override { return Art().mid(start, end - start); }
+    int characterCount() const override { return int(Art().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+    using QAccessibleWidget::text;
+
+private:
+    QString Art() const {
+        const auto* view = static_cast<const GlyphView*>(widget());
+        if (!view->message().isEmpty()) return view->message();
+        return QString::fromUtf8(view->document().text)
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    int cursor_ = 0;
+};
+
+bool IsExclusiveChoice(const QToolButton* button) {
+    const QAction* action = button->defaultAction();
+    return action && action->isCheckable() && action->actionGroup() &&
+           action->actionGroup()->isExclusive();
+}
+
+QAccessibleInterface* ProgramAccessible(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return nullptr;
+    if (className == QLatin1String("glyphcaster::Form1") ||
+        className == QLatin1String("glyphcaster::PreviewWindow"))
+        return new WindowAccessible(widget);
+    if (className == QLatin1String("glyphcaster::GlyphView"))
+        return new ArtAccessible(static_cast<GlyphView*>(widget));
+    if (widget->objectName() == QLatin1String("Frame4")) return new PlainGroupAccessible(widget);
+    if (widget->objectName() == QLatin1String("Combo1"))
+        if (auto* box = qobject_cast<QComboBox*>(widget)) return new RampBoxAccessible(box);
+    if (auto* button = qobject_cast<QToolButton*>(widget); button && IsExclusiveChoice(button))
+        return new ChoiceAccessible(button);
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(ProgramAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+"""Reads the window as a screen reader does, through AT-SPI, and checks what it finds.
+
+Run by tests/atspi/run_check under a private X server and session bus, with the program already
+started on two listed pictures. Checks, for every control that can take the focus, the role and
+name a reader announces; that the window is a frame and the output folder's frame is announced
+once; and the tab order with pictures listed, by pressing Tab as a user does.
+"""
+import ctypes
+import sys
+import time
+
+import pyatspi
+
+SIZE_GROUP = [
+    "Leave image dimensions alone and convert to ASCII",
+    "Reduce image dimensions in half and convert to ASCII",
+    "Reduce image dimensions to a quarter of original and convert",
+]
+OUTPUT_GROUP = ["Save results to this folder:", "Save results in folder of original file"]
+
+# Worked out from the window's design: each focusable control, in the design's tab order, with
+# the role and name a reader must announce. An option group is one stop: its chosen button
+# (a group's list of names stands for whichever of them is chosen).
+TAB_ORDER = [
+    ("table", "Pictures to convert"),
+    ("radio button", SIZE_GROUP),
+    ("combo box", "Characters, lightest first"),
+    ("push button", "Load Sample/Example Files"),
+    ("push button", "Start Converting"),
+    ("push button", "Add Image File(s)"),
+    ("push button", "Add All File(s) In Folder"),
+    ("push button", "Clear List"),
+    ("radio button", OUTPUT_GROUP),
+    ("text", "Output folder"),
+    ("push button", "Choose the output folder"),
+    ("table", "Pictures to convert"),
+]
+# The ramp box's field takes the focus inside the box; readers announce the box.
+OTHER_FOCUSABLE = [("text", "Characters, lightest first")] + [
+    ("radio button", name) for name in SIZE_GROUP + OUTPUT_GROUP]
+TAB_KEYSYM = 0xFF09  # the X key symbol of Tab
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message)
+
+
+def wait_for(find, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.1)
+    return None
+
+
+def application(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name.lower() == name.lower():
+            return app
+    return None
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def states(node):
+    return node.getState()
+
+
+def focused(app):
+    """The control with the focus; the list when it is one of its cells (a cell may keep the
+    state a moment after the focus left it, so any other control comes first)."""
+    holders = [n for n in descendants(app) if states(n).contains(pyatspi.STATE_FOCUSED)]
+    others = [n for n in holders if n.getRoleName() != "table cell"]
+    if others:
+        return others[0]
+    return holders[0].parent if holders else None
+
+
+class Keyboard:
+    """Keys pressed as a user presses them, through the X server's test extension, into the
+    window under the pointer. Without a window manager the window must be given the keyboard
+    explicitly: the toolkit ignores the focus an X server gives by pointer position."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.display = ctypes.c_void_p(self.x11.XOpenDisplay(None))
+
+    def give_focus_to_window_under_pointer(self):
+        root = ctypes.c_ulong(self.x11.XDefaultRootWindow(self.display))
+        back, child = ctypes.c_ulong(), ctypes.c_ulong()
+        number, mask = ctypes.c_int(), ctypes.c_uint()
+        self.x11.XQueryPointer(self.display, root, ctypes.byref(back), ctypes.byref(child),
+                               ctypes.byref(number), ctypes.byref(number), ctypes.byref(number),
+                               ctypes.byref(number), ctypes.byref(mask))
+        self.x11.XSetInputFocus(self.display, child, 2, ctypes.c_ulong(0))  # revert to parent
+        self.x11.XFlush(self.display)
+
+    def press(self, keysym):
+        code = self.x11.XKeysymToKeycode(self.display, ctypes.c_ulong(keysym))
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, ctypes.c_ulong(0))
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, ctypes.c_ulong(0))
+        self.x11.XFlush(self.display)
+
+
+def chosen(window, group):
+    """The checked button of an option group, by name."""
+    for node in descendants(window):
+        node.clearCache()
+        if (node.getRoleName() == "radio button" and node.name in group
+                and states(node).contains(pyatspi.STATE_CHECKED)):
+            return node.name
+    return None
+
+
+def resolved(window, order):
+    return [(role, chosen(window, name) if isinstance(name, list) else name)
+            for role, name in order]
+
+
+def main():
+    app = wait_for(lambda: application("Glyphcaster"))
+    if app is None:
+        print("the program never appeared on the accessibility bus")
+        return 1
+    window = wait_for(lambda: next((w for w in app if w is not None), None))
+    if window.getRoleName() != "frame" or window.name != "Glyphcaster":
+        fail("the window is a %s named %r, not the frame 'Glyphcaster'"
+             % (window.getRoleName(), window.name))
+
+    tab_order = resolved(window, TAB_ORDER)
+    every = set(resolved(window, TAB_ORDER) + OTHER_FOCUSABLE)
+    found = set()
+    for node in descendants(window):
+        state = states(node)
+        if not (state.contains(pyatspi.STATE_FOCUSABLE) and state.contains(pyatspi.STATE_SHOWING)):
+            continue
+        role = node.getRoleName()
+        if role in ("table cell", "list item"):
+            continue  # the list's pictures and the ramp box's choices, named by their text
+        found.add((role, node.name))
+        if not node.name:
+            fail("a focusable %s has no name" % role)
+    for expected in sorted(every - found):
+        fail("no focusable %s named %r" % expected)
+    for extra in sorted(found - every):
+        fail("an unexpected focusable %s named %r" % extra)
+    frames = [n.name for n in descendants(window) if n.getRoleName() == "panel" and n.name]
+    if frames.count("Save Option") != 1:
+        fail("the output frame is announced %d times" % frames.count("Save Option"))
+
+    table = next(n for n in descendants(window) if n.getRoleName() == "table")
+    if table.childCount < 3:
+        fail("the list holds no pictures to tab out of")
+    # A click on the list, as a user's first click: without a window manager nothing else makes
+    # the window the active one.
+    cell = next(n for n in descendants(table) if n.getRoleName() == "table cell")
+    x, y, width, height = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, "b1c")
+    keyboard = Keyboard()
+    keyboard.give_focus_to_window_under_pointer()
+    if wait_for(lambda: focused(app) if focused(app) and focused(app).name == tab_order[0][1]
+                else None, 10) is None:
+        fail("the list never took the focus")
+        return 1
+    visited = []
+    for _ in range(len(tab_order) - 1):
+        before = focused(app)
+        keyboard.press(TAB_KEYSYM)
+        now = wait_for(lambda: (lambda f: f if f is not None and f != before else None)(focused(app)), 5)
+        visited.append((now.getRoleName(), now.name) if now is not None else ("(none)", ""))
+    # Entering a group, the focus lands on its chosen button as it is chosen then.
+    tab_order = resolved(window, TAB_ORDER)
+    if visited != tab_order[1:]:
+        fail("Tab visits %s, not %s" % (visited, tab_order[1:]))
+    for role, name in [tab_order[0]] + visited:
+        print("  %-13s %s" % (role, name))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
