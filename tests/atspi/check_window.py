@@ -39,7 +39,8 @@ TAB_ORDER = [
 # The ramp box's field takes the focus inside the box; readers announce the box.
 OTHER_FOCUSABLE = [("text", "Characters, lightest first")] + [
     ("radio button", name) for name in SIZE_GROUP + OUTPUT_GROUP]
-TAB_KEYSYM = 0xFF09  # the X key symbol of Tab
+TAB_KEYSYM = 0xFF09  # the X key symbols of Tab and Space
+SPACE_KEYSYM = 0x0020
 
 failures = []
 
@@ -189,7 +190,45 @@ def main():
         fail("Tab visits %s, not %s" % (visited, tab_order[1:]))
     for role, name in [tab_order[0]] + visited:
         print("  %-13s %s" % (role, name))
+    check_preview(app, keyboard)
     return 1 if failures else 0
+
+
+def check_preview(app, keyboard):
+    """Space on the list opens the preview: its exclusive choices are radio buttons, its tools'
+    descriptions say more than their names, and its art is text a reader can read."""
+    keyboard.press(SPACE_KEYSYM)
+    preview = wait_for(lambda: next((w for w in app if w is not None
+                                     and w.name.startswith("Preview")), None))
+    if preview is None:
+        fail("Space on the list opened no preview")
+        return
+    if preview.getRoleName() != "frame":
+        fail("the preview is a %s, not a frame" % preview.getRoleName())
+    nodes = list(descendants(preview))
+    by_name = {n.name: n for n in nodes}
+    for choice in ("Fit", "Actual", "Coloured", "Monochrome"):
+        node = by_name.get(choice)
+        if node is None or node.getRoleName() != "radio button":
+            fail("the preview's %r is a %s, not a radio button"
+                 % (choice, node.getRoleName() if node else "missing control"))
+    for tool in ("Zoom In", "Zoom Out", "Save as Text…", "Copy"):
+        node = by_name.get(tool)
+        if node is None or not node.description or node.description == node.name:
+            fail("the preview's %r has no description of its own" % tool)
+    art = by_name.get("Text art")
+    if art is None:
+        fail("the preview's art has no name a reader finds")
+        return
+    # The picture's columns grow darker to the left (grey 40, 120, 200, white): whatever size the
+    # view fits it to, each row reads the same, from the ramp's dark end to its light end.
+    text = wait_for(lambda: (lambda t: t if t.strip() else None)(
+        art.queryText().getText(0, -1)), 10)
+    rows = [row for row in (text or "").split("\n") if row]
+    ramp = "   ...:+H#W@"
+    if (not rows or len(set(rows)) != 1 or any(c not in ramp for c in rows[0])
+            or ramp.index(rows[0][0]) < ramp.index(rows[0].rstrip()[-1])):
+        fail("the art reads as %r, not rows of the picture's grey steps" % text)
 
 
 if __name__ == "__main__":
