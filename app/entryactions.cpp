@@ -1,5 +1,8 @@
 #include "app/entryactions.h"
 
+#include <QDesktopServices>
+#include <QProcess>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -14,6 +17,37 @@
 #include "convert/outputnaming.h"
 
 namespace glyphcaster {
+
+void OpenOnTheDesktop(const QUrl& url, Dialogs& dialogs) {
+    if (!url.isLocalFile()) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    // The desktop's opener is run and its answer awaited without waiting: when nothing opens the
+    // file (no file manager, no program for the type), the user is told so, with the path.
+    const QString path = url.toLocalFile();
+    auto* opener = new QProcess;
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto tellFailure = [&dialogs, path] {
+        dialogs.ShowMessage({QString(),
+                             QStringLiteral("Nothing on this desktop could open \"%1\".").arg(path),
+                             MessageIcon::Warning, MessageButtons::Ok});
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, tellFailure](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         opener->deleteLater();
+                         tellFailure();
+                     });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, tellFailure](int code, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status != QProcess::NormalExit || code != 0) tellFailure();
+                     });
+    opener->start(QStringLiteral("xdg-open"), {path});
+}
 
 void ShowInFileManager(const QString& path, const FolderOpener& openUrl) {
     const QUrl folder = QUrl::fromLocalFile(FolderOf(path));

@@ -21,6 +21,9 @@ class PreviewWindow;
 // Shows a file's place in the desktop's file manager, with the file picked.
 using ItemShower = std::function<void(const QString& path)>;
 
+// Opens a file or folder with the desktop's program for it; says so when nothing does.
+void OpenOnTheDesktop(const QUrl& url, Dialogs& dialogs);
+
 // Asks the desktop's file manager to show the file picked; where no file manager answers on the
 // session bus, the folder is opened through openUrl instead.
 void ShowInFileManager(const QString& path, const FolderOpener& openUrl);

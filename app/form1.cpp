@@ -43,7 +43,7 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
       options_(options),
       ui_(CreateForm1Controls(this)) {
     if (!options_.openUrl)
-        options_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+        options_.openUrl = [this](const QUrl& url) { OpenOnTheDesktop(url, dialogs_); };
     ui_.ListView1->setFileList(&fileList_);
     ui_.ListView1->setBusyTest([this] { return pointer_.busy(); });
     const QPixmap carryImage(options_.programFolder + QStringLiteral("/drag.ico"));

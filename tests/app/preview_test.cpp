@@ -218,6 +218,25 @@ TEST_F(PreviewTest, TheMenuOpensTheResultTheRunWroteForThatEntry) {
     }
 }
 
+// "Open Result" and "Show Result in Folder" go through the desktop's opener; when it fails or is
+// missing, the user is told, with the path, instead of nothing happening.
+TEST(DesktopOpening, WhenNothingOpensAPathTheUserIsTold) {
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    for (const bool opener : {true, false}) {
+        QFile::remove(bin.filePath("xdg-open"));
+        if (opener) testing::WriteScript(bin.filePath("xdg-open"), "exit 4");
+        qputenv("PATH", QFile::encodeName(bin.path()) + (opener ? ":" + path : QByteArray()));
+        testing::ScriptedDialogs dialogs;
+        OpenOnTheDesktop(QUrl::fromLocalFile(QStringLiteral("/tmp/some folder")), dialogs);
+        const bool told = QTest::qWaitFor([&] { return !dialogs.messages.empty(); }, 10'000);
+        qputenv("PATH", path);
+        ASSERT_TRUE(told) << (opener ? "a failing opener" : "no opener");
+        EXPECT_EQ(dialogs.messages[0].text,
+                  QStringLiteral("Nothing on this desktop could open \"/tmp/some folder\"."));
+    }
+}
+
 // The preview's text is the result the run writes with the same choices, and follows the ramp box
 // as it is typed in, the size choice, and the current entry.
 TEST_F(PreviewTest, FollowsTheRampTheSizeAndTheCurrentEntry) {
