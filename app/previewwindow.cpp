@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLabel>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,6 +88,11 @@ void PreviewWindow::BuildControls() {
     // Ctrl + "+" (also unshifted, as "="), Ctrl + "-", wherever the focus is in the window.
     zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     zoomOut->setShortcuts(QKeySequence::ZoomOut);
+    QAction* zoomReset = new QAction(QStringLiteral("Reset Zoom"), this);
+    zoomReset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    zoomReset->setShortcutContext(Qt::WindowShortcut);
+    connect(zoomReset, &QAction::triggered, this, &PreviewWindow::ResetZoom);
+    addAction(zoomReset);
     tools->addSeparator();
     tools->addActions(colours->actions());
     tools->addSeparator();
@@ -125,6 +131,7 @@ void PreviewWindow::BuildControls() {
     connect(colourAction_, &QAction::triggered, this, [this] { SetColoured(true); });
     connect(monochromeAction_, &QAction::triggered, this, [this] { SetColoured(false); });
     connect(glyphs_, &GlyphView::zoomRequested, this, &PreviewWindow::Zoom);
+    fitPoints_ = actualPoints_ = glyphs_->pointSize();
 }
 
 void PreviewWindow::ShowPicture(const QString& source, const ConversionOptions& choices) {
@@ -144,6 +151,7 @@ void PreviewWindow::FollowChoices(const ConversionOptions& choices) {
 void PreviewWindow::SetView(View view) {
     view_ = view;
     (view == View::Fit ? fitAction_ : actualAction_)->setChecked(true);
+    glyphs_->SetPointSize(view == View::Fit ? fitPoints_ : actualPoints_);
     Render();
 }
 
@@ -159,8 +167,12 @@ void PreviewWindow::Render() {
     request.reduction = choices_.reduction;
     request.ramp = choices_.ramp;
     if (view_ == View::Fit) {
+        // The whole picture in sight once its shape is known; until then, the width.
         const QSize cell = glyphs_->cellSize();
-        request.columns = FitColumnsAndRows({1, 1}, glyphs_->FitWidth(), cell).width();
+        const QSize room = FitRoom();
+        request.columns = pictureSize_.isEmpty()
+                              ? FitColumnsAndRows({1, 1}, room.width(), cell).width()
+                              : FitWholeColumnsAndRows(pictureSize_, room, cell).width();
         request.cellRatio = CellRatio(cell);
     }
     // A resize that keeps the columns, or choices that change nothing drawn, draw nothing anew.
@@ -177,17 +189,63 @@ void PreviewWindow::OnRendered(const PreviewResult& result) {
         status_->setText(FileNameOf(source_));
     } else {
         glyphs_->SetDocument(result.coloured.value());
-        status_->setText(QStringLiteral("%1 — %2 columns × %3 rows")
-                             .arg(FileNameOf(source_))
-                             .arg(glyphs_->columns())
-                             .arg(glyphs_->rows()));
+        // In Fit both sizes: what is shown, and the result a run writes (one character fewer
+        // than the picture's pixels each way).
+        const QSize written = result.pictureSize - QSize(1, 1);
+        status_->setText(view_ == View::Fit ? QStringLiteral("%1 — fit %2 × %3 of %4 × %5")
+                                                  .arg(FileNameOf(source_))
+                                                  .arg(glyphs_->columns())
+                                                  .arg(glyphs_->rows())
+                                                  .arg(written.width())
+                                                  .arg(written.height())
+                                            : QStringLiteral("%1 — %2 columns × %3 rows")
+                                                  .arg(FileNameOf(source_))
+                                                  .arg(glyphs_->columns())
+                                                  .arg(glyphs_->rows()));
     }
+    const bool shapeLearnt = result.pictureSize != pictureSize_;
+    pictureSize_ = result.pictureSize;
     emit shown();
+    if (view_ == View::Fit && shapeLearnt) Render();  // now the whole picture in sight
 }
 
+QSize PreviewWindow::FitRoom() const {
+    return glyphs_->maximumViewportSize();
+}
+
+// Zoom is Actual's: Fit always shows the whole picture at the characters' ordinary size.
 void PreviewWindow::Zoom(int steps) {
-    glyphs_->SetPointSize(glyphs_->pointSize() * std::pow(kZoomFactor, steps));
-    if (view_ == View::Fit) Render();  // as many columns as fit at the new size
+    if (view_ == View::Fit) return;
+    actualPoints_ *= std::pow(kZoomFactor, steps);
+    glyphs_->SetPointSize(actualPoints_);
+}
+
+void PreviewWindow::ResetZoom() {
+    actualPoints_ = fitPoints_;
+    if (view_ == View::Actual) glyphs_->SetPointSize(actualPoints_);
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!placed_) KeepInsideTheScreen();
+    placed_ = true;
+}
+
+// Inside the screen's free area, title bar included, however it was placed or remembered.
+void PreviewWindow::KeepInsideTheScreen() {
+    const QScreen* shownOn = screen();
+    if (!shownOn) return;
+    const QRect free = shownOn->availableGeometry();
+    QRect frame = frameGeometry();
+    // Before the window manager has framed it, its frame is its inside: room for a title bar.
+    const int titleBar = frame == geometry() ? 32 : 0;
+    const QSize inside(qMin(width(), free.width() - (frame.width() - width())),
+                       qMin(height(), free.height() - (frame.height() - height()) - titleBar));
+    if (inside != size()) resize(inside);
+    frame = frameGeometry();
+    const int x = qBound(free.left(), frame.left(), free.right() - frame.width() + 1);
+    const int y = qBound(free.top(), frame.top(), free.bottom() - frame.height() - titleBar + 1);
+    if (QPoint(x, y) != frame.topLeft()) move(x, y);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
@@ -198,7 +256,9 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
 void PreviewWindow::SaveAs(const QString& title, const QString& suffix, const QString& filter,
                            const std::function<QByteArray()>& bytes) {
     if (glyphs_->rows() == 0) return;
-    const QString suggested = FolderOf(source_) + StripExtension(FileNameOf(source_)) + suffix;
+    // Never the name the run writes its result to: the art saved is the one shown.
+    const QString suggested = FolderOf(source_) + StripExtension(FileNameOf(source_)) +
+                              QStringLiteral(" (%1 columns)").arg(glyphs_->columns()) + suffix;
     const QString path = dialogs_.ChooseSaveFile(title, suggested, filter);
     if (path.isEmpty()) return;
     const Outcome<void> saved =

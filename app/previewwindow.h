@@ -54,12 +54,16 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
     void Render();
     void OnRendered(const PreviewResult& result);
     void Zoom(int steps);
+    void ResetZoom();
+    QSize FitRoom() const;
+    void KeepInsideTheScreen();
     void RestoreRemembered();
     void Remember();
     // Asks where to save, starting beside the picture; writes bytes there with the safe writer.
@@ -80,6 +84,10 @@ private:
     ConversionOptions choices_;
     std::optional<PreviewRequest> lastRequest_;  // the one shown or being drawn
     View view_ = View::Fit;
+    QSize pictureSize_;       // of the picture shown, once known: Fit keeps all of it in sight
+    qreal fitPoints_ = 0;     // Fit's size of the characters, which zoom leaves alone
+    qreal actualPoints_ = 0;  // Actual's, which zoom changes
+    bool placed_ = false;
 };
 
 }  // namespace glyphcaster

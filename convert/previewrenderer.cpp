@@ -18,6 +18,19 @@ QSize FitColumnsAndRows(const QSize& picture, int width, const QSize& cellSize) 
     return {columns, RowsForColumns(picture, columns, CellRatio(cellSize))};
 }
 
+QSize FitWholeColumnsAndRows(const QSize& picture, const QSize& room, const QSize& cellSize) {
+    QSize fit = FitColumnsAndRows(picture, room.width(), cellSize);
+    if (picture.isEmpty() || cellSize.isEmpty()) return fit;
+    const int rowsInRoom = qMax(1, room.height() / cellSize.height());
+    if (fit.height() <= rowsInRoom) return fit;
+    // Rows grow with columns: start where the rounded rows would just fit, and step down.
+    const double rowsPerColumn = double(picture.height()) / picture.width() / CellRatio(cellSize);
+    int columns = qBound(1, int((rowsInRoom + 0.5) / rowsPerColumn), fit.width());
+    while (columns > 1 && RowsForColumns(picture, columns, CellRatio(cellSize)) > rowsInRoom)
+        --columns;
+    return {columns, RowsForColumns(picture, columns, CellRatio(cellSize))};
+}
+
 // The picture of a request as read from its file (and reduced), kept for the next request.
 struct PreviewRenderer::Loaded {
     QString source;
@@ -64,6 +77,7 @@ Work RenderRequest(const PreviewRequest& request,
         return work;
     }
     const QImage picture = work.loaded->picture.value();
+    work.result.pictureSize = picture.size();
     if (request.columns > 0 &&
         (work.loaded->columns != request.columns || work.loaded->cellRatio != request.cellRatio)) {
         auto rescaled =

@@ -22,6 +22,9 @@ double CellRatio(const QSize& cellSize);
 // proportions with cells cellSize.height() / cellSize.width() times taller than wide (at least
 // one of each).
 QSize FitColumnsAndRows(const QSize& picture, int width, const QSize& cellSize);
+// The most columns whose rendering fits the room both ways (the whole picture in sight), with
+// the rows FitColumnsAndRows gives them; at least one of each.
+QSize FitWholeColumnsAndRows(const QSize& picture, const QSize& room, const QSize& cellSize);
 
 // What a preview shows: a picture of the list rendered with the current choices, either the
 // true result (one character per pixel) or a rendering scaled to a number of columns.
@@ -42,6 +45,9 @@ struct PreviewResult {
     PreviewRequest request;
     // The failure is why the picture cannot be shown.
     Outcome<ColouredText> coloured = Outcome<ColouredText>::Failed(QString());
+    // The picture's (reduced) size, whose result is one character fewer each way; empty when it
+    // could not be read.
+    QSize pictureSize;
 };
 
 // Renders previews on a worker thread, newest request first: a request made while another is

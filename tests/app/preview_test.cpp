@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,24 +269,65 @@ TEST_F(PreviewTest, FollowsTheRampTheSizeAndTheCurrentEntry) {
     EXPECT_EQ(dialogs_.messageTexts(), QStringList({"Done.", "Done.", "Done."}));
 }
 
-TEST_F(PreviewTest, FitKeepsThePicturesProportionsAtTheWindowsWidth) {
+// Wherever it was remembered (a larger screen, another layout of screens), the preview opens
+// inside the screen's free area, title bar included.
+TEST_F(PreviewTest, ThePreviewOpensInsideTheScreen) {
+    const QRect free = form_->screen()->availableGeometry();
+    settings_.SaveSetting(SettingKey::PreviewGeometry, QStringLiteral("%1,%2,%3,%4")
+                                                           .arg(free.left() + 50)
+                                                           .arg(free.bottom() - 100)
+                                                           .arg(free.width() + 300)
+                                                           .arg(free.height() / 2));
+    Add({Source("small.png", testing::SmallPicture())});
+    OpenPreviewOn(1);
+    const QRect frame = Preview()->frameGeometry();
+    EXPECT_TRUE(free.contains(frame.adjusted(0, 0, 0, frame == Preview()->geometry() ? 32 : 0)))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
+// Fit shows the whole picture, width and height, with the picture's proportions kept with the
+// cells'; the status gives what is shown and the size of the result a run writes. Zoom is the
+// Actual view's: Fit ignores it, and Ctrl+0 takes it back.
+TEST_F(PreviewTest, FitShowsTheWholePictureAndIgnoresZoom) {
     Add({Source("wide.png", Gradient(400, 300))});
     OpenPreviewOn(1);
     ASSERT_EQ(Preview()->view(), PreviewWindow::View::Fit);
-    for (const int width : {500, 900}) {
-        Preview()->resize(width, 400);
+    auto room = [this] { return Shown().maximumViewportSize(); };  // no scroll bar is needed
+    for (const QSize window : {QSize(500, 400), QSize(900, 300), QSize(300, 900)}) {
+        Preview()->resize(window);
         Settle();
-        const QSize expected =
-            FitColumnsAndRows({400, 300}, Shown().FitWidth(), Shown().cellSize());
-        EXPECT_EQ(QSize(Shown().columns(), Shown().rows()), expected) << width;
-        EXPECT_LE(Shown().columns() * Shown().cellSize().width(), Shown().viewport()->width())
-            << "no scrolling across";
-        EXPECT_EQ(Shown().document().text.count('\n'), expected.height() + 1);
+        const QSize expected = FitWholeColumnsAndRows({400, 300}, room(), Shown().cellSize());
+        EXPECT_EQ(QSize(Shown().columns(), Shown().rows()), expected) << window.width();
+        EXPECT_LE(Shown().columns() * Shown().cellSize().width(), room().width());
+        EXPECT_LE(Shown().rows() * Shown().cellSize().height(), room().height());
+        EXPECT_EQ(Preview()->findChild<QLabel*>("PreviewStatus")->text(),
+                  QStringLiteral("wide.png — fit %1 × %2 of 399 × 299")
+                      .arg(expected.width())
+                      .arg(expected.height()));
     }
-    ui_.Option3->click();  // a quarter: 100 x 75 keeps the shape, and so the rows
+    const QSize fitted(Shown().columns(), Shown().rows());
+    QTest::keyClick(Preview(), Qt::Key_Plus, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(QSize(Shown().columns(), Shown().rows()), fitted) << "Fit ignores zoom";
+
+    const qreal ordinary = Shown().pointSize();
+    Preview()->SetView(PreviewWindow::View::Actual);
+    Settle();
+    QTest::keyClick(Preview(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(Shown().pointSize(), ordinary);
+    Preview()->SetView(PreviewWindow::View::Fit);
+    Settle();
+    EXPECT_EQ(Shown().pointSize(), ordinary);
+    EXPECT_EQ(QSize(Shown().columns(), Shown().rows()), fitted) << "Actual's zoom stays there";
+    Preview()->SetView(PreviewWindow::View::Actual);
+    QTest::keyClick(Preview(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(Shown().pointSize(), ordinary);
+
+    Preview()->SetView(PreviewWindow::View::Fit);
+    ui_.Option3->click();  // a quarter: 100 x 75 keeps the shape
     Settle();
     EXPECT_EQ(QSize(Shown().columns(), Shown().rows()),
-              FitColumnsAndRows({100, 75}, Shown().FitWidth(), Shown().cellSize()));
+              FitWholeColumnsAndRows({100, 75}, room(), Shown().cellSize()));
 }
 
 TEST_F(PreviewTest, ADamagedPictureShowsItsReasonInsideThePreview) {
@@ -333,8 +376,9 @@ TEST_F(PreviewExportTest, TextAndHtmlAreWrittenWhereTheUserChose) {
                          "<span style=\"color:#ffffff\"> </span>\n"
                          "</pre></body>\n</html>\n"));
     ASSERT_EQ(dialogs_.savePrompts.size(), 2u);
-    EXPECT_EQ(dialogs_.savePrompts[0].suggestedPath, sources_.filePath("tiny.txt"));
-    EXPECT_EQ(dialogs_.savePrompts[1].suggestedPath, sources_.filePath("tiny.html"));
+    // Never the name of the run's own result: the art saved is the one shown, two columns wide.
+    EXPECT_EQ(dialogs_.savePrompts[0].suggestedPath, sources_.filePath("tiny (2 columns).txt"));
+    EXPECT_EQ(dialogs_.savePrompts[1].suggestedPath, sources_.filePath("tiny (2 columns).html"));
 
     Preview()->SaveAsHtml();  // cancelled: nothing written, nothing said
     EXPECT_EQ(testing::EntriesOf(out_.path()), QStringList({"art.html", "art.txt"}));

@@ -59,6 +59,28 @@ protected:
 };
 
 // Of requests made while one is drawn, only the last is shown; the one being drawn is dropped.
+// The whole picture in the room: the width's columns when their rows fit the height, else the
+// most columns whose rounded rows do. Cells 8 x 16 (ratio 2) throughout.
+TEST(FitWholeColumnsAndRows, KeepsTheWholePictureInSight) {
+    const struct {
+        QSize picture, room, expected;
+    } cases[] = {
+        // 800 / 8 = 100 columns would take round(100 x 300 / 800) = 38 rows; 400 / 16 = 25 fit:
+        // 67 x 0.375 = 25.1 rounds to 25, 68 x 0.375 = 25.5 to 26.
+        {{400, 300}, {800, 400}, {67, 25}},
+        // 50 columns take round(18.75) = 19 rows of the 62 there are: the width decides.
+        {{400, 300}, {400, 1000}, {50, 19}},
+        // Tall: each column brings 1000 / 100 / 2 = 5 rows; 25 rows hold 5 columns.
+        {{100, 1000}, {800, 400}, {5, 25}},
+        // A room smaller than a cell still shows one.
+        {{400, 300}, {4, 4}, {1, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitWholeColumnsAndRows(c.picture, c.room, QSize(8, 16)), c.expected)
+            << c.picture.width() << "x" << c.picture.height() << " in " << c.room.width() << "x"
+            << c.room.height();
+}
+
 TEST_F(PreviewRendererTest, OnlyTheNewestRequestIsShown) {
     const QString small = Source("small.png", testing::SmallPicture());
     renderer_.Request(Request(small, QStringLiteral(" .:+H#W@")));
