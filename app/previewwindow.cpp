@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "app/accessibility.h"
@@ -253,34 +254,55 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
     resizeSettles_.start();
 }
 
+// The file is made and written on a thread of its own: a page of millions of characters takes
+// seconds, which the window does not wait for. The art is taken as it is when the name is chosen.
 void PreviewWindow::SaveAs(const QString& title, const QString& suffix, const QString& filter,
-                           const std::function<QByteArray()>& bytes) {
-    if (glyphs_->rows() == 0) return;
+                           const std::function<std::function<QByteArray()>()>& prepare) {
+    if (glyphs_->rows() == 0 || saving_) return;
     // Never the name the run writes its result to: the art saved is the one shown.
     const QString suggested = FolderOf(source_) + StripExtension(FileNameOf(source_)) +
                               QStringLiteral(" (%1 columns)").arg(glyphs_->columns()) + suffix;
     const QString path = dialogs_.ChooseSaveFile(title, suggested, filter);
     if (path.isEmpty()) return;
-    const Outcome<void> saved =
-        Attempt([&] { ReplaceFileContents(bytes(), path, Durability::Synced); });
-    if (!saved)
+    const Outcome<std::function<QByteArray()>> bytes = Attempt(prepare);
+    if (!bytes) {
         dialogs_.ShowMessage(
-            {QString(), saved.failure(), MessageIcon::Warning, MessageButtons::Ok});
+            {QString(), bytes.failure(), MessageIcon::Warning, MessageButtons::Ok});
+        return;
+    }
+    saving_ = true;
+    const QString shownBefore = status_->text();
+    status_->setText(QStringLiteral("Saving \"%1\"…").arg(FileNameOf(path)));
+    QtConcurrent::run(&savers_, [bytes = bytes.value(), path] {
+        return Attempt([&] { ReplaceFileContents(bytes(), path, Durability::Synced); });
+    }).then(this, [this, shownBefore](const Outcome<void>& saved) {
+        saving_ = false;
+        status_->setText(shownBefore);
+        if (!saved)
+            dialogs_.ShowMessage(
+                {QString(), saved.failure(), MessageIcon::Warning, MessageButtons::Ok});
+        emit shown();
+    });
 }
 
 void PreviewWindow::SaveAsText() {
     SaveAs(QStringLiteral("Save as Text"), QStringLiteral(".txt"),
-           QStringLiteral("Text (*.txt)|*.txt|"), [this] { return glyphs_->document().text; });
+           QStringLiteral("Text (*.txt)|*.txt|"),
+           [this] { return [text = glyphs_->document().text] { return text; }; });
 }
 
 void PreviewWindow::SaveAsHtml() {
     SaveAs(QStringLiteral("Save as HTML"), QStringLiteral(".html"),
-           QStringLiteral("Web page (*.html)|*.html;*.htm|"),
-           [this] { return HtmlPage(glyphs_->document(), FileNameOf(source_)); });
+           QStringLiteral("Web page (*.html)|*.html;*.htm|"), [this] {
+               return [art = glyphs_->document(), title = FileNameOf(source_)] {
+                   return HtmlPage(art, title);
+               };
+           });
 }
 
 void PreviewWindow::SaveAsPng() {
-    // Told before a file is chosen; the art itself is drawn only once one is.
+    // Told before a file is chosen; the art itself is drawn (here, with the view's glyphs) only
+    // once one is, and compressed on the saving thread.
     const QSize size = glyphs_->ArtSize();
     if (qint64(size.width()) * size.height() > kMaxPngPixels) {
         dialogs_.ShowMessage({QString(), kArtTooLarge, MessageIcon::Warning, MessageButtons::Ok});
@@ -290,11 +312,13 @@ void PreviewWindow::SaveAsPng() {
            QStringLiteral("PNG picture (*.png)|*.png|"), [this] {
                const QImage art = glyphs_->DrawAll(kMaxPngPixels);
                if (art.isNull()) throw Failure(kArtTooLarge);  // no memory for it
-               QByteArray png;
-               QBuffer buffer(&png);
-               buffer.open(QIODevice::WriteOnly);
-               QImageWriter(&buffer, "png").write(art);
-               return png;
+               return [art] {
+                   QByteArray png;
+                   QBuffer buffer(&png);
+                   buffer.open(QIODevice::WriteOnly);
+                   QImageWriter(&buffer, "png").write(art);
+                   return png;
+               };
            });
 }
 

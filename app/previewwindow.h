@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -40,7 +41,7 @@ public:
     void SetColoured(bool coloured);
     GlyphView& glyphView() { return *glyphs_; }
     // Nothing is being drawn or about to be: what is shown is final for now.
-    bool settled() const { return !renderer_.busy() && !resizeSettles_.isActive(); }
+    bool settled() const { return !renderer_.busy() && !resizeSettles_.isActive() && !saving_; }
 
     void SaveAsText();
     void SaveAsHtml();
@@ -66,9 +67,11 @@ private:
     void KeepInsideTheScreen();
     void RestoreRemembered();
     void Remember();
-    // Asks where to save, starting beside the picture; writes bytes there with the safe writer.
+    // Asks where to save, starting beside the picture; prepare then takes the art as it is and
+    // gives the work that makes the file's bytes, which runs, with the safe writer's writing, on
+    // a thread of its own.
     void SaveAs(const QString& title, const QString& suffix, const QString& filter,
-                const std::function<QByteArray()>& bytes);
+                const std::function<std::function<QByteArray()>()>& prepare);
 
     Dialogs& dialogs_;
     SettingsStore& settings_;
@@ -88,6 +91,8 @@ private:
     qreal fitPoints_ = 0;     // Fit's size of the characters, which zoom leaves alone
     qreal actualPoints_ = 0;  // Actual's, which zoom changes
     bool placed_ = false;
+    bool saving_ = false;
+    QThreadPool savers_;  // last member: its end waits for a save under way
 };
 
 }  // namespace glyphcaster

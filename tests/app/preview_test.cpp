@@ -355,10 +355,16 @@ protected:
         OpenPreviewOn(1);
         ASSERT_EQ(Shown().document().text, QByteArray("# \r\n\r\n"));
     }
+    // Saves through the tool, which writes on a thread of its own: the window says so and goes
+    // on meanwhile; the file is there once the window has settled.
     QString SaveWith(void (PreviewWindow::*save)(), const QString& name) {
         const QString path = out_.filePath(name);
         dialogs_.saveAnswers.enqueue(path);
         (Preview()->*save)();
+        EXPECT_FALSE(Preview()->settled());
+        EXPECT_EQ(Preview()->findChild<QLabel*>("PreviewStatus")->text(),
+                  QStringLiteral("Saving \"%1\"…").arg(name));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Preview()->settled(); }, 20'000));
         return path;
     }
 };
