@@ -6,6 +6,7 @@
 
 #include "buildconfig.h"
 #include "common/failure.h"
+#include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/settingsstore.h"
 
@@ -31,12 +32,14 @@ struct Options {
     QCommandLineOption nul{QStringLiteral("0")};
     QCommandLineOption fromSettings{QStringLiteral("from-settings")};
     QCommandLineOption quiet{QStringList{"q", "quiet"}};
+    QCommandLineOption tree{QStringLiteral("tree"), QString(), QStringLiteral("BASE")};
+    QCommandLineOption update{QStringList{"u", "update"}};
     QCommandLineOption help{QStringList{"h", "help"}};
     QCommandLineOption version{QStringLiteral("version")};
 
     QList<QCommandLineOption> all() const {
-        return {size, ramp,      preset, output,       format, width, cellRatio,
-                jobs, extension, nul,    fromSettings, quiet,  help,  version};
+        return {size,      ramp, preset,       output, format, width,  cellRatio, jobs,
+                extension, nul,  fromSettings, quiet,  tree,   update, help,      version};
     }
 };
 
@@ -135,6 +138,15 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
     if (parser.isSet(o.extension)) options.extension = parser.value(o.extension);
     options.nulSeparated = parser.isSet(o.nul);
     options.quiet = parser.isSet(o.quiet);
+    options.update = parser.isSet(o.update);
+    if (parser.isSet(o.tree)) {
+        if (options.conversion.output != OutputChoice::Folder || options.toStandardOutput)
+            Wrong(QStringLiteral("--tree needs --output DIR, the folder the tree is made in"));
+        options.conversion.treeBase = parser.value(o.tree);
+        if (FolderExists(options.conversion.treeBase) != FolderState::Folder)
+            Wrong(QStringLiteral("the --tree folder '%1' does not exist")
+                      .arg(options.conversion.treeBase));
+    }
     options.paths = parser.positionalArguments();
     if (options.paths.isEmpty()) Wrong(QStringLiteral("no pictures given"));
     return options;
@@ -201,6 +213,15 @@ QString HelpText() {
                "  -o, --output DIR      into the folder DIR (default: beside each picture);\n"
                "                        -o - writes the results to standard output, one after\n"
                "                        another\n"
+               "      --tree BASE       with -o DIR: each result at its picture's place below\n"
+               "                        BASE, under DIR (BASE/a/x.jpg gives DIR/a/x.txt), its\n"
+               "                        folders made as needed; pictures of one name in different\n"
+               "                        folders then never meet, in any number of runs at once.\n"
+               "                        Without it, results of one name from one run are named\n"
+               "                        NAME.txt, NAME (2).txt, ..., and separate runs replace\n"
+               "                        each other's\n"
+               "  -u, --update          skip a picture whose result exists and is newer than the\n"
+               "                        picture (choices changed since need a run without it)\n"
                "\n"
                "Which files:\n"
                "      --ext EXT         what a folder scan takes: * (the default) for every file,\n"
@@ -212,7 +233,7 @@ QString HelpText() {
                "  -j, --jobs N          convert N pictures at once (default: the number of "
                "cores);\n"
                "                        results and messages still come in the order given\n"
-               "  -q, --quiet           no progress line\n"
+               "  -q, --quiet           no progress line and no closing line\n"
                "  -h, --help            show this help\n"
                "      --version         show the version\n"
                "\n"
@@ -220,7 +241,8 @@ QString HelpText() {
                "and the time left. A picture that cannot be converted is named on standard error\n"
                "(\"glyphcaster-cli: PATH: REASON\") and the others go on. Ctrl-C stops at once "
                "and\n"
-               "leaves no partial result.\n"
+               "leaves no partial result. The last line says what was done, terminal or not:\n"
+               "\"glyphcaster-cli: 198 converted, 2 failed, 0.6 s\".\n"
                "\n"
                "Exit status: 0 when every picture was converted, 1 when any was not, 2 for wrong\n"
                "usage, 130 when interrupted.\n"
@@ -230,7 +252,8 @@ QString HelpText() {
                "  glyphcaster-cli -s half -o out Pictures   every file of Pictures' tree, into "
                "out\n"
                "  glyphcaster-cli -w 100 -f ansi -o - photo.jpg\n"
-               "  find . -name '*.png' -print0 | glyphcaster-cli -0 -f html -o pages -\n")
+               "  find . -name '*.png' -print0 | glyphcaster-cli -0 -f html -o pages -\n"
+               "  glyphcaster-cli -u --tree Photos -o art Photos   only what is new, as a tree\n")
         .arg(DefaultRamp(), PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2),
              PresetRamps().at(3));
 }

@@ -17,6 +17,7 @@ struct CliOptions {
     bool toStandardOutput = false;  // -o -
     int jobs = 1;
     bool quiet = false;
+    bool update = false;  // -u: skip pictures whose result is newer
 };
 
 enum class Request { Convert, Help, Version };

@@ -1,7 +1,9 @@
 #include "cli/clirun.h"
 
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "convert/conversionjob.h"
+#include "convert/outputnaming.h"
 #include "filelist/folderscan.h"
 
 namespace glyphcaster::cli {
@@ -102,6 +105,7 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
       problems_(std::move(pictures.problems)),
       errors_(errors),
       progress_(errors, errorsAreATerminal && !options.quiet) {
+    clock_.start();
     JobSettings settings;
     settings.picturesInFlight = options_.jobs;
     settings.workingCopies = false;
@@ -109,6 +113,12 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
     if (options_.toStandardOutput)
         settings.writeResult = [](const QByteArray& bytes, const QString&) {
             WriteToStandardOutput(bytes);
+        };
+    // A tree of results has its folders made as they are needed (by any number of runs at once).
+    if (!options_.conversion.treeBase.isEmpty())
+        settings.writeResult = [](const QByteArray& bytes, const QString& path) {
+            QDir().mkpath(QFileInfo(path).path());
+            WriteTextFile(bytes, path);
         };
     const ConversionOptions conversion = options_.conversion;
     job_ = std::make_unique<ConversionJob>(
@@ -132,12 +142,45 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
         ++failed_;
         progress_.Say(QStringLiteral("glyphcaster-cli: ") + PrintableText(text));
     });
-    connect(job_.get(), &ConversionJob::written, this,
-            [this] { progress_.Show(++done_, int(pictures_.size())); });
-    connect(job_.get(), &ConversionJob::finished, this, [this] {
-        progress_.Clear();
-        emit finished(failed_ > 0 ? kSomeFailed : kAllConverted);
+    connect(job_.get(), &ConversionJob::written, this, [this] {
+        ++converted_;
+        progress_.Show(++done_, int(pictures_.size()));
     });
+    connect(job_.get(), &ConversionJob::finished, this, [this] { End(); });
+}
+
+// Pictures whose result is newer than they are need no run (--update), as with cp -u and make.
+void CliConversion::LeaveOutUpToDate() {
+    QStringList left;
+    for (const QString& picture : std::as_const(pictures_)) {
+        const Outcome<QString> result =
+            Attempt([&] { return OutputPathFor(options_.conversion, picture); });
+        const QFileInfo made(result ? result.value() : QString());
+        const QFileInfo source(picture);
+        if (result && made.isFile() && source.isFile() &&
+            made.lastModified() > source.lastModified()) {
+            ++skipped_;
+        } else {
+            left << picture;
+        }
+    }
+    pictures_ = left;
+}
+
+// The last line says what was done, terminal or not, so a task's log always tells.
+void CliConversion::End(int exitCode) {
+    progress_.Clear();
+    if (!options_.quiet) {
+        QString line = QStringLiteral("glyphcaster-cli: %1 converted, ").arg(converted_);
+        if (options_.update) line += QStringLiteral("%1 skipped, ").arg(skipped_);
+        line += QStringLiteral("%1 failed, %2 s")
+                    .arg(failed_)
+                    .arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1);
+        if (exitCode == kInterrupted) line += QStringLiteral(", interrupted");
+        progress_.Say(line);
+    }
+    if (exitCode < 0) exitCode = failed_ > 0 ? kSomeFailed : kAllConverted;
+    emit finished(exitCode);
 }
 
 CliConversion::~CliConversion() = default;
@@ -146,9 +189,10 @@ void CliConversion::Start() {
     for (const QString& problem : problems_)
         progress_.Say(QStringLiteral("glyphcaster-cli: ") + problem);
     failed_ = int(problems_.size());
+    if (options_.update && !options_.toStandardOutput) LeaveOutUpToDate();
     if (pictures_.isEmpty()) {
-        progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
-        emit finished(failed_ > 0 ? kSomeFailed : kAllConverted);
+        if (skipped_ == 0) progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
+        End();
         return;
     }
     progress_.Show(0, int(pictures_.size()));
@@ -165,8 +209,7 @@ void CliConversion::Interrupt() {
     }
     job_->Abort();
     job_.reset();  // waits for a result being written to be complete
-    progress_.Clear();
-    emit finished(kInterrupted);
+    End(kInterrupted);
 }
 
 }  // namespace glyphcaster::cli

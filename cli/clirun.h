@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <atomic>
@@ -57,8 +58,15 @@ private:
     std::FILE* errors_;
     ProgressLine progress_;
     std::unique_ptr<ConversionJob> job_;
+    void LeaveOutUpToDate();
+    // Says what was done (unless quiet) and finishes; a negative code: by the failures.
+    void End(int exitCode = -1);
+
     int done_ = 0;
+    int converted_ = 0;
+    int skipped_ = 0;
     int failed_ = 0;
+    QElapsedTimer clock_;
 };
 
 }  // namespace glyphcaster::cli

@@ -472,7 +472,16 @@ void ConversionJob::WriteResult(Picture& picture) {
         StageFailed(picture, kRender, bytes.failure());
         return;
     }
-    const QString path = names_.Claim(OutputPathFor(options, source), source);
+    const Outcome<QString> named = Attempt([&] { return OutputPathFor(options, source); });
+    if (!named) {
+        pictures_.erase(turn_);
+        Report(
+            kWrite, source, named.failure(),
+            QStringLiteral("Cannot write the result of \"%1\": %2").arg(source, named.failure()));
+        if (!aborted_) EndTurn();
+        return;
+    }
+    const QString path = names_.Claim(named.value(), source);
     pictures_.erase(turn_);  // its memory is not needed while the result is written
     const int generation = generation_;
     // Results are written on a thread of their own, so a slow disk never blocks the window.

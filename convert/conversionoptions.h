@@ -27,6 +27,8 @@ struct ConversionOptions {
     // A source named without a dot ("README") gives "README.txt" rather than the window's
     // ".txt", which would be a hidden file shared by every such source.
     bool keepUndottedNames = false;
+    // Not empty: results go into the output folder at their picture's place below this folder.
+    QString treeBase;
 };
 
 // The four ramps the window offers in its ramp box and the command line by --preset, lightest

@@ -1,7 +1,10 @@
 #include "convert/outputnaming.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
+#include "common/failure.h"
 #include "common/paths.h"
 
 namespace glyphcaster {
@@ -29,6 +32,20 @@ QString OutputFileName(const QString& source, OutputFormat format, bool keepUndo
     return name + ExtensionFor(format);
 }
 
+// The folder's place below base ("a/b/"), or "" for base itself. A folder outside base has no
+// place there: refused, never written outside the output folder.
+QString PlaceBelow(const QString& base, const QString& folder) {
+    const QString relative =
+        QDir(QFileInfo(base).absoluteFilePath())
+            .relativeFilePath(
+                QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath());
+    if (relative == QLatin1String(".")) return {};
+    if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) ||
+        QDir::isAbsolutePath(relative))
+        throw Failure(QStringLiteral("it is not inside the --tree folder \"%1\"").arg(base));
+    return relative + kSeparator;
+}
+
 QString OutputPathFor(const ConversionOptions& options, const QString& source) {
     const QString name = OutputFileName(source, options.format, options.keepUndottedNames);
     // A source named without a folder (as a shell passes "photo.jpg") lies in the working
@@ -36,6 +53,9 @@ QString OutputPathFor(const ConversionOptions& options, const QString& source) {
     const QString folder = FolderOf(source);
     switch (options.output) {
         case OutputChoice::Folder:
+            if (!options.treeBase.isEmpty())
+                return CollapseSeparators(options.outputFolder + kSeparator +
+                                          PlaceBelow(options.treeBase, folder) + name);
             return CollapseSeparators(options.outputFolder + kSeparator + name);
         case OutputChoice::BesideSource:
             return folder.isEmpty() ? name : CollapseSeparators(folder + kSeparator + name);

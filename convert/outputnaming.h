@@ -13,8 +13,9 @@ namespace glyphcaster {
 QString OutputFileName(const QString& source, OutputFormat format = OutputFormat::Text,
                        bool keepUndottedNames = false);
 
-// Where a source's result goes with these choices: the chosen folder, or beside the source (also
-// when neither choice is made).
+// Where a source's result goes with these choices: the chosen folder (at the source's place below
+// the tree base, when there is one), or beside the source (also when neither choice is made).
+// Throws Failure for a source outside the tree base.
 QString OutputPathFor(const ConversionOptions& options, const QString& source);
 
 // The results of one run. A result written earlier in the run from another source is never

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,13 +128,19 @@ TEST_F(CliTest, HelpAndVersion) {
 }
 
 // Results go beside each picture by default, into a folder with -o; failures are one line each
-// on standard error and the others go on; the exit status says whether all were converted.
+// on standard error and the others go on; the exit status says whether all were converted; the
+// last line says what was done (-q leaves it out).
 TEST_F(CliTest, ConvertsBesideOrIntoAFolderAndNamesEachFailure) {
     Picture("a/one.png");
     Picture("b/two.png");
     const Ran beside = Run({"-r", " .:+H#W@", "a/one.png", "b/two.png"});
     EXPECT_EQ(beside.exitCode, 0);
-    EXPECT_EQ(beside.err, QByteArray());
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^glyphcaster-cli: 2 converted, 0 failed, \\d+\\.\\d s\\n$"))
+                    .match(QString::fromUtf8(beside.err))
+                    .hasMatch())
+        << beside.err.toStdString();
+    EXPECT_EQ(Run({"-q", "-r", " .:+H#W@", "a/one.png"}).err, QByteArray());
     EXPECT_EQ(ReadFileBytes(At("a/one.txt")), kSmallText);
     EXPECT_EQ(ReadFileBytes(At("b/two.txt")), kSmallText);
 
@@ -141,6 +149,8 @@ TEST_F(CliTest, ConvertsBesideOrIntoAFolderAndNamesEachFailure) {
     EXPECT_EQ(into.exitCode, 1);
     EXPECT_EQ(into.FirstErrorLine(),
               QStringLiteral("glyphcaster-cli: missing.png: No such file or directory"));
+    EXPECT_TRUE(into.err.split('\n').at(1).startsWith("glyphcaster-cli: 2 converted, 1 failed, "))
+        << into.err.toStdString();
     EXPECT_EQ(EntriesOf(At("out")), QStringList({"one.txt", "two.txt"}));
 }
 
@@ -227,10 +237,10 @@ TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
         QStringList arguments;
         const char* err;
     } cases[] = {
-        {{"-w", "20000", "--cell-ratio", "1", "square.png"},
+        {{"-q", "-w", "20000", "--cell-ratio", "1", "square.png"},
          "glyphcaster-cli: square.png: it is 20001 x 20001 pixels, more than the 100 megapixels "
          "this program converts\n"},
-        {{"-w", "100000", "--cell-ratio", "0.1", "thin.png"},
+        {{"-q", "-w", "100000", "--cell-ratio", "0.1", "thin.png"},
          "glyphcaster-cli: thin.png: it is 100001 x 500000001 pixels, more than the 100 "
          "megapixels this program converts\n"},
     };
@@ -315,7 +325,7 @@ TEST_F(CliTest, NamesWithControlCharactersArePrintedQuoted) {
         {QStringLiteral("plain name.png"), "plain name.png"},
     };
     for (const auto& c : cases) {
-        const Ran ran = Run({c.name});
+        const Ran ran = Run({"-q", c.name});
         EXPECT_EQ(ran.exitCode, 1);
         EXPECT_EQ(ran.err,
                   QByteArray("glyphcaster-cli: ") + c.shown + ": No such file or directory\n");
@@ -429,6 +439,59 @@ TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlace) {
 }
 #endif
 
+// --tree keeps the pictures' folders under -o: pictures of one name in different folders never
+// share a result, and a picture outside the base is refused, never written outside -o.
+TEST_F(CliTest, TheTreeKeepsEachPicturesFolder) {
+    for (const char* name :
+         {"P/a/IMG.png", "P/b/IMG.png", "P/c/nested/deep/IMG.png", "P/top.png", "Q/outside.png"})
+        Picture(name);
+    QDir(dir_.path()).mkdir("out");
+    const Ran ran = Run({"-q", "--tree", "P", "-o", "out", "P", "Q/outside.png"});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.err,
+              "glyphcaster-cli: Q/outside.png: it is not inside the --tree folder "
+              "\"P\"\n");
+    QStringList results;
+    QDirIterator walk(At("out"), QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) results << QDir(At("out")).relativeFilePath(walk.next());
+    results.sort();
+    EXPECT_EQ(results, QStringList({"a/IMG.txt", "b/IMG.txt", "c/nested/deep/IMG.txt", "top.txt"}));
+    // A second run over one folder replaces only that folder's results.
+    EXPECT_EQ(Run({"-q", "--tree", "P", "-o", "out", "P/b"}).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(At("out/b/IMG (2).txt")));
+    EXPECT_EQ(Run({"--tree", "P", "P/top.png"}).err,
+              "glyphcaster-cli: --tree needs --output DIR, the folder the tree is made in (see "
+              "glyphcaster-cli --help)\n");
+}
+
+// --update converts only what is new: a result newer than its picture is left alone, and the
+// closing line counts what was skipped.
+TEST_F(CliTest, UpdateSkipsPicturesWhoseResultIsNewer) {
+    for (const char* name : {"P/a.png", "P/b.png", "P/c.png"}) Picture(name);
+    QDir(dir_.path()).mkdir("out");
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    for (const char* name : {"P/a.png", "P/b.png", "P/c.png"}) {
+        QFile picture(At(name));
+        ASSERT_TRUE(picture.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(picture.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    auto closing = [](const Ran& ran) {
+        return QString::fromUtf8(ran.err).section(u',', 0, 2);  // without the time
+    };
+    EXPECT_EQ(closing(Run({"-u", "-o", "out", "P"})),
+              QStringLiteral("glyphcaster-cli: 3 converted, 0 skipped, 0 failed"));
+    EXPECT_EQ(closing(Run({"-u", "-o", "out", "P"})),
+              QStringLiteral("glyphcaster-cli: 0 converted, 3 skipped, 0 failed"));
+    {
+        QFile changed(At("P/b.png"));
+        ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                        QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(closing(Run({"-u", "-o", "out", "P"})),
+              QStringLiteral("glyphcaster-cli: 1 converted, 2 skipped, 0 failed"));
+}
+
 // Ctrl-C stops at once: exit status 130, and every result present is complete.
 TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
     QImage big(1500, 1200, QImage::Format_RGB32);
@@ -466,7 +529,7 @@ TEST_F(CliTest, RunningOutOfMemoryFailsThatPictureAndTheRunGoesOn) {
     Picture("big.png", big);
     Picture("small.png");
     QDir(dir_.path()).mkdir("out");
-    const Ran ran = Run({"-f", "html", "-o", "out", "big.png", "small.png"}, {}, [] {
+    const Ran ran = Run({"-q", "-f", "html", "-o", "out", "big.png", "small.png"}, {}, [] {
         // Room for the program and the picture, not for its nine-million-cell page.
         const rlimit limit{1'000'000'000, 1'000'000'000};
         ::setrlimit(RLIMIT_AS, &limit);
@@ -486,7 +549,7 @@ TEST_F(CliTest, TheBadPictureCorpusGivesFailuresNotCrashes) {
         pictures << bad.filePath(name);
     ASSERT_FALSE(pictures.isEmpty());
     QDir(dir_.path()).mkdir("out");
-    const Ran ran = Run(QStringList{"-o", "out"} + pictures);
+    const Ran ran = Run(QStringList{"-q", "-o", "out"} + pictures);
     EXPECT_EQ(ran.exitCode, 1);
     const QList<QByteArray> lines = ran.err.trimmed().split('\n');
     EXPECT_EQ(lines.size() + EntriesOf(At("out")).size(), pictures.size());
