@@ -16,7 +16,7 @@ _glyphcaster_cli() {
             mapfile -t COMPREPLY < <(compgen -W '1 2 3 4' -- "$cur")
             return
             ;;
-        -o | --output)
+        -o | --output | --tree)
             _filedir -d
             return
             ;;
@@ -27,7 +27,8 @@ _glyphcaster_cli() {
 
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--size --ramp --preset --width --cell-ratio
-            --format --from-settings --output --ext -0 --jobs --quiet --help --version' -- "$cur")
+            --format --from-settings --output --tree --update --ext -0 --jobs --quiet --help
+            --version' -- "$cur")
         return
     fi
     _filedir

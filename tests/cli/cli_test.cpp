@@ -492,6 +492,60 @@ TEST_F(CliTest, UpdateSkipsPicturesWhoseResultIsNewer) {
               QStringLiteral("glyphcaster-cli: 1 converted, 2 skipped, 0 failed"));
 }
 
+// The job-array script shares out the list's lines among the array's tasks, every line exactly
+// once for any range and step (run here with Slurm's variables set by hand); a task id that is
+// not one of the array's is an error, never an empty slice.
+TEST_F(CliTest, TheJobArrayScriptConvertsEveryLineOnce) {
+    QByteArray list;
+    for (const char* folder : {"a", "b", "c d"})
+        for (const char* name : {"IMG_1.png", "IMG_2.png", "IMG_3.png"})
+            list += Picture(QStringLiteral("P/%1/%2").arg(folder, name)).toUtf8() + '\0';
+    WriteFileBytes(At("pictures.list"), list);
+    const struct {
+        int first, step, count;
+    } arrays[] = {{0, 1, 4}, {1, 1, 4}, {0, 2, 4}, {3, 1, 1}, {5, 3, 9}};
+    for (const auto& array : arrays) {
+        QDir(At("out")).removeRecursively();
+        int converted = 0;
+        for (int task = 0; task < array.count; ++task) {
+            QProcess script;
+            script.setWorkingDirectory(dir_.path());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("GLYPHCASTER_CLI", kCli);
+            environment.insert("SLURM_ARRAY_TASK_ID",
+                               QString::number(array.first + task * array.step));
+            environment.insert("SLURM_ARRAY_TASK_MIN", QString::number(array.first));
+            environment.insert("SLURM_ARRAY_TASK_STEP", QString::number(array.step));
+            environment.insert("SLURM_ARRAY_TASK_COUNT", QString::number(array.count));
+            script.setProcessEnvironment(environment);
+            script.start("bash", {GLYPHCASTER_EXAMPLES "/slurm-array.sh", At("pictures.list"),
+                                  At("P"), At("out")});
+            ASSERT_TRUE(script.waitForFinished(30'000));
+            EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+            const QString said = QString::fromUtf8(script.readAllStandardError());
+            converted += said.section(u' ', 1, 1).toInt();  // "glyphcaster-cli: N converted, ..."
+        }
+        EXPECT_EQ(converted, 9) << "array from " << array.first << " step " << array.step;
+        QStringList results;
+        QDirIterator walk(At("out"), QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext()) results << walk.next();
+        EXPECT_EQ(results.size(), 9);
+    }
+    QProcess stray;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("GLYPHCASTER_CLI", kCli);
+    for (const auto& [name, value] : {std::pair{"SLURM_ARRAY_TASK_ID", "3"},
+                                      {"SLURM_ARRAY_TASK_MIN", "0"},
+                                      {"SLURM_ARRAY_TASK_STEP", "2"},
+                                      {"SLURM_ARRAY_TASK_COUNT", "4"}})
+        environment.insert(name, value);
+    stray.setProcessEnvironment(environment);
+    stray.start("bash",
+                {GLYPHCASTER_EXAMPLES "/slurm-array.sh", At("pictures.list"), At("P"), At("out")});
+    ASSERT_TRUE(stray.waitForFinished(30'000));
+    EXPECT_EQ(stray.exitCode(), 2);
+}
+
 // Ctrl-C stops at once: exit status 130, and every result present is complete.
 TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
     QImage big(1500, 1200, QImage::Format_RGB32);
