@@ -62,7 +62,7 @@ using Work = PreviewRenderer::Work;
 Work RenderRequest(const PreviewRequest& request,
                    const std::shared_ptr<PreviewRenderer::Loaded>& cached,
                    RenderProgress& progress) {
-    Work work{cached, {request, Outcome<ColouredText>::Failed(QString())}};
+    Work work{cached, {request, Outcome<ColouredText>::Failed(QString()), QSize()}};
     const QFileInfo file(request.source);
     if (!cached || !cached->Serves(request, file)) {
         work.loaded = std::make_shared<PreviewRenderer::Loaded>();
@@ -133,7 +133,7 @@ void PreviewRenderer::StartNext() {
             Attempt([&] { return RenderRequest(request, cached, *progress); });
         const Work answer =
             work ? work.value()
-                 : Work{cached, {request, Outcome<ColouredText>::Failed(work.failure())}};
+                 : Work{cached, {request, Outcome<ColouredText>::Failed(work.failure()), QSize()}};
         QMetaObject::invokeMethod(
             this, [this, answer] { Finish(answer); }, Qt::QueuedConnection);
     });
