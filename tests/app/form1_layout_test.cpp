@@ -305,8 +305,9 @@ TEST_P(TabOrder, TabMovesAlongTheDesignsOrder) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << focused();
         // A group is entered at its chosen button.
-        if (auto* option = qobject_cast<QRadioButton*>(QApplication::focusWidget()))
+        if (auto* option = qobject_cast<QRadioButton*>(QApplication::focusWidget())) {
             EXPECT_TRUE(option->isChecked()) << option->objectName().toStdString();
+        }
     }
     EXPECT_EQ(visited, expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
