@@ -219,23 +219,15 @@ TEST_F(WriteTextFileFailure, ReadOnlyFolder) {
 TEST_F(WriteTextFileFailure, FullDeviceDuringALargeWrite) {
     const QString target = At("out.txt");
     WriteFileBytes(target, "earlier result");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = testing::ExitStatusOnAFullDisk(64 * 1024, [&] {
         try {
             WriteTextFile(QString(2 * 1024 * 1024, u'#'), target);
-            ::_exit(0);
+            return 0;
         } catch (const Failure& failure) {
-            ::_exit(failure.description().contains(target) ? 3 : 4);
+            return failure.description().contains(target) ? 3 : 4;
         }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    });
+    EXPECT_EQ(status, 3);
     EXPECT_EQ(ReadFileBytes(target), QByteArray("earlier result"));
     EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"out.txt"}));
 }

@@ -330,18 +330,13 @@ TEST_F(DamagedSettingsTest, OnlyARegularFileIsReadOrWritten) {
 TEST_F(DamagedSettingsTest, AWriteThatFailsOnAFullDiskKeepsTheGoodFile) {
     SettingsStore(IniPath()).SaveSetting(SettingKey::Extension, QStringLiteral("jpg"));
     const QByteArray good = testing::ReadFileBytes(IniPath());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        SettingsStore(IniPath()).SaveSetting(SettingKey::Combo, QString(100'000, u'@'));
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(testing::ExitStatusOnAFullDisk(4096,
+                                             [this] {
+                                                 SettingsStore(IniPath()).SaveSetting(
+                                                     SettingKey::Combo, QString(100'000, u'@'));
+                                                 return 0;
+                                             }),
+              0);
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), good);
     EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Extension), QStringLiteral("jpg"));
 }

@@ -86,6 +86,15 @@ protected:
         QTest::qWait(20);  // nothing may follow "finished"
     }
 
+    // A JPEG, so a helper script can tell it from the PNGs by its working copy's name.
+    QString GreyJpeg(const QString& name) {
+        QImage photo(8, 6, QImage::Format_RGB32);
+        photo.fill(Qt::gray);
+        const QString path = sources_.filePath(name);
+        EXPECT_TRUE(photo.save(path, "JPEG"));
+        return path;
+    }
+
     QString Source(const QString& name, const QImage& picture) {
         const QString path = sources_.filePath(name);
         testing::SavePng(picture, path);
@@ -332,11 +341,7 @@ TEST_P(ConversionJobTest, APicturePreparedAgainHasAWorkingCopyOfItsOwn) {
                                      .arg(log)
                                      .arg(GetParam())
                                      .toUtf8());
-    QImage photo(8, 6, QImage::Format_RGB32);
-    photo.fill(Qt::gray);
-    const QString first = sources_.filePath("first.jpg");
-    ASSERT_TRUE(photo.save(first, "JPEG"));
-    items_ = {first, Source("second.png", kSmall)};
+    items_ = {GreyJpeg("first.jpg"), Source("second.png", kSmall)};
     options_.reduction = Reduction::Half;
     auto job = MakeJob(helper);
     QObject::connect(job.get(), &ConversionJob::written, [this](const QString& source) {
@@ -381,11 +386,7 @@ TEST_P(ConversionJobTest, AWaitThatBeganAheadCountsFromItsTurn) {
     timings_.poll = std::chrono::milliseconds(10);
     timings_.quietPolls = 1;
     timings_.barEveryPolls = 1000;
-    QImage photo(8, 6, QImage::Format_RGB32);
-    photo.fill(Qt::gray);
-    const QString first = sources_.filePath("first.jpg");
-    ASSERT_TRUE(photo.save(first, "JPEG"));
-    items_ = {first, Source("second.png", kSmall)};
+    items_ = {GreyJpeg("first.jpg"), Source("second.png", kSmall)};
     options_.reduction = Reduction::Half;
     auto job = MakeJob(helper);
     QStringList counts;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "support/printers.h"
 
@@ -14,5 +15,9 @@ QByteArray ReadFileBytes(const QString& path);
 void MakeFileTree(const QString& root, int folders, int filesPerFolder);
 // Names in the folder, hidden ones included, sorted.
 QStringList EntriesOf(const QString& folder);
+// Runs work in a child process whose files may grow to `bytes` only, the limit's signal ignored,
+// so that writing past it fails with EFBIG as a full disk fails with ENOSPC. Returns the child's
+// exit status: what work returned.
+int ExitStatusOnAFullDisk(long bytes, const std::function<int()>& work);
 
 }  // namespace glyphcaster::testing
