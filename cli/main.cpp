@@ -109,7 +109,10 @@ int main(int argc, char* argv[]) {
         return kWrongUsage;
     }
     if (interrupted.load()) return kInterrupted;
-    CliConversion conversion(options, pictures.value(), errors, errorsAreATerminal);
+    // Results shown on the terminal the progress line is drawn on would have it drawn into them.
+    const bool artOnTheTerminal = options.toStandardOutput && ::isatty(STDOUT_FILENO) == 1;
+    CliConversion conversion(options, pictures.value(), errors,
+                             errorsAreATerminal && !artOnTheTerminal);
     QSocketNotifier interrupts(interruptPipe[0], QSocketNotifier::Read);
     QObject::connect(&interrupts, &QSocketNotifier::activated, &conversion,
                      &CliConversion::Interrupt);

@@ -546,6 +546,26 @@ TEST_F(CliTest, TheJobArrayScriptConvertsEveryLineOnce) {
     EXPECT_EQ(stray.exitCode(), 2);
 }
 
+// With the art shown on the terminal (-o -, standard output and error both the terminal, as a
+// user runs it), no progress line is drawn into the art; the closing line follows it. Run in a
+// pseudo-terminal through script(1).
+TEST_F(CliTest, ArtOnTheTerminalHasNoProgressLineInIt) {
+    Picture("a.png");
+    Picture("b.png");
+    QProcess terminal;
+    terminal.setWorkingDirectory(dir_.path());
+    terminal.start("script",
+                   {"-q", "-e", "-c",
+                    QStringLiteral("'%1' -r ' .:+H#W@' -o - a.png b.png").arg(kCli), "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(30'000));
+    ASSERT_EQ(terminal.exitCode(), 0);
+    // The terminal turns each line feed into CR LF; the art's own CR LF come back as they were.
+    const QByteArray shown = terminal.readAllStandardOutput().replace("\r\n", "\n");
+    EXPECT_FALSE(shown.contains("\x1b[K")) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(kSmallText + kSmallText)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("glyphcaster-cli: 2 converted, 0 failed, ")) << shown.toStdString();
+}
+
 // Ctrl-C stops at once: exit status 130, and every result present is complete.
 TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
     QImage big(1500, 1200, QImage::Format_RGB32);
