@@ -173,6 +173,8 @@ void ConversionJob::Start() {
     if (running_) return;
     running_ = true;
     aborted_ = false;
+    stopAsked_ = false;
+    picturesDone_ = 0;
     ++generation_;
     Post([this] {
         const ConversionOptions options = options_();
@@ -227,6 +229,10 @@ ConversionJob::Picture* ConversionJob::Current() {
 }
 
 void ConversionJob::BeginTurn() {
+    if (stopAsked_) {
+        EndStopped();
+        return;
+    }
     ++turn_;
     if (turn_ > count_) {
         EndRun();
@@ -485,12 +491,14 @@ void ConversionJob::WriteResult(Picture& picture) {
     pictures_.erase(turn_);  // its memory is not needed while the result is written
     const int generation = generation_;
     // Results are written on a thread of their own, so a slow disk never blocks the window.
+    writing_ = true;
     QtConcurrent::run(&writer_, [bytes = std::move(bytes).value(), path,
                                  write = settings_.writeResult] {
         return Attempt([&] { write(bytes, path); });
     }).then(this, [this, generation, source, path](const Outcome<void>& written) {
         if (generation != generation_) return;
         Post([this, source, path, written] {
+            writing_ = false;
             if (written) {
                 emit this->written(source, path);
             } else {
@@ -503,6 +511,7 @@ void ConversionJob::WriteResult(Picture& picture) {
 
 // Back to the event loop between pictures, so the window repaints and takes input.
 void ConversionJob::EndTurn() {
+    ++picturesDone_;
     const int generation = generation_;
     QTimer::singleShot(0, this, [this, generation] {
         if (generation == generation_) Post([this] { BeginTurn(); });
@@ -520,14 +529,37 @@ void ConversionJob::StopPictures() {
     privateFolder_.reset();
 }
 
-void ConversionJob::EndRun() {
-    StopPictures();
-    emit busyChanged(false);
+void ConversionJob::ShowIdleBars() {
     barValue_ = 0;
     barCaption_ = kIdleCaption;
     emit batchProgress(barValue_, barCaption_);
     emit pictureProgress(0);
+}
+
+void ConversionJob::EndRun() {
+    StopPictures();
+    emit busyChanged(false);
+    ShowIdleBars();
     Say(kDone);
+    if (!aborted_) Finish();
+}
+
+void ConversionJob::Stop() {
+    if (!running_ || stopAsked_) return;
+    stopAsked_ = true;
+    // A result on its way is completed first: its turn's end stops the run.
+    Post([this] {
+        if (running_ && !writing_ && stopAsked_) EndStopped();
+    });
+}
+
+void ConversionJob::EndStopped() {
+    ++generation_;  // what the abandoned pictures still tell is not heard
+    steps_.clear();
+    StopPictures();
+    if (turn_ >= 1) emit busyChanged(false);  // it went on with the first turn
+    ShowIdleBars();
+    Say(QStringLiteral("Stopped after %1 of %2 pictures.").arg(picturesDone_).arg(count_));
     if (!aborted_) Finish();
 }
 

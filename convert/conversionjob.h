@@ -86,6 +86,10 @@ public:
     // Ends a run at once (the window is closing, the user pressed Ctrl-C): stops every helper
     // and rendering, removes the run's temporary files, and tells nothing more.
     void Abort();
+    // Ends a run as the user asks (Esc): a result being written is completed, the picture being
+    // prepared is abandoned without any result, the run's temporary files go, the bars are put
+    // back as at a run's end and "Stopped after N of M pictures." is said instead of "Done.".
+    void Stop();
 
 signals:
     // The busy pointer: on when the first picture starts, off when the run ends.
@@ -119,6 +123,8 @@ private:
     void LoadAndRenderStage(Picture& picture, bool makeCopy);
     void RenderStage(Picture& picture);
     void StageFailed(Picture& picture, int label, const QString& reason);
+    void EndStopped();
+    void ShowIdleBars();
     void FailTheTurn(const QString& reason);
     void PictureReady(int position);
     void TakeReadyPicture();
@@ -141,7 +147,10 @@ private:
 
     bool running_ = false;
     bool aborted_ = false;
-    int generation_ = 0;  // work of an earlier run is recognised and dropped
+    bool stopAsked_ = false;
+    bool writing_ = false;  // a result is on its way to its file
+    int picturesDone_ = 0;  // turns ended in this run, written or reported
+    int generation_ = 0;    // work of an earlier run is recognised and dropped
     int count_ = 0;
     int turn_ = 0;  // the position whose turn it is
     int serials_ = 0;

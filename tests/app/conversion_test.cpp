@@ -115,6 +115,25 @@ TEST_F(ConversionTest, WritesEachPictureIntoTheOutputFolderAndResetsTheWindow) {
     EXPECT_FALSE(testing::Ui(*form_).RichTextBox1->isEnabled());
 }
 
+// Esc during a run stops it after the picture being written: its result stays, no other is made,
+// the window is put back as at a run's end and says how far the run came; the list stays.
+TEST_F(ConversionTest, EscStopsTheRunAfterThePictureBeingWritten) {
+    Add({Source("a.png", kSmall), Source("b.png", kSmall), Source("c.png", kSmall)});
+    QObject::connect(&form_->conversionJob(), &ConversionJob::written, form_.get(),
+                     [this] { QTest::keyClick(form_.get(), Qt::Key_Escape); });
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    Convert();
+    EXPECT_EQ(EntriesOf(out_.path()), QStringList({"a.txt"}));
+    EXPECT_EQ(dialogs_.messageTexts(), QStringList({"Stopped after 1 of 3 pictures."}));
+    EXPECT_EQ(testing::Ui(*form_).ProgressBar1->value(), 0);
+    EXPECT_EQ(testing::Ui(*form_).ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(form_->pointerState(), PointerState::Default);
+    EXPECT_EQ(form_->fileList().Count(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return EntriesOf(temp_.path()).isEmpty(); }, 5000));
+}
+
 TEST_F(ConversionTest, BesideTheSourceIgnoresTheFolderBox) {
     testing::Ui(*form_).Option5->click();
     testing::Ui(*form_).Text1->setText(QStringLiteral("/no/such/folder"));

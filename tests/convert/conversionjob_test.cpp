@@ -215,6 +215,30 @@ TEST_P(ConversionJobTest, APictureTheHelperCannotReadIsALoadFailure) {
     EXPECT_EQ(log_.count("finished"), 1);
 }
 
+// Stop (Esc) after the first picture is written: the run ends there, the next picture (being
+// prepared) leaves nothing, the bars go back as at a run's end and the message counts what was
+// done instead of "Done.".
+TEST_P(ConversionJobTest, StopEndsTheRunAfterThePictureWritten) {
+    items_ = {Source("a.png", kSmall), Source("b.png", kSmall), Source("c.png", kSmall)};
+    options_.reduction = Reduction::Half;  // working copies in the private folder
+    auto job = MakeJob();
+    const QMetaObject::Connection stop =
+        QObject::connect(job.get(), &ConversionJob::written, [&job] { job->Stop(); });
+    Run(*job);
+    EXPECT_EQ(log_, QStringList({"busy on", "bar 33 Processing: a.png",
+                                 "bar 33 Processing: a.png",  // the wait's caption put back
+                                 "written a.png a.txt", "busy off", "bar 0 Progress Bar",
+                                 "message Stopped after 1 of 3 pictures.", "finished"}));
+    EXPECT_EQ(testing::EntriesOf(out_.path()), QStringList({"a.txt"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::EntriesOf(temp_.path()).isEmpty(); }, 5000))
+        << "the private folder is gone";
+    EXPECT_FALSE(job->running());
+    QObject::disconnect(stop);
+    log_.clear();
+    Run(*job);  // the next run is whole again
+    EXPECT_EQ(log_.count("message Done."), 1);
+}
+
 // Neither output choice made (a state the settings file can hold): results go beside the source.
 TEST_P(ConversionJobTest, WithNeitherOutputChoiceResultsGoBesideTheSource) {
     items_ = {Source("pic.png", kSmall)};
