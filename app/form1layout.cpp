@@ -12,6 +12,7 @@
 #include "app/captionbar.h"
 #include "app/colouredtextview.h"
 #include "app/filelistview.h"
+#include "convert/resizerunner.h"
 
 namespace glyphcaster {
 
@@ -128,7 +129,7 @@ void CreateStartAndBars(QWidget* window, Form1Controls& c) {
     for (CaptionBar* bar : {c.ProgressBar1, c.ProgressBar2}) {
         bar->setRange(0, 100);
         bar->setValue(0);
-        bar->setCaption(QStringLiteral("Progress Bar"));
+        bar->setCaption(kIdleBarCaption);
         bar->setAlignment(Qt::AlignCenter);
         bar->setTextVisible(true);
     }

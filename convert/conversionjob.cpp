@@ -22,7 +22,6 @@ const QString kNoFolder = QStringLiteral("Folder does not exist. Please select a
 const QString kEmptyRamp =
     QStringLiteral("The character ramp is empty. Please pick or type the characters to draw with.");
 const QString kDone = QStringLiteral("Done.");
-const QString kIdleCaption = QStringLiteral("Progress Bar");
 constexpr int kProgressIntervalMs = 40;
 constexpr int kPreparationNice = 5;
 
@@ -37,6 +36,11 @@ QString Describe(int label, const QString& source, const QString& reason) {
             break;
     }
     return QStringLiteral("Cannot load the picture \"%1\": %2").arg(source, reason);
+}
+
+// The batch bar while a picture has its turn.
+QString ProcessingCaption(const QString& source) {
+    return QStringLiteral("Processing: ") + FileNameOf(source);
 }
 
 void WriteResultFile(const QByteArray& bytes, const QString& path) {
@@ -223,6 +227,11 @@ Reduction ConversionJob::EffectiveReduction(const ConversionOptions& options) co
     return options.reduction != Reduction::None ? options.reduction : runReduction_;
 }
 
+// The batch bar's value at a picture's turn: the share of the run done with it.
+int ConversionJob::BarValueAt(int position) const {
+    return qRound(double(position) / count_ * 100.0);
+}
+
 ConversionJob::Picture* ConversionJob::Current() {
     const auto found = pictures_.find(turn_);
     return found == pictures_.end() ? nullptr : found->second.get();
@@ -247,8 +256,8 @@ void ConversionJob::BeginTurn() {
         if (!aborted_) EndRun();
         return;
     }
-    barValue_ = qRound(double(turn_) / count_ * 100.0);
-    barCaption_ = QStringLiteral("Processing: ") + FileNameOf(*source);
+    barValue_ = BarValueAt(turn_);
+    barCaption_ = ProcessingCaption(*source);
     emit batchProgress(barValue_, barCaption_);
     emit rendered(ColouredText{QByteArrayLiteral("\r\n"), QImage()});
 
@@ -332,8 +341,7 @@ void ConversionJob::ReduceStage(Picture& picture) {
     const int generation = generation_;
     RunAndWait::Request request{settings_.helperPath,
                                 ResizeArguments(picture.reduction, picture.workingCopy),
-                                QStringLiteral("Processing: ") + FileNameOf(picture.source),
-                                qRound(double(position) / count_ * 100.0), count_};
+                                ProcessingCaption(picture.source), BarValueAt(position), count_};
     picture.wait = std::make_unique<RunAndWait>(request, settings_.timings);
     // What the wait shows is seen only in the picture's turn.
     connect(picture.wait.get(), &RunAndWait::captionChanged, this,
@@ -531,7 +539,7 @@ void ConversionJob::StopPictures() {
 
 void ConversionJob::ShowIdleBars() {
     barValue_ = 0;
-    barCaption_ = kIdleCaption;
+    barCaption_ = kIdleBarCaption;
     emit batchProgress(barValue_, barCaption_);
     emit pictureProgress(0);
 }

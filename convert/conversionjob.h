@@ -124,6 +124,7 @@ private:
     void RenderStage(Picture& picture);
     void StageFailed(Picture& picture, int label, const QString& reason);
     void EndStopped();
+    int BarValueAt(int position) const;
     void ShowIdleBars();
     void FailTheTurn(const QString& reason);
     void PictureReady(int position);

@@ -13,6 +13,8 @@
 namespace glyphcaster {
 
 namespace {
+const QString kEmptyRamp = QStringLiteral("The character ramp is empty.");
+
 constexpr char kLineBreak[] = "\r\n";
 
 int SumOf(QRgb rgb) {
@@ -88,7 +90,7 @@ bool RenderRowsInOrder(const QImage& rgb, int firstRow, const RenderHooks& hooks
         if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return false;
         const QString ramp = hooks.ramp();
         if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table.emplace(ramp);
-        if (!table) throw Failure(QStringLiteral("The character ramp is empty."));
+        if (!table) throw Failure(kEmptyRamp);
         // Room for the widest characters the current ramp can give, for the rows still to come.
         const qint64 needed =
             used + (height - y) * (columns * table->maxBytesPerCharacter() + 2) + 2;
@@ -206,7 +208,7 @@ std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& h
     QByteArray text;
     if (qint64(rgb.width()) * rgb.height() >= kParallelPixels && rgb.height() > kBandRows) {
         const QString ramp = hooks.ramp();
-        if (ramp.isEmpty()) throw Failure(QStringLiteral("The character ramp is empty."));
+        if (ramp.isEmpty()) throw Failure(kEmptyRamp);
         table.emplace(ramp);
         if (table->isAscii()) return RenderInBands(rgb, hooks, table);
     }

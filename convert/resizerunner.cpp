@@ -161,8 +161,7 @@ void RunAndWait::Finish(qint32 result, const Outcome<void>& reduced, bool restor
     poll_.stop();
     limit_.stop();
     if (restoreCaption)
-        emit captionChanged(request_.caption.isEmpty() ? QStringLiteral("Progress Bar")
-                                                       : request_.caption);
+        emit captionChanged(request_.caption.isEmpty() ? kIdleBarCaption : request_.caption);
     emit finished(result, reduced);
 }
 

@@ -19,6 +19,9 @@ enum class Reduction { None, Half, Quarter };
 // empty for no reduction.
 QStringList ResizeArguments(Reduction reduction, const QString& workingCopy);
 
+// The batch bar's caption while no picture is on its way: at start, after a run, after a wait.
+inline const QString kIdleBarCaption = QStringLiteral("Progress Bar");
+
 // Codes the wait returns when the helper cannot start: the error number plus 0x80040000.
 inline constexpr qint32 kStartFailureOffset = -2147221504;
 inline constexpr int kErrorInvalidCall = 5;  // nothing to start
