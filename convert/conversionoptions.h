@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "convert/resizerunner.h"
+#include "convert/sizechoice.h"
 
 namespace glyphcaster {
 

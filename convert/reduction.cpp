@@ -17,18 +17,6 @@ QSize Reduced(const QSize& size, int acrossPercent, int downPercent) {
 }
 }  // namespace
 
-int PercentOf(Reduction reduction) {
-    switch (reduction) {
-        case Reduction::Half:
-            return 50;
-        case Reduction::Quarter:
-            return 25;
-        case Reduction::None:
-            break;
-    }
-    return 100;
-}
-
 Outcome<QImage> ReducePicture(const QByteArray& bytes, int acrossPercent, int downPercent) {
     // Pictures the toolkit's reader gets wrong are decoded by the program's own decoder and then
     // scaled the way the toolkit's reader scales the rest.

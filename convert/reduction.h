@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include "common/outcome.h"
-#include "convert/resizerunner.h"
+#include "convert/sizechoice.h"
 
 // Reducing a picture in this process, giving exactly the pixels the resize helpers leave in the
 // working copy for the program's loader to read back (their BMP holds the same 8-bit RGB).
@@ -18,7 +18,5 @@ Outcome<QImage> ReducePicture(const QByteArray& bytes, int acrossPercent, int do
 // The whole of what the helpers do for a reduction: JPEG's scaled decoding where it applies, the
 // general way otherwise. The result is 32-bit RGB.
 Outcome<QImage> LoadReduced(const QByteArray& bytes, Reduction reduction);
-
-int PercentOf(Reduction reduction);
 
 }  // namespace glyphcaster

@@ -10,10 +10,9 @@
 #include <optional>
 
 #include "common/outcome.h"
+#include "convert/sizechoice.h"
 
 namespace glyphcaster {
-
-enum class Reduction { None, Half, Quarter };
 
 // The helper's arguments for a reduction: "-resize 50% 50% FILE" or "-resize 25% 25% FILE";
 // empty for no reduction.
