@@ -9,6 +9,7 @@
 #include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/settingsstore.h"
+#include "filelist/addfolder.h"
 
 namespace glyphcaster::cli {
 
@@ -135,7 +136,7 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
                       .arg(parser.value(o.cellRatio)));
     }
     if (parser.isSet(o.jobs)) options.jobs = WholeNumber(parser.value(o.jobs), "--jobs", 1, 256);
-    if (parser.isSet(o.extension)) options.extension = parser.value(o.extension);
+    if (parser.isSet(o.extension)) options.extension = ExtensionOfAnswer(parser.value(o.extension));
     options.nulSeparated = parser.isSet(o.nul);
     options.quiet = parser.isSet(o.quiet);
     options.update = parser.isSet(o.update);
@@ -210,7 +211,8 @@ QString HelpText() {
                "                        choices (never written); options given here still win\n"
                "\n"
                "Where results go:\n"
-               "  -o, --output DIR      into the folder DIR (default: beside each picture);\n"
+               "  -o, --output DIR      into the folder DIR, made when missing (default: beside\n"
+               "                        each picture);\n"
                "                        -o - writes the results to standard output, one after\n"
                "                        another\n"
                "      --tree BASE       with -o DIR: each result at its picture's place below\n"
@@ -225,7 +227,8 @@ QString HelpText() {
                "\n"
                "Which files:\n"
                "      --ext EXT         what a folder scan takes: * (the default) for every file,\n"
-               "                        jpg for names ending in .jpg in any letter case\n"
+               "                        jpg (or .jpg, *.jpg) for names ending in .jpg in any\n"
+               "                        letter case\n"
                "  -0                    paths read from standard input are separated by NUL, as\n"
                "                        find -print0 writes them\n"
                "\n"
@@ -244,8 +247,8 @@ QString HelpText() {
                "leaves no partial result. The last line says what was done, terminal or not:\n"
                "\"glyphcaster-cli: 198 converted, 2 failed, 0.6 s\".\n"
                "\n"
-               "Exit status: 0 when every picture was converted, 1 when any was not, 2 for wrong\n"
-               "usage, 130 when interrupted.\n"
+               "Exit status: 0 when every picture was converted, 1 when any was not (or none\n"
+               "matched), 2 for wrong usage, 130 when interrupted.\n"
                "\n"
                "Examples:\n"
                "  glyphcaster-cli photo.jpg                 writes photo.txt beside photo.jpg\n"

@@ -191,7 +191,12 @@ void CliConversion::Start() {
     failed_ = int(problems_.size());
     if (options_.update && !options_.toStandardOutput) LeaveOutUpToDate();
     if (pictures_.isEmpty()) {
-        if (skipped_ == 0) progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
+        // Nothing matched is a failure to say so: a mistyped extension must not look like success.
+        if (skipped_ == 0) {
+            progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
+            End(kSomeFailed);
+            return;
+        }
         End();
         return;
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSocketNotifier>
 #include <atomic>
 #include <cstdio>
@@ -59,6 +60,26 @@ QByteArray QuotedOutputFolder(const QString& folder) {
     return (quoted == folder ? u'\'' + folder + u'\'' : quoted).toUtf8();
 }
 
+// -o DIR makes a missing folder, its parents too, as mkdir -p does; a file there is no folder.
+QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
+    using glyphcaster::FolderState;
+    if (options.toStandardOutput || options.conversion.output != glyphcaster::OutputChoice::Folder)
+        return {};
+    const QString& folder = options.conversion.outputFolder;
+    switch (glyphcaster::FolderExists(folder)) {
+        case FolderState::Folder:
+            return {};
+        case FolderState::NotAFolder:
+            return QStringLiteral("the output %1 is not a folder")
+                .arg(QString::fromUtf8(QuotedOutputFolder(folder)));
+        case FolderState::Unreadable:
+            break;
+    }
+    if (QDir().mkpath(folder)) return {};
+    return QStringLiteral("cannot make the output folder %1")
+        .arg(QString::fromUtf8(QuotedOutputFolder(folder)));
+}
+
 }  // namespace
 
 // The toolkit's own warnings about a picture are noise here too; its critical messages are not.
@@ -92,12 +113,8 @@ int main(int argc, char* argv[]) {
         return kAllConverted;
     }
     const CliOptions& options = line.options;
-    if (!options.toStandardOutput &&
-        options.conversion.output == glyphcaster::OutputChoice::Folder &&
-        glyphcaster::FolderExists(options.conversion.outputFolder) !=
-            glyphcaster::FolderState::Folder) {
-        std::fprintf(errors, "glyphcaster-cli: the output folder %s does not exist\n",
-                     QuotedOutputFolder(options.conversion.outputFolder).constData());
+    if (const QString problem = OutputFolderProblem(options); !problem.isEmpty()) {
+        std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());
         return kWrongUsage;
     }
     CatchInterrupts();

@@ -23,18 +23,16 @@ enum Label {
     kStoreLastFolder = 114,
     kScan = 118,
 };
-// The answer as the pattern wants it: "jpg" whether typed as "jpg", ".jpg" or "*.jpg" (the
-// pattern adds "*." itself, and "*..jpg" would match nothing).
+// The label under which the drop reports a path it cannot examine.
+constexpr int kExamineDropped = 100;
+}  // namespace
+
 QString ExtensionOfAnswer(const QString& answer) {
     for (const QLatin1String prefix : {QLatin1String("*."), QLatin1String(".")})
         if (answer.startsWith(prefix) && answer.size() > prefix.size())
             return answer.sliced(prefix.size());
     return answer;
 }
-
-// The label under which the drop reports a path it cannot examine.
-constexpr int kExamineDropped = 100;
-}  // namespace
 
 void AddFolderTree(Dialogs& dialogs, SettingsStore& settings, ListFiller& filler,
                    QString& lastFolder, const std::function<void(bool)>& setBusy) {

@@ -15,6 +15,10 @@ namespace glyphcaster {
 // tree for matching files. lastFolder is the program-wide last-folder text, which the
 // output-folder button shares (each fills it from "LastFolder" before opening its picker).
 // setBusy holds the busy pointer for the length of the scan.
+// An extension as the scan's pattern wants it: "jpg" whether typed as "jpg", ".jpg" or "*.jpg"
+// (the pattern adds "*." itself, and "*..jpg" would match nothing).
+QString ExtensionOfAnswer(const QString& answer);
+
 void AddFolderTree(Dialogs& dialogs, SettingsStore& settings, ListFiller& filler,
                    QString& lastFolder, const std::function<void(bool)>& setBusy);
 

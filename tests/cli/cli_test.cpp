@@ -104,8 +104,7 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
         {{"-r", QString::fromUtf8(" .\x1b[2J#"), "pic.png"},
          "glyphcaster-cli: the ramp must not hold control characters (see glyphcaster-cli "
          "--help)"},
-        {{"-o", "no-such-folder", "pic.png"},
-         "glyphcaster-cli: the output folder 'no-such-folder' does not exist"},
+        {{"-o", "pic.png", "pic.png"}, "glyphcaster-cli: the output 'pic.png' is not a folder"},
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.arguments);
@@ -161,9 +160,19 @@ TEST_F(CliTest, FoldersAndPathsFromStandardInput) {
     Picture("tree/deeper/b.PNG");
     WriteFileBytes(At("tree/notes.txt"), "not a picture");
     QDir(dir_.path()).mkdir("out");
-    const Ran scan = Run({"-q", "--ext", "png", "-o", "out", "tree"});
-    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
-    EXPECT_EQ(EntriesOf(At("out")), QStringList({"a.txt", "b.txt"}));
+    // The extension as the window's prompt takes it: "png", ".png" or "*.png".
+    for (const char* extension : {"png", ".png", "*.png"}) {
+        QDir(At("out")).removeRecursively();
+        const Ran scan = Run({"-q", "--ext", extension, "-o", "out", "tree"});
+        EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+        EXPECT_EQ(EntriesOf(At("out")), QStringList({"a.txt", "b.txt"})) << extension;
+    }
+    // -o makes a missing folder and its parents; nothing matching is said and fails.
+    EXPECT_EQ(Run({"-q", "--ext", "png", "-o", "new/deeper", "tree"}).exitCode, 0);
+    EXPECT_EQ(EntriesOf(At("new/deeper")), QStringList({"a.txt", "b.txt"}));
+    const Ran none = Run({"-q", "--ext", "gif", "-o", "out", "tree"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "glyphcaster-cli: no pictures to convert\n");
 
     const struct {
         QStringList arguments;
