@@ -480,8 +480,9 @@ void ConversionJob::TakeReadyPicture() {
 void ConversionJob::WriteResult(Picture& picture) {
     const ConversionOptions options = options_();
     const QString source = picture.source;
-    Outcome<QByteArray> bytes =
-        Attempt([&] { return ResultBytes(*picture.coloured, options.format, FileNameOf(source)); });
+    Outcome<QByteArray> bytes = Attempt([&] {
+        return ResultBytes(*picture.coloured, options.format, FileNameOf(source), options.colours);
+    });
     if (!bytes) {
         StageFailed(picture, kRender, bytes.failure());
         return;

@@ -10,6 +10,10 @@ namespace glyphcaster {
 enum class OutputChoice { Folder, BesideSource, Neither };
 enum class OutputFormat { Text, Html, Ansi };
 
+// How many colours ANSI results use: none (plain text), the 16 of every terminal, the xterm
+// 256-colour palette, or 24-bit colour (the default).
+enum class ColourDepth { None, Sixteen, TwoFiftySix, TrueColour };
+
 // The choices a conversion reads, as a value. The window reads its controls into one the moment
 // the run asks, so a choice changed mid-run applies from the next time it is read; the command
 // line fills one from its arguments.
@@ -29,6 +33,7 @@ struct ConversionOptions {
     bool keepUndottedNames = false;
     // Not empty: results go into the output folder at their picture's place below this folder.
     QString treeBase;
+    ColourDepth colours = ColourDepth::TrueColour;
 };
 
 // The four ramps the window offers in its ramp box and the command line by --preset, lightest

@@ -1,5 +1,7 @@
 #include "convert/exporters.h"
 
+#include <cstdlib>
+
 #include <charconv>
 
 namespace glyphcaster {
@@ -118,30 +120,107 @@ QByteArray HtmlPage(const ColouredText& coloured, const QString& title) {
     return page;
 }
 
-QByteArray AnsiText(const ColouredText& coloured) {
+namespace {
+int Squared(int value) {
+    return value * value;
+}
+
+int DistanceSquared(const int (&a)[3], int red, int green, int blue) {
+    return Squared(a[0] - red) + Squared(a[1] - green) + Squared(a[2] - blue);
+}
+
+// xterm's cube levels, and the cube level nearest to a value.
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+int NearestCubeLevel(int value) {
+    int best = 0;
+    for (int level = 1; level < 6; ++level)
+        if (std::abs(kCubeLevels[level] - value) < std::abs(kCubeLevels[best] - value))
+            best = level;
+    return best;
+}
+
+// xterm's 16 colours, in the order of their codes 30-37 then 90-97.
+constexpr int kSixteen[16][3] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
+                                 {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
+                                 {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                 {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+
+// The escape that sets a run's colour at a depth; empty with no colours.
+QByteArray ColourEscape(const Colour& colour, ColourDepth depth) {
+    QByteArray escape;
+    switch (depth) {
+        case ColourDepth::None:
+            break;
+        case ColourDepth::Sixteen:
+            escape = "\x1b[";
+            AppendNumber(escape, Ansi16Code(colour.red, colour.green, colour.blue));
+            escape += 'm';
+            break;
+        case ColourDepth::TwoFiftySix:
+            escape = "\x1b[38;5;";
+            AppendNumber(escape, Xterm256Index(colour.red, colour.green, colour.blue));
+            escape += 'm';
+            break;
+        case ColourDepth::TrueColour:
+            escape = "\x1b[38;2;";
+            AppendNumber(escape, colour.red);
+            escape += ';';
+            AppendNumber(escape, colour.green);
+            escape += ';';
+            AppendNumber(escape, colour.blue);
+            escape += 'm';
+            break;
+    }
+    return escape;
+}
+}  // namespace
+
+int Xterm256Index(int red, int green, int blue) {
+    const int r = NearestCubeLevel(red), g = NearestCubeLevel(green), b = NearestCubeLevel(blue);
+    const int cube[3] = {kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};
+    // Greys 8, 18, ..., 238: the nearest to the channels' mean.
+    const int step = qBound(0, (((red + green + blue) / 3) - 8 + 5) / 10, 23);
+    const int grey[3] = {8 + 10 * step, 8 + 10 * step, 8 + 10 * step};
+    if (DistanceSquared(grey, red, green, blue) < DistanceSquared(cube, red, green, blue))
+        return 232 + step;
+    return 16 + 36 * r + 6 * g + b;
+}
+
+int Ansi16Code(int red, int green, int blue) {
+    int best = 0;
+    for (int i = 1; i < 16; ++i)
+        if (DistanceSquared(kSixteen[i], red, green, blue) <
+            DistanceSquared(kSixteen[best], red, green, blue))
+            best = i;
+    return best < 8 ? 30 + best : 90 + best - 8;
+}
+
+QByteArray AnsiText(const ColouredText& coloured, ColourDepth depth) {
     QByteArray text;
+    QByteArray shown;  // the escape in effect in this row: runs that map to it need none
     ForEachRun(
         coloured,
-        [&text](const Colour& colour, const QByteArray& run) {
-            text += "\x1b[38;2;";
-            AppendNumber(text, colour.red);
-            text += ';';
-            AppendNumber(text, colour.green);
-            text += ';';
-            AppendNumber(text, colour.blue);
-            text += 'm';
+        [&text, &shown, depth](const Colour& colour, const QByteArray& run) {
+            const QByteArray escape = ColourEscape(colour, depth);
+            if (escape != shown) text += escape;
+            shown = escape;
             text += run;
         },
-        [&text] { text += "\x1b[0m\n"; });
+        [&text, &shown, depth] {
+            if (depth != ColourDepth::None) text += "\x1b[0m";
+            text += '\n';
+            shown.clear();
+        });
     return text;
 }
 
-QByteArray ResultBytes(const ColouredText& coloured, OutputFormat format, const QString& title) {
+QByteArray ResultBytes(const ColouredText& coloured, OutputFormat format, const QString& title,
+                       ColourDepth depth) {
     switch (format) {
         case OutputFormat::Html:
             return HtmlPage(coloured, title);
         case OutputFormat::Ansi:
-            return AnsiText(coloured);
+            return AnsiText(coloured, depth);
         case OutputFormat::Text:
             break;
     }
