@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 
 #include "buildconfig.h"
 #include "common/failure.h"
@@ -35,16 +36,26 @@ struct Options {
     QCommandLineOption quiet{QStringList{"q", "quiet"}};
     QCommandLineOption tree{QStringLiteral("tree"), QString(), QStringLiteral("BASE")};
     QCommandLineOption update{QStringList{"u", "update"}};
+    QCommandLineOption colors{QStringLiteral("colors"), QString(), QStringLiteral("WHICH")};
+    QCommandLineOption invert{QStringLiteral("invert")};
     QCommandLineOption help{QStringList{"h", "help"}};
     QCommandLineOption version{QStringLiteral("version")};
 
     QList<QCommandLineOption> all() const {
-        return {size,      ramp, preset,       output, format, width,  cellRatio, jobs,
-                extension, nul,  fromSettings, quiet,  tree,   update, help,      version};
+        return {size, ramp,         preset, output, format, width,  cellRatio, jobs, extension,
+                nul,  fromSettings, quiet,  tree,   update, colors, invert,    help, version};
     }
 };
 
 // A usage error: its one line.
+// The ramp's characters in the other order, a character beyond the BMP kept whole.
+QString Reversed(const QString& ramp) {
+    QList<uint> characters = ramp.toUcs4();
+    std::reverse(characters.begin(), characters.end());
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             characters.size());
+}
+
 [[noreturn]] void Wrong(const QString& what) {
     throw Failure(what);
 }
@@ -54,6 +65,16 @@ Reduction SizeNamed(const QString& name) {
     if (name == QLatin1String("half")) return Reduction::Half;
     if (name == QLatin1String("quarter")) return Reduction::Quarter;
     Wrong(QStringLiteral("--size must be full, half or quarter, not '%1'").arg(name));
+}
+
+// --colors: none for auto, which the terminal settles.
+std::optional<ColourDepth> ColoursNamed(const QString& name) {
+    if (name == QLatin1String("auto")) return std::nullopt;
+    if (name == QLatin1String("none")) return ColourDepth::None;
+    if (name == QLatin1String("16")) return ColourDepth::Sixteen;
+    if (name == QLatin1String("256")) return ColourDepth::TwoFiftySix;
+    if (name == QLatin1String("truecolor")) return ColourDepth::TrueColour;
+    Wrong(QStringLiteral("--colors must be auto, none, 16, 256 or truecolor, not '%1'").arg(name));
 }
 
 OutputFormat FormatNamed(const QString& name) {
@@ -104,6 +125,7 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
     options.conversion.output = OutputChoice::BesideSource;
     options.jobs = QThread::idealThreadCount();
     if (parser.isSet(o.fromSettings)) TakeStoredChoices(options.conversion);
+    options.sizeGiven = parser.isSet(o.size);
     if (parser.isSet(o.size)) options.conversion.reduction = SizeNamed(parser.value(o.size));
     if (parser.isSet(o.preset))
         options.conversion.ramp =
@@ -116,6 +138,8 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
             (c.unicode() >= 0x80 && c.unicode() <= 0x9F))
             Wrong(QStringLiteral("the ramp must not hold control characters"));
     options.conversion.keepUndottedNames = true;
+    // Light-on-dark terminals and pages: the ramp taken from its dark end.
+    if (parser.isSet(o.invert)) options.conversion.ramp = Reversed(options.conversion.ramp);
     if (options.conversion.ramp.isEmpty()) Wrong(QStringLiteral("the ramp is empty"));
     if (parser.isSet(o.output)) {
         const QString output = parser.value(o.output);
@@ -126,7 +150,9 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
     }
     if (parser.isSet(o.format)) options.conversion.format = FormatNamed(parser.value(o.format));
     if (parser.isSet(o.width))
-        options.conversion.width = WholeNumber(parser.value(o.width), "--width", 1, 100'000);
+        options.conversion.width = WholeNumber(parser.value(o.width), "--width", 0, 100'000);
+    options.widthGiven = parser.isSet(o.width);
+    if (parser.isSet(o.colors)) options.colours = ColoursNamed(parser.value(o.colors));
     if (parser.isSet(o.cellRatio)) {
         bool ok = false;
         options.conversion.cellRatio = parser.value(o.cellRatio).toDouble(&ok);
@@ -199,13 +225,23 @@ QString HelpText() {
                "      --preset N        one of the window's four ramps, 1 to 4:\n"
                "                        1 \"%2\", 2 \"%3\", 3 \"%4\", 4 \"%5\"\n"
                "  -w, --width COLS      make the result COLS characters wide, scaling the picture\n"
-               "                        smoothly first so it keeps its proportions\n"
+               "                        smoothly first so it keeps its proportions; 0: one\n"
+               "                        character per pixel. Without -w or -s: the terminal's\n"
+               "                        width for results shown on it, 160 for html and ansi\n"
+               "                        (a narrower picture keeps its own), one character per\n"
+               "                        pixel for txt files (the window's result)\n"
                "      --cell-ratio R    how much taller a character cell is than wide, for "
                "--width\n"
                "                        (default 2)\n"
                "  -f, --format FORMAT   txt (the window's result, the default), html (a page with\n"
                "                        each character in its pixel's colour) or ansi (24-bit\n"
                "                        colour for a terminal); results end in .txt, .html, .ans\n"
+               "      --colors WHICH    ansi's colours: auto (the default: what the terminal "
+               "shows,\n"
+               "                        from COLORTERM, NO_COLOR and its terminfo entry; 24-bit\n"
+               "                        in files), none, 16, 256 or truecolor\n"
+               "      --invert          the ramp from its dark end, for light-on-dark terminals\n"
+               "                        and pages\n"
                "      --from-settings   take size, ramp and output folder from the window's "
                "stored\n"
                "                        choices (never written); options given here still win\n"

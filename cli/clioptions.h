@@ -17,7 +17,10 @@ struct CliOptions {
     bool toStandardOutput = false;  // -o -
     int jobs = 1;
     bool quiet = false;
-    bool update = false;  // -u: skip pictures whose result is newer
+    bool update = false;                 // -u: skip pictures whose result is newer
+    bool widthGiven = false;             // -w, 0 included
+    bool sizeGiven = false;              // -s
+    std::optional<ColourDepth> colours;  // --colors; none: auto, settled by the terminal
 };
 
 enum class Request { Convert, Help, Version };

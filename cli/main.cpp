@@ -12,6 +12,7 @@
 #include "buildconfig.h"
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
+#include "cli/terminal.h"
 #include "cli/terminaltext.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
@@ -112,7 +113,8 @@ int main(int argc, char* argv[]) {
         std::printf("glyphcaster-cli %s\n", glyphcaster::buildconfig::kVersion);
         return kAllConverted;
     }
-    const CliOptions& options = line.options;
+    CliOptions options = line.options;
+    ApplyTerminalDefaults(options, ReadTerminal());
     if (const QString problem = OutputFolderProblem(options); !problem.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());
         return kWrongUsage;

@@ -389,6 +389,7 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
     const ConversionOptions options = options_();
     request.load.columns = options.width;
     request.load.cellRatio = options.cellRatio;
+    request.load.columnsAtMost = options.widthAtMost;
     picture.progress = std::make_shared<RenderProgress>();
     OnWorker<Prepared>(
         picture.position,

@@ -26,8 +26,9 @@ struct ConversionOptions {
 
     // Beyond the window's choices: the command line's.
     OutputFormat format = OutputFormat::Text;
-    int width = 0;           // columns of the result; 0 keeps one character per pixel
-    double cellRatio = 2.0;  // a character cell's height over its width, for width
+    int width = 0;             // columns of the result; 0 keeps one character per pixel
+    bool widthAtMost = false;  // width is a limit: a narrower picture keeps its pixels
+    double cellRatio = 2.0;    // a character cell's height over its width, for width
     // A source named without a dot ("README") gives "README.txt" rather than the window's
     // ".txt", which would be a hidden file shared by every such source.
     bool keepUndottedNames = false;

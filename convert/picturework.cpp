@@ -56,6 +56,7 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request) {
                                   ? DecodePictureBytes(bytes.value())
                                   : LoadReduced(bytes.value(), request.reduction);
     if (!picture || request.columns <= 0) return picture;
+    if (request.columnsAtMost && picture.value().width() - 1 <= request.columns) return picture;
     return ScaledToColumns(picture.value(), request.columns, request.cellRatio);
 }
 

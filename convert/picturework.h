@@ -35,6 +35,7 @@ struct LoadRequest {
     Reduction reduction = Reduction::None;  // done here; None when already done or not asked
     int columns = 0;                        // see ScaledToColumns; 0 keeps every pixel
     double cellRatio = 2.0;
+    bool columnsAtMost = false;  // a picture narrower than the columns keeps its pixels
 };
 Outcome<QImage> LoadForRendering(const LoadRequest& request);
 

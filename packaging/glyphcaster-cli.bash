@@ -16,6 +16,10 @@ _glyphcaster_cli() {
             mapfile -t COMPREPLY < <(compgen -W '1 2 3 4' -- "$cur")
             return
             ;;
+        --colors)
+            mapfile -t COMPREPLY < <(compgen -W 'auto none 16 256 truecolor' -- "$cur")
+            return
+            ;;
         -o | --output | --tree)
             _filedir -d
             return
@@ -27,8 +31,8 @@ _glyphcaster_cli() {
 
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--size --ramp --preset --width --cell-ratio
-            --format --from-settings --output --tree --update --ext -0 --jobs --quiet --help
-            --version' -- "$cur")
+            --format --colors --invert --from-settings --output --tree --update --ext -0 --jobs
+            --quiet --help --version' -- "$cur")
         return
     fi
     _filedir

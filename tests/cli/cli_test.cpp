@@ -17,6 +17,7 @@
 
 #include "cli/clioptions.h"
 #include "cli/progressline.h"
+#include "cli/terminal.h"
 #include "convert/pictureloader.h"
 #include "support/pictures.h"
 #include "support/testfiles.h"
@@ -24,6 +25,12 @@
 namespace glyphcaster {
 namespace {
 
+using cli::ApplyTerminalDefaults;
+using cli::AutoColourDepth;
+using cli::CliOptions;
+using cli::DefaultWidth;
+using cli::kShownWidth;
+using cli::TerminalFacts;
 using testing::EntriesOf;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
@@ -575,6 +582,148 @@ TEST_F(CliTest, ArtOnTheTerminalHasNoProgressLineInIt) {
     EXPECT_TRUE(shown.contains("glyphcaster-cli: 2 converted, 0 failed, ")) << shown.toStdString();
 }
 
+// What a result shown on a terminal gets by default, worked out from the terminal's conventions:
+// --colors auto and the width left to the terminal or the format.
+TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
+    const struct {
+        const char* what;
+        bool toStandardOutput;
+        OutputFormat format;
+        TerminalFacts terminal;
+        ColourDepth colours;
+        int width;
+    } cases[] = {
+        {"a 256-colour xterm",
+         true,
+         OutputFormat::Ansi,
+         {true, 80, "xterm-256color", "", false, 256},
+         ColourDepth::TwoFiftySix,
+         80},
+        {"COLORTERM says 24-bit",
+         true,
+         OutputFormat::Ansi,
+         {true, 120, "xterm-256color", "truecolor", false, 256},
+         ColourDepth::TrueColour,
+         120},
+        {"GNU screen: 8 colours",
+         true,
+         OutputFormat::Ansi,
+         {true, 80, "screen", "", false, 8},
+         ColourDepth::Sixteen,
+         80},
+        {"NO_COLOR",
+         true,
+         OutputFormat::Ansi,
+         {true, 80, "xterm-256color", "24bit", true, 256},
+         ColourDepth::None,
+         80},
+        {"a dumb terminal",
+         true,
+         OutputFormat::Ansi,
+         {true, 80, "dumb", "", false, -1},
+         ColourDepth::None,
+         80},
+        {"no terminfo entry",
+         true,
+         OutputFormat::Ansi,
+         {true, 0, "nowhere", "", false, -1},
+         ColourDepth::None,
+         kShownWidth},
+        {"ANSI to a pipe",
+         true,
+         OutputFormat::Ansi,
+         {false, 0, "xterm", "", false, -1},
+         ColourDepth::TrueColour,
+         kShownWidth},
+        {"a page to a file",
+         false,
+         OutputFormat::Html,
+         {true, 80, "xterm", "", false, 8},
+         ColourDepth::TrueColour,
+         kShownWidth},
+        {"text to a file: the window's result",
+         false,
+         OutputFormat::Text,
+         {true, 80, "xterm", "", false, 8},
+         ColourDepth::TrueColour,
+         0},
+        {"text shown on the terminal",
+         true,
+         OutputFormat::Text,
+         {true, 100, "xterm", "", false, 8},
+         ColourDepth::Sixteen,
+         100},
+    };
+    for (const auto& c : cases) {
+        CliOptions options;
+        options.toStandardOutput = c.toStandardOutput;
+        options.conversion.format = c.format;
+        EXPECT_EQ(AutoColourDepth(options, c.terminal), c.colours) << c.what;
+        EXPECT_EQ(DefaultWidth(options, c.terminal), c.width) << c.what;
+        options.widthGiven = true;
+        options.conversion.width = 7;
+        options.colours = ColourDepth::Sixteen;
+        ApplyTerminalDefaults(options, c.terminal);
+        EXPECT_EQ(options.conversion.width, 7) << c.what << ": -w wins";
+        EXPECT_EQ(options.conversion.colours, ColourDepth::Sixteen) << c.what << ": --colors wins";
+    }
+}
+
+// In a real terminal (a pseudo-terminal 40 columns wide, its type a 256-colour xterm) ANSI art
+// fits the window and takes the 256-colour palette: grey 128 is colour 244, ":" of the default
+// ramp; 40 columns of 400 x 300 with cells twice as tall make 15 rows.
+TEST_F(CliTest, ArtOnATerminalFitsItsWidthAndColours) {
+    QImage grey(400, 300, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    Picture("wide.png", grey);
+    QProcess terminal;
+    terminal.setWorkingDirectory(dir_.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TERM", "xterm-256color");
+    environment.remove("COLORTERM");
+    environment.remove("NO_COLOR");
+    terminal.setProcessEnvironment(environment);
+    terminal.start("script",
+                   {"-q", "-e", "-c",
+                    QStringLiteral("stty cols 40 rows 30; '%1' -q -f ansi -o - wide.png").arg(kCli),
+                    "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(30'000));
+    ASSERT_EQ(terminal.exitCode(), 0);
+    const QList<QByteArray> rows = terminal.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 15);
+    for (const QByteArray& row : rows)
+        EXPECT_EQ(row.trimmed(), "\x1b[38;5;244m" + QByteArray(40, ':') + "\x1b[0m");
+}
+
+// Pages and ANSI files default to 160 columns (a small picture keeps its own); -w 0 gives one
+// character per pixel; --invert takes the ramp from its dark end.
+TEST_F(CliTest, PagesDefaultToAWidthBrowsersShow) {
+    QImage grey(400, 300, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    Picture("wide.png", grey);
+    auto columns = [this](const QStringList& arguments) {
+        const Ran ran = Run(QStringList{"-q", "--colors", "none", "-f", "ansi", "-o", "-"} +
+                            arguments + QStringList{"wide.png"});
+        return ran.out.split('\n').first().size();
+    };
+    EXPECT_EQ(columns({}), 160);
+    EXPECT_EQ(columns({"-w", "0"}), 399);
+    EXPECT_EQ(columns({"-s", "half"}), 199);
+    QImage black(5, 3, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    Picture("black.png", black);
+    for (const auto& [invert, row] : {std::pair{false, "####"}, std::pair{true, "    "}}) {
+        QStringList arguments = {"-q", "--colors", "none", "-f",  "ansi",
+                                 "-o", "-",        "-r",   " .#", "black.png"};
+        if (invert) arguments.prepend("--invert");
+        EXPECT_EQ(Run(arguments).out.split('\n').first(), QByteArray(row))
+            << "black is the ramp's last character, the first with --invert";
+    }
+    const Ran small = Run({"-q", "--colors", "none", "-f", "ansi", "-o", "-", "-r", " .:+H#W@",
+                           Picture("small.png")});
+    EXPECT_EQ(small.out, QByteArray("@ \n H\n")) << "a small picture keeps its pixels";
+}
+
 // Ctrl-C stops at once: exit status 130, and every result present is complete.
 TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
     QImage big(1500, 1200, QImage::Format_RGB32);
@@ -612,11 +761,12 @@ TEST_F(CliTest, RunningOutOfMemoryFailsThatPictureAndTheRunGoesOn) {
     Picture("big.png", big);
     Picture("small.png");
     QDir(dir_.path()).mkdir("out");
-    const Ran ran = Run({"-q", "-f", "html", "-o", "out", "big.png", "small.png"}, {}, [] {
-        // Room for the program and the picture, not for its nine-million-cell page.
-        const rlimit limit{1'000'000'000, 1'000'000'000};
-        ::setrlimit(RLIMIT_AS, &limit);
-    });
+    const Ran ran =
+        Run({"-q", "-w", "0", "-f", "html", "-o", "out", "big.png", "small.png"}, {}, [] {
+            // Room for the program and the picture, not for its nine-million-cell page.
+            const rlimit limit{1'000'000'000, 1'000'000'000};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
     EXPECT_EQ(ran.exitCode, 1);
     EXPECT_EQ(ran.err, "glyphcaster-cli: big.png: Out of memory\n");
     EXPECT_EQ(EntriesOf(At("out")), QStringList({"small.html"}));
