@@ -1,7 +1,5 @@
 #include "cli/terminaltext.h"
 
-#include "common/paths.h"
-
 namespace glyphcaster::cli {
 
 namespace {
@@ -79,10 +77,6 @@ QString PrintableText(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i)
         printable += WantsEscape(text, i) ? EscapesOf(text, i) : QString(text.at(i));
     return printable;
-}
-
-QByteArray TerminalBytes(const QString& text) {
-    return NativePath(text);
 }
 
 }  // namespace glyphcaster::cli

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 // What the command line prints about names and reasons, made safe for a terminal: a file may be
@@ -14,8 +13,5 @@ QString QuotedName(const QString& name);
 
 // A message with each control character (and each byte that is not UTF-8) written as \ooo.
 QString PrintableText(const QString& text);
-
-// The bytes a printed text goes out as: names keep their own bytes.
-QByteArray TerminalBytes(const QString& text);
 
 }  // namespace glyphcaster::cli

@@ -84,12 +84,29 @@ void DeleteFileQuietly(const QString& path) {
     if (!path.isEmpty()) ::unlink(Encoded(path).constData());
 }
 
+// Why a regular file could not be opened.
+QString OpeningFailure(int error) {
+    return error == kNotARegularFile ? QStringLiteral("it is not a regular file")
+                                     : ErrnoText(error);
+}
+
+Outcome<QByteArray> ReadRegularFile(const QString& path) {
+    const OpenedFile opened = OpenRegularFile(Encoded(path).constData());
+    if (opened.fd < 0) return Outcome<QByteArray>::Failed(OpeningFailure(opened.error));
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return Outcome<QByteArray>::Failed(file.errorString());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Outcome<QByteArray>::Failed(file.errorString());
+    return bytes;
+}
+
 Outcome<void> CopyRegularFile(const QString& source, const QString& destination) {
     const OpenedFile in = OpenRegularFile(Encoded(source).constData());
-    if (in.fd < 0)
-        return Outcome<void>::Failed(in.error == kNotARegularFile
-                                         ? QStringLiteral("it is not a regular file")
-                                         : ErrnoText(in.error));
+    if (in.fd < 0) return Outcome<void>::Failed(OpeningFailure(in.error));
     const Outcome<void> copied = Attempt([&] {
         NamingWriteFailures(destination, [&] {
             SafeWriter out(Native(destination));

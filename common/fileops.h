@@ -34,6 +34,10 @@ void DeleteFileQuietly(const QString& path);
 // Copies a regular file over destination. The failure's description is the reason alone ("it is
 // not a regular file", "Permission denied"), for the caller to name the file in its own words.
 Outcome<void> CopyRegularFile(const QString& source, const QString& destination);
+
+// The whole of a regular file (after following links), opened without waiting on a pipe or a
+// device. The failure is the reason alone: "it is not a regular file", or the system's words.
+Outcome<QByteArray> ReadRegularFile(const QString& path);
 // Copies source over destination when both sides check out; does nothing otherwise (missing
 // source, missing destination folder, blank arguments, wildcards in the source).
 void CopyFileChecked(const QString& source, const QString& destination);

@@ -1,16 +1,14 @@
 #include "common/settingsstore.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <tuple>
 
 #include "common/failure.h"
@@ -18,7 +16,6 @@
 #include "common/initext.h"
 #include "common/outcome.h"
 #include "common/paths.h"
-#include "common/regularfile.h"
 
 namespace glyphcaster {
 
@@ -96,30 +93,14 @@ QString DefaultIniPath() {
            QLatin1String(kApplication) + QStringLiteral(".ini");
 }
 
-QString Unreadable(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot read the settings file \"%1\": %2").arg(path, reason);
-}
-
 // The file's text; empty when there is no file yet (a link whose target is not there yet
 // included). Only a regular file is read, and opening it never waits. The failure names the file.
 Outcome<QByteArray> ReadSettingsFile(const QString& path) {
-    const QByteArray native = NativePath(path);
-    const OpenedFile opened = OpenRegularFile(native.constData());
-    if (opened.fd < 0 && opened.error == ENOENT) return QByteArray();
-    if (opened.fd < 0)
-        return Outcome<QByteArray>::Failed(
-            Unreadable(path, opened.error == kNotARegularFile
-                                 ? QStringLiteral("it is not a regular file.")
-                                 : QString::fromLocal8Bit(std::strerror(opened.error))));
-    QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
-        return Outcome<QByteArray>::Failed(Unreadable(path, file.errorString()));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Outcome<QByteArray>::Failed(Unreadable(path, file.errorString()));
-    return bytes;
+    if (!QFileInfo::exists(path)) return QByteArray();
+    Outcome<QByteArray> bytes = ReadRegularFile(path);
+    if (bytes) return bytes;
+    return Outcome<QByteArray>::Failed(
+        QStringLiteral("Cannot read the settings file \"%1\": %2.").arg(path, bytes.failure()));
 }
 
 }  // namespace

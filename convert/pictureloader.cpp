@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/fileops.h"
 #include "common/paths.h"
-#include "common/regularfile.h"
 #include "convert/exiforientation.h"
 #include "convert/pngdecoder.h"
 
@@ -133,20 +133,10 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg) {
 }  // namespace
 
 namespace {
-QByteArray ReadRegularFile(const QString& path) {
-    const OpenedFile opened = OpenRegularFile(NativePath(path).constData());
-    if (opened.fd < 0)
-        Refuse(opened.error == kNotARegularFile
-                   ? QStringLiteral("it is not a regular file")
-                   : QString::fromLocal8Bit(std::strerror(opened.error)));
-    QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
-        Refuse(file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) Refuse(file.errorString());
-    return bytes;
+QByteArray ReadWholeFile(const QString& path) {
+    Outcome<QByteArray> bytes = ReadRegularFile(path);
+    if (!bytes) Refuse(bytes.failure());
+    return std::move(bytes).value();
 }
 
 // Uncompressed 24-bit BMPs (what the resize helpers leave in the working copy) are turned into
@@ -207,7 +197,7 @@ QImage OrThrow(const Outcome<QImage>& picture, const QString& path) {
 }  // namespace
 
 Outcome<QByteArray> ReadPictureBytes(const QString& path) {
-    return Attempt([&] { return ReadRegularFile(path); });
+    return Attempt([&] { return ReadWholeFile(path); });
 }
 
 Outcome<QImage> DecodePictureBytes(const QByteArray& bytes) {
@@ -215,7 +205,7 @@ Outcome<QImage> DecodePictureBytes(const QByteArray& bytes) {
 }
 
 Outcome<QImage> ReadPicture(const QString& path) {
-    return Attempt([&] { return Decode(ReadRegularFile(path)); });
+    return Attempt([&] { return Decode(ReadWholeFile(path)); });
 }
 
 QImage LoadPicture(const QString& path) {
