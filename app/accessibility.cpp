@@ -130,12 +130,20 @@ public:
     using QAccessibleWidget::text;
 
 private:
-    QString Art() const {
+    // A reader asks for pieces of the text at every caret move: the art's millions of characters
+    // are turned into text once per rendering, not once per question.
+    const QString& Art() const {
         const auto* view = static_cast<const GlyphView*>(widget());
         if (!view->message().isEmpty()) return view->message();
-        return QString::fromUtf8(view->document().text)
-            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QByteArray& rows = view->document().text;
+        if (!rows.isSharedWith(artFrom_)) {
+            artFrom_ = rows;
+            art_ = QString::fromUtf8(rows).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+        return art_;
     }
+    mutable QByteArray artFrom_;  // the rendering art_ was made from, shared, not copied
+    mutable QString art_;
     int cursor_ = 0;
 };
 

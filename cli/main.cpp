@@ -56,9 +56,9 @@ void CatchInterrupts() {
 
 // The folder as the message names it: in single quotes, as it always was, unless it holds
 // control characters, which only the shell-escape quoting shows safely.
-QByteArray QuotedOutputFolder(const QString& folder) {
+QString QuotedOutputFolder(const QString& folder) {
     const QString quoted = glyphcaster::cli::QuotedName(folder);
-    return (quoted == folder ? u'\'' + folder + u'\'' : quoted).toUtf8();
+    return quoted == folder ? u'\'' + folder + u'\'' : quoted;
 }
 
 // -o DIR makes a missing folder, its parents too, as mkdir -p does; a file there is no folder.
@@ -71,14 +71,12 @@ QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
         case FolderState::Folder:
             return {};
         case FolderState::NotAFolder:
-            return QStringLiteral("the output %1 is not a folder")
-                .arg(QString::fromUtf8(QuotedOutputFolder(folder)));
+            return QStringLiteral("the output %1 is not a folder").arg(QuotedOutputFolder(folder));
         case FolderState::Unreadable:
             break;
     }
     if (QDir().mkpath(folder)) return {};
-    return QStringLiteral("cannot make the output folder %1")
-        .arg(QString::fromUtf8(QuotedOutputFolder(folder)));
+    return QStringLiteral("cannot make the output folder %1").arg(QuotedOutputFolder(folder));
 }
 
 }  // namespace

@@ -21,16 +21,6 @@ QString ExtensionFor(OutputFormat format) {
     }
     return QStringLiteral(".txt");
 }
-}  // namespace
-
-QString OutputFileName(const QString& source, OutputFormat format, bool keepUndottedNames) {
-    const QStringList pieces = FileNameOf(source).split(u'.');
-    if (keepUndottedNames && pieces.size() == 1) return pieces.first() + ExtensionFor(format);
-    QString name;
-    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) name += pieces.at(i) + u'.';
-    name.chop(1);
-    return name + ExtensionFor(format);
-}
 
 // The folder's place below base ("a/b/"), or "" for base itself. A folder outside base has no
 // place there: refused, never written outside the output folder.
@@ -44,6 +34,16 @@ QString PlaceBelow(const QString& base, const QString& folder) {
         QDir::isAbsolutePath(relative))
         throw Failure(QStringLiteral("it is not inside the --tree folder \"%1\"").arg(base));
     return relative + kSeparator;
+}
+}  // namespace
+
+QString OutputFileName(const QString& source, OutputFormat format, bool keepUndottedNames) {
+    const QStringList pieces = FileNameOf(source).split(u'.');
+    if (keepUndottedNames && pieces.size() == 1) return pieces.first() + ExtensionFor(format);
+    QString name;
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) name += pieces.at(i) + u'.';
+    name.chop(1);
+    return name + ExtensionFor(format);
 }
 
 QString OutputPathFor(const ConversionOptions& options, const QString& source) {
