@@ -126,10 +126,10 @@ int main(int argc, char* argv[]) {
         return kWrongUsage;
     }
     if (interrupted.load()) return kInterrupted;
-    // Results shown on the terminal the progress line is drawn on would have it drawn into them.
-    const bool artOnTheTerminal = options.toStandardOutput && ::isatty(STDOUT_FILENO) == 1;
+    // Results sent to standard output usually end on the terminal the progress line is drawn on
+    // (directly, or through head, less or cat) and would have it drawn into them.
     CliConversion conversion(options, pictures.value(), errors,
-                             errorsAreATerminal && !artOnTheTerminal);
+                             errorsAreATerminal && !options.toStandardOutput);
     QSocketNotifier interrupts(interruptPipe[0], QSocketNotifier::Read);
     QObject::connect(&interrupts, &QSocketNotifier::activated, &conversion,
                      &CliConversion::Interrupt);
