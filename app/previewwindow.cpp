@@ -295,7 +295,9 @@ void PreviewWindow::SaveAsHtml() {
     SaveAs(QStringLiteral("Save as HTML"), QStringLiteral(".html"),
            QStringLiteral("Web page (*.html)|*.html;*.htm|"), [this] {
                return [art = glyphs_->document(), title = FileNameOf(source_)] {
-                   return HtmlPage(art, title);
+                   ResultStyle style;
+                   style.format = OutputFormat::Html;
+                   return ResultBytes(art, style, title);
                };
            });
 }

@@ -38,12 +38,14 @@ struct Options {
     QCommandLineOption update{QStringList{"u", "update"}};
     QCommandLineOption colors{QStringLiteral("colors"), QString(), QStringLiteral("WHICH")};
     QCommandLineOption invert{QStringLiteral("invert")};
+    QCommandLineOption background{QStringLiteral("background")};
     QCommandLineOption help{QStringList{"h", "help"}};
     QCommandLineOption version{QStringLiteral("version")};
 
     QList<QCommandLineOption> all() const {
-        return {size, ramp,         preset, output, format, width,  cellRatio, jobs, extension,
-                nul,  fromSettings, quiet,  tree,   update, colors, invert,    help, version};
+        return {size,   ramp,      preset,     output,       format, width, cellRatio,
+                jobs,   extension, nul,        fromSettings, quiet,  tree,  update,
+                colors, invert,    background, help,         version};
     }
 };
 
@@ -149,6 +151,7 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
         options.conversion.outputFolder = options.toStandardOutput ? QString() : output;
     }
     if (parser.isSet(o.format)) options.conversion.format = FormatNamed(parser.value(o.format));
+    options.conversion.background = parser.isSet(o.background);
     if (parser.isSet(o.width))
         options.conversion.width = WholeNumber(parser.value(o.width), "--width", 0, 100'000);
     options.widthGiven = parser.isSet(o.width);
@@ -242,6 +245,8 @@ QString HelpText() {
                "                        in files), none, 16, 256 or truecolor\n"
                "      --invert          the ramp from its dark end, for light-on-dark terminals\n"
                "                        and pages\n"
+               "      --background      html and ansi: each character on its pixel's colour,\n"
+               "                        drawn in black or white, whichever reads (a dark page)\n"
                "      --from-settings   take size, ramp and output folder from the window's "
                "stored\n"
                "                        choices (never written); options given here still win\n"

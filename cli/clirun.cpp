@@ -63,10 +63,12 @@ QStringList ReadPaths(std::FILE* input, char separator, const std::atomic<bool>&
     return paths;
 }
 
-void WriteToStandardOutput(const QByteArray& bytes) {
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
-        std::fflush(stdout) != 0)
-        throw std::runtime_error("cannot write to standard output");
+void WriteToStandardOutput(const BytesInPieces& result) {
+    result([](const char* data, qsizetype size) {
+        if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size))
+            throw std::runtime_error("cannot write to standard output");
+    });
+    if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
 }
 
 }  // namespace
@@ -111,14 +113,14 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
     if (options_.toStandardOutput)
-        settings.writeResult = [](const QByteArray& bytes, const QString&) {
-            WriteToStandardOutput(bytes);
+        settings.writeResult = [](const BytesInPieces& result, const QString&) {
+            WriteToStandardOutput(result);
         };
     // A tree of results has its folders made as they are needed (by any number of runs at once).
     if (!options_.conversion.treeBase.isEmpty())
-        settings.writeResult = [](const QByteArray& bytes, const QString& path) {
+        settings.writeResult = [](const BytesInPieces& result, const QString& path) {
             QDir().mkpath(QFileInfo(path).path());
-            WriteTextFile(bytes, path);
+            WriteFileInPieces(result, path);
         };
     const ConversionOptions conversion = options_.conversion;
     job_ = std::make_unique<ConversionJob>(

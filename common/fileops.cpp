@@ -138,6 +138,14 @@ void WriteTextFile(const QByteArray& utf8, const QString& path) {
     ReplaceFileContents(utf8, path, Durability::Synced);
 }
 
+void WriteFileInPieces(const BytesInPieces& produce, const QString& path) {
+    NamingWriteFailures(path, [&] {
+        SafeWriter out(Native(path));
+        produce([&out](const char* data, qsizetype size) { out.Write(data, size_t(size)); });
+        out.Commit(Durability::Synced);
+    });
+}
+
 void WriteTextFile(const QString& text, const QString& path) {
     WriteTextFile(text.toUtf8(), path);
 }

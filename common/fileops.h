@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "common/fileattributes.h"
@@ -48,6 +49,13 @@ void CopyFileChecked(const QString& source, const QString& destination);
 // written through.
 void WriteTextFile(const QString& text, const QString& path);
 void WriteTextFile(const QByteArray& utf8, const QString& path);
+
+// Bytes handed over in pieces, and what hands them over: a result too large to hold whole is
+// written piece by piece as it is made.
+using ByteSink = std::function<void(const char* data, qsizetype size)>;
+using BytesInPieces = std::function<void(const ByteSink& sink)>;
+// WriteTextFile for bytes made in pieces, each written as it comes; the same guarantees.
+void WriteFileInPieces(const BytesInPieces& produce, const QString& path);
 
 // The writer behind WriteTextFile (the safe writer of safewriter.h), for any bytes. Unsynced
 // suits working files that need not survive a power cut.

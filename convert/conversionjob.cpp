@@ -43,9 +43,6 @@ QString ProcessingCaption(const QString& source) {
     return QStringLiteral("Processing: ") + FileNameOf(source);
 }
 
-void WriteResultFile(const QByteArray& bytes, const QString& path) {
-    WriteTextFile(bytes, path);
-}
 }  // namespace
 
 QString TemporaryRoot() {
@@ -78,7 +75,7 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       options_(std::move(options)),
       settings_(std::move(settings)),
       liveRamp_(std::make_shared<SharedRamp>()) {
-    if (!settings_.writeResult) settings_.writeResult = WriteResultFile;
+    if (!settings_.writeResult) settings_.writeResult = WriteFileInPieces;
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
     preparers_.setMaxThreadCount(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
     writer_.setMaxThreadCount(1);
@@ -481,13 +478,8 @@ void ConversionJob::TakeReadyPicture() {
 void ConversionJob::WriteResult(Picture& picture) {
     const ConversionOptions options = options_();
     const QString source = picture.source;
-    Outcome<QByteArray> bytes = Attempt([&] {
-        return ResultBytes(*picture.coloured, options.format, FileNameOf(source), options.colours);
-    });
-    if (!bytes) {
-        StageFailed(picture, kRender, bytes.failure());
-        return;
-    }
+    // Made as it is written, on the writer's thread, from the rendering it shares.
+    BytesInPieces result = ResultInPieces(*picture.coloured, StyleOf(options), FileNameOf(source));
     const Outcome<QString> named = Attempt([&] { return OutputPathFor(options, source); });
     if (!named) {
         pictures_.erase(turn_);
@@ -502,9 +494,8 @@ void ConversionJob::WriteResult(Picture& picture) {
     const int generation = generation_;
     // Results are written on a thread of their own, so a slow disk never blocks the window.
     writing_ = true;
-    QtConcurrent::run(&writer_, [bytes = std::move(bytes).value(), path,
-                                 write = settings_.writeResult] {
-        return Attempt([&] { write(bytes, path); });
+    QtConcurrent::run(&writer_, [result = std::move(result), path, write = settings_.writeResult] {
+        return Attempt([&] { write(result, path); });
     }).then(this, [this, generation, source, path](const Outcome<void>& written) {
         if (generation != generation_) return;
         Post([this, source, path, written] {

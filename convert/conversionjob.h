@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/fileops.h"
 #include "convert/conversionoptions.h"
 #include "convert/outputnaming.h"
 #include "convert/renderer.h"
@@ -57,8 +58,9 @@ struct JobSettings {
     // Each picture is copied into the run's private folder before it is read.
     bool workingCopies = true;
     ReductionMethod reduction = ReductionMethod::Helper;
-    // Writes a result; the default replaces the file with the safe writer.
-    std::function<void(const QByteArray& bytes, const QString& path)> writeResult;
+    // Writes a result, made in pieces as it is written; the default replaces the file with the
+    // safe writer.
+    std::function<void(const BytesInPieces& result, const QString& path)> writeResult;
 };
 
 // "Start Converting": converts every listed picture, in list order, into one result each.

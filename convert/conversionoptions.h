@@ -35,6 +35,8 @@ struct ConversionOptions {
     // Not empty: results go into the output folder at their picture's place below this folder.
     QString treeBase;
     ColourDepth colours = ColourDepth::TrueColour;
+    // html and ansi: each cell on its pixel's colour (see ResultStyle).
+    bool background = false;
 };
 
 // The four ramps the window offers in its ramp box and the command line by --preset, lightest

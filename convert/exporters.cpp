@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include <charconv>
+#include <unordered_map>
+#include <vector>
 
 namespace glyphcaster {
 
@@ -13,55 +15,102 @@ struct Colour {
     bool operator==(const Colour& other) const {
         return red == other.red && green == other.green && blue == other.blue;
     }
+    quint32 key() const { return quint32(red) << 16 | quint32(green) << 8 | quint32(blue); }
 };
 
 Colour ColourOf(PixelValue pixel) {
     return {pixel & 255, (pixel >> 8) & 255, (pixel >> 16) & 255};
 }
 
+// Black or white, whichever reads on the colour (by its luma).
+bool IsLight(const Colour& colour) {
+    return 299 * colour.red + 587 * colour.green + 114 * colour.blue >= 128 * 1000;
+}
+
 bool StartsCharacter(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // not a UTF-8 continuation byte
 }
 
-// Calls write(colour, run) for each run of characters of one colour in each row, and endRow()
-// after each row. A character is one whole UTF-8 sequence; carriage returns belong to no run.
-// Works on the bytes as they are: a photo's every character may be a run of its own, so nothing
-// is made per character.
+// The colours of one row of a rendering, read straight from the picture's row where its format
+// allows.
+class RowColours {
+public:
+    RowColours(const ColouredText& coloured, int row) : coloured_(coloured), row_(row) {
+        const QImage::Format format = coloured.picture.format();
+        if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
+            line_ = reinterpret_cast<const QRgb*>(coloured.picture.constScanLine(row + 1));
+    }
+    Colour At(int column) const {
+        if (line_ && column < coloured_.columns()) {
+            const QRgb rgb = line_[column + 1];
+            return {qRed(rgb), qGreen(rgb), qBlue(rgb)};
+        }
+        return ColourOf(coloured_.ColourAt(row_, column));
+    }
+
+private:
+    const ColouredText& coloured_;
+    int row_;
+    const QRgb* line_ = nullptr;
+};
+
+// Calls write(colour, data, size) for each run of characters of one colour in each row, and
+// endRow() after each row. A character is one whole UTF-8 sequence; the row's closing carriage
+// return belongs to no run. Works on the bytes as they are: a photo's every character may be a
+// run of its own, so nothing is made per character.
 template <typename Write, typename EndRow>
 void ForEachRun(const ColouredText& coloured, Write write, EndRow endRow) {
     const QByteArray& text = coloured.text;
-    QByteArray run;
+    const char* bytes = text.constData();
     qsizetype start = 0;
     for (int row = 0; row < coloured.rows() && start >= 0; ++row) {
         const qsizetype newline = text.indexOf('\n', start);
-        const qsizetype end = newline < 0 ? text.size() : newline;
+        qsizetype end = newline < 0 ? text.size() : newline;
+        if (end > start && bytes[end - 1] == '\r') --end;
+        const RowColours colours(coloured, row);
         Colour runColour{};
+        qsizetype runStart = start;
         int column = -1;
         for (qsizetype i = start; i < end; ++i) {
-            const char byte = text.at(i);
-            if (byte == '\r') continue;
-            if (StartsCharacter(byte)) {
-                const Colour colour = ColourOf(coloured.ColourAt(row, ++column));
-                if (!run.isEmpty() && !(colour == runColour)) {
-                    write(runColour, run);
-                    run.clear();
-                }
-                runColour = colour;
+            if (!StartsCharacter(bytes[i])) continue;
+            const Colour colour = colours.At(++column);
+            if (i > runStart && !(colour == runColour)) {
+                write(runColour, bytes + runStart, i - runStart);
+                runStart = i;
             }
-            run += byte;
+            runColour = colour;
         }
-        if (!run.isEmpty()) write(runColour, run);
-        run.clear();
+        if (end > runStart) write(runColour, bytes + runStart, end - runStart);
         endRow();
         start = newline < 0 ? -1 : newline + 1;
     }
 }
 
+constexpr qsizetype kPieceSize = 64 * 1024;
+
+// Collects bytes, handing them to the sink whenever a piece is full.
+class Pieces {
+public:
+    explicit Pieces(const ByteSink& sink) : sink_(sink) { bytes_.reserve(2 * kPieceSize); }
+    QByteArray& bytes() { return bytes_; }
+    void HandOverWhenFull() {
+        if (bytes_.size() >= kPieceSize) HandOver();
+    }
+    void HandOver() {
+        if (!bytes_.isEmpty()) sink_(bytes_.constData(), bytes_.size());
+        bytes_.truncate(0);  // keeps the room for the next piece
+    }
+
+private:
+    const ByteSink& sink_;
+    QByteArray bytes_;
+};
+
 // The characters the toolkit's HTML escaping replaces, replaced the same way; they are all ASCII,
 // so the UTF-8 bytes can be escaped as they are.
-void AppendHtmlEscaped(QByteArray& out, const QByteArray& text) {
-    for (const char byte : text) {
-        switch (byte) {
+void AppendHtmlEscaped(QByteArray& out, const char* data, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (data[i]) {
             case '<':
                 out += "&lt;";
                 break;
@@ -75,7 +124,7 @@ void AppendHtmlEscaped(QByteArray& out, const QByteArray& text) {
                 out += "&quot;";
                 break;
             default:
-                out += byte;
+                out += data[i];
         }
     }
 }
@@ -98,29 +147,133 @@ void AppendNumber(QByteArray& out, int value) {
     out.append(digits, end - digits);
 }
 
-}  // namespace
-
-QByteArray HtmlPage(const ColouredText& coloured, const QString& title) {
-    QByteArray page =
-        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-        title.toHtmlEscaped().toUtf8() +
-        "</title>\n<style>body{background:#ffffff;margin:0}"
-        "pre{font-family:monospace;line-height:1;margin:0}</style>\n</head>\n<body><pre>\n";
-    ForEachRun(
-        coloured,
-        [&page](const Colour& colour, const QByteArray& run) {
-            page += "<span style=\"color:";
-            AppendCssColour(page, colour);
-            page += "\">";
-            AppendHtmlEscaped(page, run);
-            page += "</span>";
-        },
-        [&page] { page += '\n'; });
-    page += "</pre></body>\n</html>\n";
-    return page;
+// The declarations that colour a cell: its character's colour, or with a background the pixel's
+// colour behind a black or white character.
+void AppendCellColours(QByteArray& out, const Colour& colour, bool background) {
+    if (background) {
+        out += "background:";
+        AppendCssColour(out, colour);
+        out += IsLight(colour) ? ";color:#000" : ";color:#fff";
+    } else {
+        out += "color:";
+        AppendCssColour(out, colour);
+    }
 }
 
-namespace {
+// Short names for the colours that more than one run uses, in the order they reach their second
+// run. Colours used once are written where they are used: a name would only add its definition.
+// Seen colours are kept as two bits each, so a photo of millions of colours costs 4 MB here, and
+// names stop at three characters.
+class ColourClasses {
+public:
+    explicit ColourClasses(const ColouredText& coloured) : seenOnce_(kWords), seenTwice_(kWords) {
+        ForEachRun(
+            coloured, [this](const Colour& colour, const char*, qsizetype) { Count(colour); },
+            [] {});
+    }
+    const std::vector<Colour>& colours() const { return colours_; }
+    // The colour's name, or -1 when it has none.
+    int IdOf(const Colour& colour) const {
+        const auto found = ids_.find(colour.key());
+        return found == ids_.end() ? -1 : found->second;
+    }
+
+    static void AppendName(QByteArray& out, int id) {
+        static const char kFirst[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        static const char kNext[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        constexpr int kFirsts = 52, kNexts = 62;
+        int length = 1;
+        for (int block = kFirsts; id >= block; block *= kNexts) {
+            id -= block;
+            ++length;
+        }
+        char name[3];
+        for (int i = length - 1; i > 0; --i) {
+            name[i] = kNext[id % kNexts];
+            id /= kNexts;
+        }
+        name[0] = kFirst[id];
+        out.append(name, length);
+    }
+
+private:
+    static constexpr size_t kWords = (size_t(1) << 24) / 64;
+    static constexpr int kMaxNames = 52 + 52 * 62 + 52 * 62 * 62;
+
+    static bool TestAndSet(std::vector<quint64>& bits, quint32 key) {
+        quint64& word = bits[key / 64];
+        const quint64 bit = quint64(1) << (key % 64);
+        const bool was = (word & bit) != 0;
+        word |= bit;
+        return was;
+    }
+    void Count(const Colour& colour) {
+        const quint32 key = colour.key();
+        if (!TestAndSet(seenOnce_, key) || TestAndSet(seenTwice_, key)) return;
+        if (int(colours_.size()) == kMaxNames) return;
+        ids_.emplace(key, int(colours_.size()));
+        colours_.push_back(colour);
+    }
+
+    std::vector<quint64> seenOnce_, seenTwice_;
+    // Not QHash: running out of memory while it grows must fail the picture, not end the program.
+    std::unordered_map<quint32, int> ids_;
+    std::vector<Colour> colours_;
+};
+
+QByteArray NumberText(double value) {
+    return QByteArray::number(value, 'g', 6);
+}
+
+void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QString& title,
+               Pieces& pieces) {
+    const ColourClasses classes(coloured);
+    const QByteArray escapedTitle = title.toHtmlEscaped().toUtf8();
+    // A cell is one character width (1ch in a monospace font) wide and cellRatio of them tall.
+    const QByteArray cellHeight = NumberText(style.cellRatio) + "ch";
+    QByteArray& out = pieces.bytes();
+    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+           escapedTitle + "</title>\n<style>\n";
+    out +=
+        style.background ? "body{background:#000;margin:0}\n" : "body{background:#fff;margin:0}\n";
+    out += "pre{font-family:monospace;line-height:" + cellHeight + ";margin:0}\n";
+    // With backgrounds, each run fills its cells' whole height, leaving no gaps between rows.
+    out += style.background ? "i{font-style:normal;display:inline-block;height:" + cellHeight +
+                                  ";vertical-align:top}\n"
+                            : QByteArray("i{font-style:normal}\n");
+    for (size_t id = 0; id < classes.colours().size(); ++id) {
+        out += '.';
+        ColourClasses::AppendName(out, int(id));
+        out += '{';
+        AppendCellColours(out, classes.colours()[id], style.background);
+        out += "}\n";
+        pieces.HandOverWhenFull();
+    }
+    out += "</style>\n</head>\n<body>\n<pre role=\"img\" aria-label=\"Text art of " + escapedTitle +
+           "\">\n";
+    ForEachRun(
+        coloured,
+        [&](const Colour& colour, const char* data, qsizetype size) {
+            const int id = classes.IdOf(colour);
+            if (id >= 0) {
+                out += "<i class=";
+                ColourClasses::AppendName(out, id);
+            } else {
+                out += "<i style=";
+                AppendCellColours(out, colour, style.background);
+            }
+            out += '>';
+            AppendHtmlEscaped(out, data, size);
+            out += "</i>";
+        },
+        [&] {
+            out += '\n';
+            pieces.HandOverWhenFull();
+        });
+    out += "</pre>\n</body>\n</html>\n";
+}
+
 int Squared(int value) {
     return value * value;
 }
@@ -145,35 +298,91 @@ constexpr int kSixteen[16][3] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   
                                  {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                  {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
-// The escape that sets a run's colour at a depth; empty with no colours.
-QByteArray ColourEscape(const Colour& colour, ColourDepth depth) {
+// The escape that sets a run's colour at a depth (with a background: the pixel's colour behind
+// black or bright white); empty with no colours.
+QByteArray ColourEscape(const Colour& colour, ColourDepth depth, bool background) {
     QByteArray escape;
     switch (depth) {
         case ColourDepth::None:
-            break;
+            return escape;
         case ColourDepth::Sixteen:
             escape = "\x1b[";
-            AppendNumber(escape, Ansi16Code(colour.red, colour.green, colour.blue));
-            escape += 'm';
+            AppendNumber(escape,
+                         Ansi16Code(colour.red, colour.green, colour.blue) + (background ? 10 : 0));
             break;
         case ColourDepth::TwoFiftySix:
-            escape = "\x1b[38;5;";
+            escape = background ? "\x1b[48;5;" : "\x1b[38;5;";
             AppendNumber(escape, Xterm256Index(colour.red, colour.green, colour.blue));
-            escape += 'm';
             break;
         case ColourDepth::TrueColour:
-            escape = "\x1b[38;2;";
+            escape = background ? "\x1b[48;2;" : "\x1b[38;2;";
             AppendNumber(escape, colour.red);
             escape += ';';
             AppendNumber(escape, colour.green);
             escape += ';';
             AppendNumber(escape, colour.blue);
-            escape += 'm';
             break;
     }
+    if (background) escape += IsLight(colour) ? ";30" : ";97";
+    escape += 'm';
     return escape;
 }
+
+void WriteAnsi(const ColouredText& coloured, const ResultStyle& style, Pieces& pieces) {
+    QByteArray& out = pieces.bytes();
+    QByteArray shown;  // the escape in effect in this row: runs that map to it need none
+    ForEachRun(
+        coloured,
+        [&](const Colour& colour, const char* data, qsizetype size) {
+            const QByteArray escape = ColourEscape(colour, style.colours, style.background);
+            if (escape != shown) out += escape;
+            shown = escape;
+            out.append(data, size);
+        },
+        [&] {
+            if (style.colours != ColourDepth::None) out += "\x1b[0m";
+            out += '\n';
+            shown.clear();
+            pieces.HandOverWhenFull();
+        });
+}
+
 }  // namespace
+
+ResultStyle StyleOf(const ConversionOptions& options) {
+    return {options.format, options.colours, options.background, options.cellRatio};
+}
+
+void WriteResultInPieces(const ColouredText& coloured, const ResultStyle& style,
+                         const QString& title, const ByteSink& sink) {
+    if (style.format == OutputFormat::Text) {
+        if (!coloured.text.isEmpty()) sink(coloured.text.constData(), coloured.text.size());
+        return;
+    }
+    Pieces pieces(sink);
+    if (style.format == OutputFormat::Html) {
+        WriteHtml(coloured, style, title, pieces);
+    } else {
+        WriteAnsi(coloured, style, pieces);
+    }
+    pieces.HandOver();
+}
+
+QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,
+                       const QString& title) {
+    if (style.format == OutputFormat::Text) return coloured.text;
+    QByteArray bytes;
+    WriteResultInPieces(coloured, style, title,
+                        [&bytes](const char* data, qsizetype size) { bytes.append(data, size); });
+    return bytes;
+}
+
+BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& style,
+                             const QString& title) {
+    return [coloured, style, title](const ByteSink& sink) {
+        WriteResultInPieces(coloured, style, title, sink);
+    };
+}
 
 int Xterm256Index(int red, int green, int blue) {
     const int r = NearestCubeLevel(red), g = NearestCubeLevel(green), b = NearestCubeLevel(blue);
@@ -193,38 +402,6 @@ int Ansi16Code(int red, int green, int blue) {
             DistanceSquared(kSixteen[best], red, green, blue))
             best = i;
     return best < 8 ? 30 + best : 90 + best - 8;
-}
-
-QByteArray AnsiText(const ColouredText& coloured, ColourDepth depth) {
-    QByteArray text;
-    QByteArray shown;  // the escape in effect in this row: runs that map to it need none
-    ForEachRun(
-        coloured,
-        [&text, &shown, depth](const Colour& colour, const QByteArray& run) {
-            const QByteArray escape = ColourEscape(colour, depth);
-            if (escape != shown) text += escape;
-            shown = escape;
-            text += run;
-        },
-        [&text, &shown, depth] {
-            if (depth != ColourDepth::None) text += "\x1b[0m";
-            text += '\n';
-            shown.clear();
-        });
-    return text;
-}
-
-QByteArray ResultBytes(const ColouredText& coloured, OutputFormat format, const QString& title,
-                       ColourDepth depth) {
-    switch (format) {
-        case OutputFormat::Html:
-            return HtmlPage(coloured, title);
-        case OutputFormat::Ansi:
-            return AnsiText(coloured, depth);
-        case OutputFormat::Text:
-            break;
-    }
-    return coloured.text;
 }
 
 }  // namespace glyphcaster

@@ -185,7 +185,12 @@ QImage Decode(const QByteArray& bytes) {
     const QSize announced = reader.size();
     if (announced.isValid()) CheckPixelCount(announced);
     QImage picture;
-    if (!reader.read(&picture)) Refuse(reader.errorString());
+    if (!reader.read(&picture)) {
+        // The toolkit's reader says only "Unable to read image data" when it had no room.
+        if (announced.isValid() && QImage(announced, QImage::Format_ARGB32).isNull())
+            Refuse(QString::fromStdString(NoMemoryReason(announced.width(), announced.height())));
+        Refuse(reader.errorString());
+    }
     CheckPixelCount(picture.size());
     return OverWhite(picture);
 }

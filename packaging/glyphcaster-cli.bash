@@ -1,7 +1,8 @@
 # Completion of glyphcaster-cli's options, their values, folders and files, for bash.
 _glyphcaster_cli() {
-    local cur prev words cword
-    _init_completion || return
+    local cur prev words cword split
+    # -s: "--format=h" completes as "--format h" does.
+    _init_completion -s || return
 
     case $prev in
         -s | --size)
@@ -29,10 +30,17 @@ _glyphcaster_cli() {
             ;;
     esac
 
+    # An option given as --name=value that takes none (or completion of the name itself).
+    $split && return
+
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--size --ramp --preset --width --cell-ratio
-            --format --colors --invert --from-settings --output --tree --update --ext -0 --jobs
-            --quiet --help --version' -- "$cur")
+        # Long options that take a value are offered with "=", short ones plain, and "-" alone
+        # (paths read from standard input).
+        mapfile -t COMPREPLY < <(compgen -W '--size= --ramp= --preset= --width= --cell-ratio=
+            --format= --colors= --invert --background --from-settings --output= --tree=
+            --update --ext= --jobs= --quiet --help --version -s -r -w -f -o -u -j -q -h -0 -' \
+            -- "$cur")
+        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
     _filedir

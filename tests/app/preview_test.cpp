@@ -373,14 +373,15 @@ TEST_F(PreviewExportTest, TextAndHtmlAreWrittenWhereTheUserChose) {
     EXPECT_EQ(ReadFileBytes(SaveWith(&PreviewWindow::SaveAsText, "art.txt")),
               QByteArray("# \r\n\r\n"));
     EXPECT_EQ(ReadFileBytes(SaveWith(&PreviewWindow::SaveAsHtml, "art.html")),
-              QByteArray("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                         "<title>tiny.png</title>\n"
-                         "<style>body{background:#ffffff;margin:0}"
-                         "pre{font-family:monospace;line-height:1;margin:0}</style>\n"
-                         "</head>\n<body><pre>\n"
-                         "<span style=\"color:#0000ff\">#</span>"
-                         "<span style=\"color:#ffffff\"> </span>\n"
-                         "</pre></body>\n</html>\n"));
+              QByteArray("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                         "<title>tiny.png</title>\n<style>\n"
+                         "body{background:#fff;margin:0}\n"
+                         "pre{font-family:monospace;line-height:2ch;margin:0}\n"
+                         "i{font-style:normal}\n"
+                         "</style>\n</head>\n<body>\n"
+                         "<pre role=\"img\" aria-label=\"Text art of tiny.png\">\n"
+                         "<i style=color:#0000ff>#</i><i style=color:#ffffff> </i>\n"
+                         "</pre>\n</body>\n</html>\n"));
     ASSERT_EQ(dialogs_.savePrompts.size(), 2u);
     // Never the name of the run's own result: the art saved is the one shown, two columns wide.
     EXPECT_EQ(dialogs_.savePrompts[0].suggestedPath, sources_.filePath("tiny (2 columns).txt"));

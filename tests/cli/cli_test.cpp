@@ -220,6 +220,40 @@ TEST_F(CliTest, StandardOutputAndFormats) {
     EXPECT_TRUE(ReadFileBytes(At("pic.html")).contains("<title>pic.png</title>"));
 }
 
+// A page as a browser gets it: valid HTML by a validator (tidy reports no error and no warning),
+// with and without backgrounds, for a name with markup characters and a picture of many colours;
+// its rows spaced by the cell ratio, read back from its style sheet.
+TEST_F(CliTest, PagesAreValidAndSpaceTheirRowsByTheCellRatio) {
+    const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
+    if (tidy.isEmpty()) GTEST_SKIP() << "tidy is not installed (scripts/install-deps installs it)";
+    QImage colours(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgb(x * 2, y * 2, (x * y) & 255));
+    Picture("a<&\"b>.png", colours);
+    const struct {
+        QStringList extra;
+        const char* lineHeight;
+    } cases[] = {{{}, "2ch"}, {{"--background"}, "2ch"}, {{"--cell-ratio", "1.25"}, "1.25ch"}};
+    for (const auto& c : cases) {
+        QDir(At("out")).removeRecursively();
+        const Ran ran = Run(QStringList{"-q", "-w", "60", "-f", "html", "-o", "out"} + c.extra +
+                            QStringList{"a<&\"b>.png"});
+        ASSERT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        QProcess check;
+        check.start(tidy, {"-q", "-e", At("out/a<&\"b>.html")});
+        ASSERT_TRUE(check.waitForFinished(60'000));
+        EXPECT_EQ(check.exitCode(), 0) << c.extra.join(' ').toStdString() << ": "
+                                       << check.readAllStandardError().toStdString();
+        const QByteArray page = ReadFileBytes(At("out/a<&\"b>.html"));
+        const QRegularExpressionMatch css =
+            QRegularExpression(QStringLiteral("pre\\{[^}]*line-height:([^;}]*)"))
+                .match(QString::fromUtf8(page));
+        ASSERT_TRUE(css.hasMatch());
+        EXPECT_EQ(css.captured(1), QLatin1String(c.lineHeight));
+    }
+}
+
 // -w COLS: 400 x 300 at 80 columns with cells twice as tall as wide keeps the picture's
 // proportions with 80 x 300 / (400 x 2) = 30 rows; a cell ratio of 1 gives 60.
 TEST_F(CliTest, WidthScalesToColumnsKeepingTheProportions) {
@@ -750,25 +784,24 @@ TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
 }
 
 #ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
-// Memory running out while a picture's page is built fails that picture; the run goes on to the
-// next one and ends.
+// Memory running out while a picture is read fails that picture, with the reason; the run goes on
+// to the next one and ends.
 TEST_F(CliTest, RunningOutOfMemoryFailsThatPictureAndTheRunGoesOn) {
-    QImage big(3000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < big.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(big.scanLine(y));
-        for (int x = 0; x < big.width(); ++x) row[x] = qRgb(x * 7 % 256, y * 3 % 256, 90);
-    }
+    QImage big(9000, 9000, QImage::Format_RGB32);
+    big.fill(qRgb(200, 30, 90));
     Picture("big.png", big);
+    big = QImage();
     Picture("small.png");
     QDir(dir_.path()).mkdir("out");
-    const Ran ran =
-        Run({"-q", "-w", "0", "-f", "html", "-o", "out", "big.png", "small.png"}, {}, [] {
-            // Room for the program and the picture, not for its nine-million-cell page.
-            const rlimit limit{1'000'000'000, 1'000'000'000};
-            ::setrlimit(RLIMIT_AS, &limit);
-        });
+    const Ran ran = Run({"-q", "-f", "html", "-o", "out", "big.png", "small.png"}, {}, [] {
+        // Room for the program and the small picture, not for the 324 MB of the big one.
+        const rlimit limit{400'000'000, 400'000'000};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
     EXPECT_EQ(ran.exitCode, 1);
-    EXPECT_EQ(ran.err, "glyphcaster-cli: big.png: Out of memory\n");
+    EXPECT_EQ(ran.err,
+              "glyphcaster-cli: big.png: there is not enough memory for a picture of 9000 x 9000 "
+              "pixels\n");
     EXPECT_EQ(EntriesOf(At("out")), QStringList({"small.html"}));
 }
 #endif

@@ -16,21 +16,99 @@ ColouredText RedRedWhite() {
     return {RenderText(picture, hooks).value(), picture};
 }
 
-TEST(Exporters, TheTextIsTheRenderingAsItIs) {
-    EXPECT_EQ(RedRedWhite().text, QByteArray("&& \r\n\r\n"));
-    EXPECT_EQ(ResultBytes(RedRedWhite(), OutputFormat::Text, QString()), RedRedWhite().text);
+ResultStyle Styled(OutputFormat format, ColourDepth colours = ColourDepth::TrueColour,
+                   bool background = false, double cellRatio = 2.0) {
+    return {format, colours, background, cellRatio};
 }
 
+TEST(Exporters, TheTextIsTheRenderingAsItIs) {
+    EXPECT_EQ(RedRedWhite().text, QByteArray("&& \r\n\r\n"));
+    EXPECT_EQ(ResultBytes(RedRedWhite(), Styled(OutputFormat::Text)), RedRedWhite().text);
+}
+
+// Each colour here has one run: written where it is used, with no name in the style sheet. The
+// rows are spaced by the cell ratio in character widths.
 TEST(Exporters, HtmlIsAPageWithOneElementPerRunOfAColour) {
-    EXPECT_EQ(HtmlPage(RedRedWhite(), QStringLiteral("a<b>.png")),
-              QByteArray("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                         "<title>a&lt;b&gt;.png</title>\n"
-                         "<style>body{background:#ffffff;margin:0}"
-                         "pre{font-family:monospace;line-height:1;margin:0}</style>\n"
-                         "</head>\n<body><pre>\n"
-                         "<span style=\"color:#ff0000\">&amp;&amp;</span>"
-                         "<span style=\"color:#ffffff\"> </span>\n"
-                         "</pre></body>\n</html>\n"));
+    EXPECT_EQ(ResultBytes(RedRedWhite(), Styled(OutputFormat::Html), QStringLiteral("a<b>.png")),
+              QByteArray("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                         "<title>a&lt;b&gt;.png</title>\n<style>\n"
+                         "body{background:#fff;margin:0}\n"
+                         "pre{font-family:monospace;line-height:2ch;margin:0}\n"
+                         "i{font-style:normal}\n"
+                         "</style>\n</head>\n<body>\n"
+                         "<pre role=\"img\" aria-label=\"Text art of a&lt;b&gt;.png\">\n"
+                         "<i style=color:#ff0000>&amp;&amp;</i><i style=color:#ffffff> </i>\n"
+                         "</pre>\n</body>\n</html>\n"));
+}
+
+// A 6 x 2 picture whose row samples red, white, red, white, blue: "& & &" with the ramp " &".
+// Red reaches its second run first (the third), so it is named "a", white "b"; blue, used once,
+// keeps its colour in place.
+ColouredText RedWhiteRedWhiteBlue() {
+    const QRgb red = qRgb(255, 0, 0);
+    const QImage picture =
+        testing::MakePicture(6, 2, {{1, 1, red}, {3, 1, red}, {5, 1, qRgb(0, 0, 255)}});
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" &"); };
+    return {RenderText(picture, hooks).value(), picture};
+}
+
+TEST(Exporters, HtmlNamesTheColoursOfMoreThanOneRun) {
+    const QByteArray page =
+        ResultBytes(RedWhiteRedWhiteBlue(), Styled(OutputFormat::Html), QStringLiteral("p"));
+    EXPECT_TRUE(
+        page.contains("i{font-style:normal}\n.a{color:#ff0000}\n.b{color:#ffffff}\n"
+                      "</style>"))
+        << page.toStdString();
+    EXPECT_TRUE(
+        page.contains("<i class=a>&amp;</i><i class=b> </i><i class=a>&amp;</i>"
+                      "<i class=b> </i><i style=color:#0000ff>&amp;</i>\n</pre>"))
+        << page.toStdString();
+}
+
+// With backgrounds each cell takes its pixel's colour and its character black or white by the
+// colour's luma (0.299 R + 0.587 G + 0.114 B against 128: red 76, blue 29 and white 255); the
+// page is dark and each run fills its cells' height (1.5 character widths here).
+TEST(Exporters, HtmlWithBackgroundsAndAnotherCellRatio) {
+    const QByteArray page = ResultBytes(
+        RedWhiteRedWhiteBlue(), Styled(OutputFormat::Html, ColourDepth::TrueColour, true, 1.5),
+        QStringLiteral("p"));
+    EXPECT_TRUE(page.contains(
+        "body{background:#000;margin:0}\n"
+        "pre{font-family:monospace;line-height:1.5ch;margin:0}\n"
+        "i{font-style:normal;display:inline-block;height:1.5ch;vertical-align:top}\n"
+        ".a{background:#ff0000;color:#fff}\n.b{background:#ffffff;color:#000}\n</style>"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("<i class=b> </i><i style=background:#0000ff;color:#fff>&amp;</i>"))
+        << page.toStdString();
+}
+
+// Names run a-z, A-Z, then two characters (a letter, then a letter or digit: "aa" ... "Z9"),
+// then three. A row of 3277 colours, then the same again: the k-th colour reaches its second run
+// k-th, so colour 0 is "a", 51 "Z", 52 "aa", 53 "ab", 3275 = 52 + 52 x 62 - 1 "Z9", 3276 "aaa".
+TEST(Exporters, HtmlColourNamesGrowAsNeeded) {
+    constexpr int kColours = 3277;
+    QImage picture(2 * kColours + 1, 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const auto colourOf = [](int k) { return qRgb(k & 255, k >> 8, 7); };
+    for (int k = 0; k < kColours; ++k) {
+        picture.setPixel(1 + k, 1, colourOf(k));
+        picture.setPixel(1 + kColours + k, 1, colourOf(k));
+    }
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" &"); };
+    const ColouredText art{RenderText(picture, hooks).value(), picture};
+    const QByteArray page = ResultBytes(art, Styled(OutputFormat::Html), QStringLiteral("p"));
+    const struct {
+        const char* name;
+        const char* colour;
+    } cases[] = {{"a", "#000007"},  {"Z", "#330007"},  {"aa", "#340007"},
+                 {"ab", "#350007"}, {"Z9", "#cb0c07"}, {"aaa", "#cc0c07"}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(page.contains(QByteArray("\n.") + c.name + "{color:" + c.colour + "}\n"))
+            << c.name;
+        EXPECT_TRUE(page.contains(QByteArray("<i class=") + c.name + ">&amp;</i>")) << c.name;
+    }
 }
 
 // Markup characters drawn from the ramp are escaped in the page like those of names. With the ramp
@@ -42,16 +120,16 @@ TEST(Exporters, HtmlEscapesMarkupFromTheRamp) {
     hooks.ramp = [] { return QStringLiteral(" <\""); };
     const ColouredText marks{RenderText(picture, hooks).value(), picture};
     ASSERT_EQ(marks.text, QByteArray("\"< \r\n\r\n"));
-    const QByteArray page = HtmlPage(marks, QStringLiteral("p.png"));
+    const QByteArray page = ResultBytes(marks, Styled(OutputFormat::Html), QStringLiteral("p.png"));
     EXPECT_TRUE(
-        page.contains("<pre>\n<span style=\"color:#000000\">&quot;</span>"
-                      "<span style=\"color:#808080\">&lt;</span>"
-                      "<span style=\"color:#ffffff\"> </span>\n</pre>"))
+        page.contains("\">\n<i style=color:#000000>&quot;</i>"
+                      "<i style=color:#808080>&lt;</i>"
+                      "<i style=color:#ffffff> </i>\n</pre>"))
         << page.toStdString();
 }
 
 TEST(Exporters, AnsiColoursEachRunAndResetsAtTheLineEnd) {
-    EXPECT_EQ(AnsiText(RedRedWhite()),
+    EXPECT_EQ(ResultBytes(RedRedWhite(), Styled(OutputFormat::Ansi)),
               QByteArray("\x1b[38;2;255;0;0m&&\x1b[38;2;255;255;255m \x1b[0m\n"));
 }
 
@@ -77,8 +155,8 @@ TEST(Exporters, ColoursMapToTheNearestOfEachPalette) {
     }
 }
 
-// At each depth a run's colour is set once, runs that map to the colour in effect set none, and
-// every row ends with a reset; with no colours the rows alone.
+// At each depth, with and without backgrounds, a run's colour is set once, runs that map to the
+// colour in effect set none, and every row ends with a reset; with no colours the rows alone.
 TEST(Exporters, AnsiAtEachColourDepth) {
     // Red, a red just off it, white: "&& " with the ramp " &".
     const QImage picture =
@@ -86,12 +164,27 @@ TEST(Exporters, AnsiAtEachColourDepth) {
     RenderHooks hooks;
     hooks.ramp = [] { return QStringLiteral(" &"); };
     const ColouredText reds{RenderText(picture, hooks).value(), picture};
-    EXPECT_EQ(AnsiText(reds, ColourDepth::None), QByteArray("&& \n"));
-    EXPECT_EQ(AnsiText(reds, ColourDepth::Sixteen), QByteArray("\x1b[91m&&\x1b[97m \x1b[0m\n"));
-    EXPECT_EQ(AnsiText(reds, ColourDepth::TwoFiftySix),
-              QByteArray("\x1b[38;5;196m&&\x1b[38;5;231m \x1b[0m\n"));
-    EXPECT_EQ(AnsiText(reds, ColourDepth::TrueColour),
-              QByteArray("\x1b[38;2;255;0;0m&\x1b[38;2;250;5;5m&\x1b[38;2;255;255;255m \x1b[0m\n"));
+    const struct {
+        ColourDepth depth;
+        bool background;
+        QByteArray expected;
+    } cases[] = {
+        {ColourDepth::None, false, "&& \n"},
+        {ColourDepth::Sixteen, false, "\x1b[91m&&\x1b[97m \x1b[0m\n"},
+        {ColourDepth::TwoFiftySix, false, "\x1b[38;5;196m&&\x1b[38;5;231m \x1b[0m\n"},
+        {ColourDepth::TrueColour, false,
+         "\x1b[38;2;255;0;0m&\x1b[38;2;250;5;5m&\x1b[38;2;255;255;255m \x1b[0m\n"},
+        // Backgrounds: the colour behind, bright white on the reds (luma 76 and 78), black on
+        // white; the 16 colours' background codes are their foreground codes + 10.
+        {ColourDepth::None, true, "&& \n"},
+        {ColourDepth::Sixteen, true, "\x1b[101;97m&&\x1b[107;30m \x1b[0m\n"},
+        {ColourDepth::TwoFiftySix, true, "\x1b[48;5;196;97m&&\x1b[48;5;231;30m \x1b[0m\n"},
+        {ColourDepth::TrueColour, true,
+         "\x1b[48;2;255;0;0;97m&\x1b[48;2;250;5;5;97m&\x1b[48;2;255;255;255;30m \x1b[0m\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResultBytes(reds, Styled(OutputFormat::Ansi, c.depth, c.background)), c.expected)
+            << int(c.depth) << " " << c.background;
 }
 
 // Characters of more than one byte stay whole; a picture without rows gives no rows.
@@ -100,11 +193,38 @@ TEST(Exporters, UnicodeRampsAndEmptyRenderings) {
     RenderHooks hooks;
     hooks.ramp = [] { return QString::fromUtf8("░█"); };
     const ColouredText blocks{RenderText(picture, hooks).value(), picture};
-    EXPECT_EQ(AnsiText(blocks), QByteArray("\x1b[38;2;0;0;0m\xE2\x96\x88\x1b[38;2;255;255;255m"
-                                           "\xE2\x96\x91\x1b[0m\n"));
+    EXPECT_EQ(ResultBytes(blocks, Styled(OutputFormat::Ansi)),
+              QByteArray("\x1b[38;2;0;0;0m\xE2\x96\x88\x1b[38;2;255;255;255m"
+                         "\xE2\x96\x91\x1b[0m\n"));
     const QImage strip = testing::MakePicture(5, 1);
     const ColouredText empty{RenderText(strip, hooks).value(), strip};
-    EXPECT_EQ(AnsiText(empty), QByteArray());
+    EXPECT_EQ(ResultBytes(empty, Styled(OutputFormat::Ansi)), QByteArray());
+}
+
+// Results are handed over a few rows at a time: a large rendering comes in many pieces, none much
+// larger than the 64 KB a piece collects plus one row, which together are the whole result.
+TEST(Exporters, ColouredResultsComeInPiecesOfAFewRows) {
+    QImage picture(1001, 301, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y, x ^ y));
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" .:+H#W@"); };
+    const ColouredText art{RenderText(picture, hooks).value(), picture};
+    for (const OutputFormat format : {OutputFormat::Html, OutputFormat::Ansi}) {
+        QList<qsizetype> sizes;
+        QByteArray whole;
+        WriteResultInPieces(art, Styled(format), QStringLiteral("p"),
+                            [&](const char* data, qsizetype size) {
+                                sizes << size;
+                                whole.append(data, size);
+                            });
+        // A row of 1000 characters in 1000 colours takes at most about 40 bytes each.
+        EXPECT_GT(sizes.size(), 10);
+        for (const qsizetype size : sizes) EXPECT_LE(size, 64 * 1024 + 1000 * 40);
+        EXPECT_TRUE(whole.endsWith(format == OutputFormat::Html ? "</html>\n" : "\x1b[0m\n"));
+        // Every one of the 300 rows, whole.
+        EXPECT_EQ(whole.count(format == OutputFormat::Html ? "</i>\n" : "\x1b[0m\n"), 300);
+    }
 }
 
 }  // namespace
