@@ -238,9 +238,10 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
     out +=
         style.background ? "body{background:#000;margin:0}\n" : "body{background:#fff;margin:0}\n";
     out += "pre{font-family:monospace;line-height:" + cellHeight + ";margin:0}\n";
-    // With backgrounds, each run fills its cells' whole height, leaving no gaps between rows.
-    out += style.background ? "i{font-style:normal;display:inline-block;height:" + cellHeight +
-                                  ";vertical-align:top}\n"
+    // With backgrounds, each run fills its cells' whole height, and a pixel more that the next row
+    // paints over, so rows that fall between device pixels leave no gaps.
+    out += style.background ? "i{font-style:normal;display:inline-block;height:calc(" +
+                                  cellHeight + " + 1px);margin-bottom:-1px;vertical-align:top}\n"
                             : QByteArray("i{font-style:normal}\n");
     for (size_t id = 0; id < classes.colours().size(); ++id) {
         out += '.';

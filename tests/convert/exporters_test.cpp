@@ -76,7 +76,8 @@ TEST(Exporters, HtmlWithBackgroundsAndAnotherCellRatio) {
     EXPECT_TRUE(page.contains(
         "body{background:#000;margin:0}\n"
         "pre{font-family:monospace;line-height:1.5ch;margin:0}\n"
-        "i{font-style:normal;display:inline-block;height:1.5ch;vertical-align:top}\n"
+        "i{font-style:normal;display:inline-block;height:calc(1.5ch + 1px);margin-bottom:-1px;"
+        "vertical-align:top}\n"
         ".a{background:#ff0000;color:#fff}\n.b{background:#ffffff;color:#000}\n</style>"))
         << page.toStdString();
     EXPECT_TRUE(page.contains("<i class=b> </i><i style=background:#0000ff;color:#fff>&amp;</i>"))
