@@ -225,8 +225,7 @@ QString HelpText() {
                "  -s, --size SIZE       full (the default), half or quarter\n"
                "  -r, --ramp TEXT       the characters to draw with, lightest first; any Unicode\n"
                "                        text (default \"%1\")\n"
-               "      --preset N        one of the window's four ramps, 1 to 4:\n"
-               "                        1 \"%2\", 2 \"%3\", 3 \"%4\", 4 \"%5\"\n"
+               "      --preset N        one of the window's four ramps, 1 to 4 (below)\n"
                "  -w, --width COLS      make the result COLS characters wide, scaling the picture\n"
                "                        smoothly first so it keeps its proportions; 0: one\n"
                "                        character per pixel. Without -w or -s: the terminal's\n"
@@ -291,13 +290,23 @@ QString HelpText() {
                "Exit status: 0 when every picture was converted, 1 when any was not (or none\n"
                "matched), 2 for wrong usage, 130 when interrupted.\n"
                "\n"
+               "Ramps of --preset, lightest first:\n"
+               "  1    \"%2\"\n"
+               "  2    \"%3\"\n"
+               "  3    \"%4\"\n"
+               "  4    \"%5\"\n"
+               "\n"
                "Examples:\n"
-               "  glyphcaster-cli photo.jpg                 writes photo.txt beside photo.jpg\n"
-               "  glyphcaster-cli -s half -o out Pictures   every file of Pictures' tree, into "
-               "out\n"
+               "  glyphcaster-cli photo.jpg\n"
+               "        writes photo.txt beside photo.jpg\n"
+               "  glyphcaster-cli -s half -o out Pictures\n"
+               "        every file of Pictures' tree at half size, into out\n"
                "  glyphcaster-cli -w 100 -f ansi -o - photo.jpg\n"
+               "        100 columns of colour art on the terminal\n"
                "  find . -name '*.png' -print0 | glyphcaster-cli -0 -f html -o pages -\n"
-               "  glyphcaster-cli -u --tree Photos -o art Photos   only what is new, as a tree\n")
+               "        a page for every PNG below this folder, into pages\n"
+               "  glyphcaster-cli -u --tree Photos -o art Photos\n"
+               "        only what is new, as a tree\n")
         .arg(DefaultRamp(), PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2),
              PresetRamps().at(3));
 }
