@@ -1,11 +1,14 @@
 #include "app/glyphview.h"
 
+#include "convert/exporters.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
+#include <optional>
 
 namespace glyphcaster {
 
@@ -20,9 +23,14 @@ bool IsAscii(const QByteArray& bytes) {
     return true;
 }
 
-// Lays a cell's glyph over paper: each pixel is the colour by the glyph's coverage, white beyond.
-void DrawCell(QImage& image, int left, int top, const QImage& glyph, QRgb colour) {
-    const int red = qRed(colour), green = qGreen(colour), blue = qBlue(colour);
+// Lays a cell's glyph in ink over paper: each pixel is the ink by the glyph's coverage, the paper
+// beyond. Without a paper of its own the cell is on the frame's white, which is left as it is.
+void DrawCell(QImage& image, int left, int top, const QImage& glyph, QRgb ink,
+              std::optional<QRgb> ownPaper = std::nullopt) {
+    const QRgb paper = ownPaper.value_or(kPaper);
+    const int red = qRed(ink), green = qGreen(ink), blue = qBlue(ink);
+    const int paperRed = qRed(paper), paperGreen = qGreen(paper), paperBlue = qBlue(paper);
+    const bool fill = ownPaper.has_value();
     const int width = qMin(glyph.width(), image.width() - left);
     const int height = qMin(glyph.height(), image.height() - top);
     for (int y = qMax(0, -top); y < height; ++y) {
@@ -30,9 +38,10 @@ void DrawCell(QImage& image, int left, int top, const QImage& glyph, QRgb colour
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(top + y)) + left;
         for (int x = qMax(0, -left); x < width; ++x) {
             const int a = coverage[x];
-            if (a == 0) continue;
-            out[x] = qRgb((red * a + 255 * (255 - a)) / 255, (green * a + 255 * (255 - a)) / 255,
-                          (blue * a + 255 * (255 - a)) / 255);
+            if (a == 0 && !fill) continue;
+            out[x] = qRgb((red * a + paperRed * (255 - a)) / 255,
+                          (green * a + paperGreen * (255 - a)) / 255,
+                          (blue * a + paperBlue * (255 - a)) / 255);
         }
     }
 }
@@ -61,6 +70,11 @@ void GlyphView::SetMessage(const QString& message) {
 
 void GlyphView::SetColoured(bool coloured) {
     coloured_ = coloured;
+    viewport()->update();
+}
+
+void GlyphView::SetBackground(bool background) {
+    background_ = background;
     viewport()->update();
 }
 
@@ -125,12 +139,17 @@ void GlyphView::DrawCells(QImage& image, QPoint origin, int firstRow, int lastRo
         const int top = origin.y() + row * cell_.height();
         for (int column = firstColumn; column < lastColumn && column < characters.size();
              ++column) {
-            if (characters.at(column) == uint(' ')) continue;
+            const int left = origin.x() + column * cell_.width();
             const PixelValue value = document_.ColourAt(row, column);
-            const QRgb colour =
-                coloured_ ? qRgb(value & 255, (value >> 8) & 255, (value >> 16) & 255) : kInk;
-            DrawCell(image, origin.x() + column * cell_.width(), top, Glyph(characters.at(column)),
-                     colour);
+            const QRgb colour = qRgb(value & 255, (value >> 8) & 255, (value >> 16) & 255);
+            if (background_) {
+                const QRgb ink =
+                    IsLightColour(qRed(colour), qGreen(colour), qBlue(colour)) ? kInk : kPaper;
+                DrawCell(image, left, top, Glyph(characters.at(column)), ink, colour);
+                continue;
+            }
+            if (characters.at(column) == uint(' ')) continue;
+            DrawCell(image, left, top, Glyph(characters.at(column)), coloured_ ? colour : kInk);
         }
     }
 }
@@ -145,7 +164,7 @@ void GlyphView::paintEvent(QPaintEvent*) {
         return;
     }
     QImage frame(viewport()->size(), QImage::Format_RGB32);
-    frame.fill(kPaper);
+    frame.fill(background_ ? kInk : kPaper);
     const int x = horizontalScrollBar()->value();
     const int y = verticalScrollBar()->value();
     const int firstRow = y / cell_.height();
@@ -194,7 +213,7 @@ QImage GlyphView::DrawAll(qint64 maxPixels) const {
     if (whole.isEmpty() || qint64(whole.width()) * whole.height() > maxPixels) return {};
     QImage image(whole, QImage::Format_RGB32);
     if (image.isNull()) return {};
-    image.fill(kPaper);
+    image.fill(background_ ? kInk : kPaper);
     DrawCells(image, QPoint(0, 0), 0, rows(), 0, columns_);
     return image;
 }

@@ -27,6 +27,10 @@ public:
 
     void SetColoured(bool coloured);
     bool coloured() const { return coloured_; }
+    // Each cell on its pixel's colour, its character black or white (whichever reads), on a dark
+    // ground: what results written with backgrounds look like.
+    void SetBackground(bool background);
+    bool background() const { return background_; }
     // The characters' size in points; the cells follow.
     void SetPointSize(qreal points);
     qreal pointSize() const { return font_.pointSizeF(); }
@@ -67,6 +71,7 @@ private:
     QList<qsizetype> rowStarts_;  // byte offset of each row in the text
     int columns_ = 0;
     bool ascii_ = true;
+    bool background_ = false;
     bool coloured_ = true;
     QFont font_;
     QSize cell_;

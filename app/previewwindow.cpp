@@ -79,6 +79,9 @@ void PreviewWindow::BuildControls() {
     colourAction_ = Choice(QStringLiteral("Coloured"), *colours);
     monochromeAction_ = Choice(QStringLiteral("Monochrome"), *colours);
     monochromeAction_->setToolTip(QStringLiteral("Black on white, as the text file shows"));
+    backgroundAction_ = Choice(QStringLiteral("Dark Background"), *colours);
+    backgroundAction_->setToolTip(
+        QStringLiteral("Each character on its pixel's colour, for dark terminals and pages"));
     tools->addActions(views->actions());
     tools->addSeparator();
     QAction* zoomOut = tools->addAction(QStringLiteral("Zoom Out"), this, [this] { Zoom(-1); });
@@ -131,6 +134,7 @@ void PreviewWindow::BuildControls() {
     connect(actualAction_, &QAction::triggered, this, [this] { SetView(View::Actual); });
     connect(colourAction_, &QAction::triggered, this, [this] { SetColoured(true); });
     connect(monochromeAction_, &QAction::triggered, this, [this] { SetColoured(false); });
+    connect(backgroundAction_, &QAction::triggered, this, [this] { SetColoured(true, true); });
     connect(glyphs_, &GlyphView::zoomRequested, this, &PreviewWindow::Zoom);
     fitPoints_ = actualPoints_ = glyphs_->pointSize();
 }
@@ -156,9 +160,13 @@ void PreviewWindow::SetView(View view) {
     Render();
 }
 
-void PreviewWindow::SetColoured(bool coloured) {
-    (coloured ? colourAction_ : monochromeAction_)->setChecked(true);
+void PreviewWindow::SetColoured(bool coloured, bool background) {
+    (background ? backgroundAction_
+     : coloured ? colourAction_
+                : monochromeAction_)
+        ->setChecked(true);
     glyphs_->SetColoured(coloured);
+    glyphs_->SetBackground(background);
 }
 
 void PreviewWindow::Render() {
@@ -294,9 +302,10 @@ void PreviewWindow::SaveAsText() {
 void PreviewWindow::SaveAsHtml() {
     SaveAs(QStringLiteral("Save as HTML"), QStringLiteral(".html"),
            QStringLiteral("Web page (*.html)|*.html;*.htm|"), [this] {
-               return [art = glyphs_->document(), title = FileNameOf(source_)] {
-                   ResultStyle style;
-                   style.format = OutputFormat::Html;
+               ResultStyle style;
+               style.format = OutputFormat::Html;
+               style.background = glyphs_->background();  // what is shown
+               return [art = glyphs_->document(), style, title = FileNameOf(source_)] {
                    return ResultBytes(art, style, title);
                };
            });
@@ -347,7 +356,9 @@ void PreviewWindow::RestoreRemembered() {
     (view_ == View::Fit ? fitAction_ : actualAction_)->setChecked(true);
     const Outcome<bool> coloured =
         Attempt([&] { return TextToTruth(settings_.GetSetting(SettingKey::PreviewColour)); });
-    SetColoured(!coloured || coloured.value());
+    const Outcome<bool> background =
+        Attempt([&] { return TextToTruth(settings_.GetSetting(SettingKey::PreviewBackground)); });
+    SetColoured(!coloured || coloured.value(), background && background.value());
 }
 
 void PreviewWindow::Remember() {
@@ -360,6 +371,7 @@ void PreviewWindow::Remember() {
     settings_.SaveSetting(SettingKey::PreviewView,
                           view_ == View::Fit ? QStringLiteral("Fit") : QStringLiteral("Actual"));
     settings_.SaveSetting(SettingKey::PreviewColour, TruthText(glyphs_->coloured()));
+    settings_.SaveSetting(SettingKey::PreviewBackground, TruthText(glyphs_->background()));
 }
 
 }  // namespace glyphcaster

@@ -38,7 +38,8 @@ public:
     const QString& source() const { return source_; }
     View view() const { return view_; }
     void SetView(View view);
-    void SetColoured(bool coloured);
+    // Coloured or monochrome characters; with background, coloured cells (see GlyphView).
+    void SetColoured(bool coloured, bool background = false);
     GlyphView& glyphView() { return *glyphs_; }
     // Nothing is being drawn or about to be: what is shown is final for now.
     bool settled() const { return !renderer_.busy() && !resizeSettles_.isActive() && !saving_; }
@@ -82,6 +83,7 @@ private:
     QAction* actualAction_ = nullptr;
     QAction* colourAction_ = nullptr;
     QAction* monochromeAction_ = nullptr;
+    QAction* backgroundAction_ = nullptr;
     QTimer resizeSettles_;
     QString source_;
     ConversionOptions choices_;

@@ -44,6 +44,7 @@ const KeyEntry kKeys[] = {
     {SettingKey::PreviewGeometry, "Preview Geometry", QString()},
     {SettingKey::PreviewView, "Preview View", QStringLiteral("Fit")},
     {SettingKey::PreviewColour, "Preview Colour", true},
+    {SettingKey::PreviewBackground, "Preview Background", false},
 };
 
 const KeyEntry& EntryOf(SettingKey key) {

@@ -26,6 +26,7 @@ enum class SettingKey {
     PreviewGeometry,
     PreviewView,
     PreviewColour,
+    PreviewBackground,
 };
 
 // A value used when a key is absent, turned into text as stored values are: 1 gives "1",

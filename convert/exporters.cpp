@@ -22,9 +22,8 @@ Colour ColourOf(PixelValue pixel) {
     return {pixel & 255, (pixel >> 8) & 255, (pixel >> 16) & 255};
 }
 
-// Black or white, whichever reads on the colour (by its luma).
 bool IsLight(const Colour& colour) {
-    return 299 * colour.red + 587 * colour.green + 114 * colour.blue >= 128 * 1000;
+    return IsLightColour(colour.red, colour.green, colour.blue);
 }
 
 bool StartsCharacter(char byte) {
@@ -240,8 +239,8 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
     out += "pre{font-family:monospace;line-height:" + cellHeight + ";margin:0}\n";
     // With backgrounds, each run fills its cells' whole height, and a pixel more that the next row
     // paints over, so rows that fall between device pixels leave no gaps.
-    out += style.background ? "i{font-style:normal;display:inline-block;height:calc(" +
-                                  cellHeight + " + 1px);margin-bottom:-1px;vertical-align:top}\n"
+    out += style.background ? "i{font-style:normal;display:inline-block;height:calc(" + cellHeight +
+                                  " + 1px);margin-bottom:-1px;vertical-align:top}\n"
                             : QByteArray("i{font-style:normal}\n");
     for (size_t id = 0; id < classes.colours().size(); ++id) {
         out += '.';
@@ -383,6 +382,10 @@ BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& st
     return [coloured, style, title](const ByteSink& sink) {
         WriteResultInPieces(coloured, style, title, sink);
     };
+}
+
+bool IsLightColour(int red, int green, int blue) {
+    return 299 * red + 587 * green + 114 * blue >= 128 * 1000;
 }
 
 int Xterm256Index(int red, int green, int blue) {

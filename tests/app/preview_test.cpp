@@ -427,6 +427,38 @@ TEST_F(PreviewExportTest, PngIsTheArtAtTheCurrentSizeColouredOrNot) {
     EXPECT_EQ(larger.size(), QSize(2 * Shown().cellSize().width(), Shown().cellSize().height()));
 }
 
+// Dark Background: each cell on its pixel's colour, the character in black or white by the
+// colour's luma. The first cell is blue (luma 29: white ink), so it holds only blue and blends of
+// blue and white; the second, white and blank, stays white. The page saved shows the same.
+TEST_F(PreviewExportTest, DarkBackgroundColoursTheCellsAndThePageFollows) {
+    Preview()->SetColoured(true, true);
+    const QImage png(SaveWith(&PreviewWindow::SaveAsPng, "dark.png"));
+    const QSize cell = Shown().cellSize();
+    ASSERT_EQ(png.size(), QSize(2 * cell.width(), cell.height()));
+    bool blue = false, inked = false;
+    for (int y = 0; y < cell.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            const QColor pixel = png.pixelColor(x, y);
+            if (x >= cell.width()) {
+                EXPECT_EQ(pixel, QColor(Qt::white)) << x << "," << y;
+                continue;
+            }
+            EXPECT_EQ(pixel.blue(), 255) << x << "," << y;
+            EXPECT_EQ(pixel.red(), pixel.green()) << x << "," << y;
+            blue = blue || pixel.red() == 0;
+            inked = inked || pixel.red() > 0;
+        }
+    }
+    EXPECT_TRUE(blue) << "the cell's ground is the pixel's blue";
+    EXPECT_TRUE(inked) << "the character is drawn in white";
+    const QByteArray page = ReadFileBytes(SaveWith(&PreviewWindow::SaveAsHtml, "dark.html"));
+    EXPECT_TRUE(page.contains("body{background:#000;margin:0}")) << page.toStdString();
+    EXPECT_TRUE(
+        page.contains("<i style=background:#0000ff;color:#fff>#</i>"
+                      "<i style=background:#ffffff;color:#000> </i>\n"))
+        << page.toStdString();
+}
+
 // Every tool is reached with Tab and used with Space; Escape closes the window.
 TEST_F(PreviewExportTest, TheToolsWorkFromTheKeyboard) {
     Preview()->activateWindow();
@@ -459,12 +491,21 @@ TEST_F(PreviewTest, RemembersItsPlaceViewAndColour) {
     form_->close();
     EXPECT_EQ(settings_.GetSetting(SettingKey::PreviewView), QStringLiteral("Actual"));
     EXPECT_EQ(settings_.GetSetting(SettingKey::PreviewColour), QStringLiteral("False"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::PreviewBackground), QStringLiteral("False"));
     EXPECT_TRUE(settings_.GetSetting(SettingKey::PreviewGeometry).endsWith(",640,480"));
 
     PreviewWindow again(dialogs_, settings_);
     EXPECT_EQ(again.view(), PreviewWindow::View::Actual);
     EXPECT_FALSE(again.glyphView().coloured());
+    EXPECT_FALSE(again.glyphView().background());
     EXPECT_EQ(again.size(), QSize(640, 480));
+
+    again.SetColoured(true, true);
+    again.close();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::PreviewBackground), QStringLiteral("True"));
+    PreviewWindow dark(dialogs_, settings_);
+    EXPECT_TRUE(dark.glyphView().coloured());
+    EXPECT_TRUE(dark.glyphView().background());
 }
 
 }  // namespace
