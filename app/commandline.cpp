@@ -41,9 +41,10 @@ QStringList WindowPaths(const QStringList& arguments, const QString& workingFold
     return paths;
 }
 
-void StartWindow(Form1& window, const QStringList& arguments, const QString& workingFolder) {
+void StartWindow(Form1& window, const QStringList& arguments, const QString& workingFolder,
+                 QWidget* shown) {
     window.Form_Load();
-    window.show();
+    (shown ? shown : &window)->show();
     window.AddCommandLinePaths(WindowPaths(arguments, workingFolder));
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace glyphcaster {
 
 // What the window's command line asks for. Read before the toolkit starts, so --help and
@@ -21,6 +23,8 @@ QString WindowHelpText();
 class Form1;
 // Starts the window as the program does: start-up, shown, then the files and folders of the
 // command line (the toolkit's options already taken out) listed as a drop lists them.
-void StartWindow(Form1& window, const QStringList& arguments, const QString& workingFolder);
+// shown: the window around the client area, when there is one.
+void StartWindow(Form1& window, const QStringList& arguments, const QString& workingFolder,
+                 QWidget* shown = nullptr);
 
 }  // namespace glyphcaster

@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include "app/resultchoices.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -79,7 +81,12 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
                        if (position < 1 || position > fileList_.Count()) return std::nullopt;
                        return fileList_.TextAt(position);
                    }},
-        [this] { return optionControls_->Read(); }, settingsOfJob);
+        [this] {
+            ConversionOptions options = optionControls_->Read();
+            ApplyResultChoices(ReadResultChoices(settings_), options);
+            return options;
+        },
+        settingsOfJob);
     ConnectCommands();
     ConnectJob();
     LandTabOnChosenOptions(this);
@@ -121,17 +128,40 @@ void Form1::ConnectJob() {
 }
 
 void Form1::ShowJobFailure(const JobFailure& failure) {
+    if (collectingFailures_) {
+        collectedFailures_ << QStringLiteral("%1: %2").arg(failure.source, failure.reason);
+        return;
+    }
     ShowErrorReport(dialogs_, failure.description, ReportLocation::Convert, failure.label);
 }
 
 void Form1::ShowPlainMessage(const QString& text) {
+    // The run's closing word comes after the list of what failed in it.
+    if (!jobHoldsBusy_ && !collectedFailures_.isEmpty()) ShowCollectedFailures();
     dialogs_.ShowMessage({QString(), text, MessageIcon::None, MessageButtons::Ok});
+}
+
+void Form1::ShowCollectedFailures() {
+    const QStringList failures = std::exchange(collectedFailures_, {});
+    MessageRequest request{
+        QString(),
+        failures.size() == 1
+            ? QStringLiteral("1 picture could not be converted.")
+            : QStringLiteral("%1 pictures could not be converted.").arg(failures.size()),
+        MessageIcon::Warning, MessageButtons::Ok};
+    request.details = failures.join(u'\n');
+    dialogs_.ShowMessage(request);
 }
 
 void Form1::HoldBusyForJob(bool busy) {
     if (busy == jobHoldsBusy_) return;
     jobHoldsBusy_ = busy;
     pointer_.SetHolding(busy);
+    // Read as the run starts: a change made during a run applies to the next one.
+    if (busy) {
+        collectingFailures_ = ReadResultChoices(settings_).collectFailures;
+        collectedFailures_.clear();
+    }
 }
 
 void Form1::PushButton1_Click() {
@@ -192,14 +222,25 @@ void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+// The window the client area is shown in: itself, or the window around it with the menu bar.
 void Form1::CentreOnScreen() {
-    const QScreen* screen = this->screen();
+    QWidget* shown = window();
+    const QScreen* screen = shown->screen();
     if (!screen) return;
     const QRect available = screen->availableGeometry();
-    QRect frame = frameGeometry();
+    QRect frame = shown->frameGeometry();
     frame.moveCenter(available.center());
     // A window as large as the screen keeps its title bar on it.
-    move(qMax(frame.left(), available.left()), qMax(frame.top(), available.top()));
+    shown->move(qMax(frame.left(), available.left()), qMax(frame.top(), available.top()));
+}
+
+void Form1::OpenOutputFolder() {
+    const ConversionOptions choices = optionControls_->Read();
+    if (choices.output != OutputChoice::Folder) {
+        ShowPlainMessage(QStringLiteral("Results are written beside each picture."));
+        return;
+    }
+    options_.openUrl(QUrl::fromLocalFile(choices.outputFolder));
 }
 
 void Form1::FitToScreen(const QRect& available) {

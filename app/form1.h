@@ -58,6 +58,11 @@ public:
     ConversionJob& conversionJob() { return *job_; }
     ListFiller& listFiller() { return *filler_; }
     EntryActions& entryActions() { return *entryActions_; }
+    const Form1Controls& controls() const { return ui_; }
+
+    // Shows the chosen output folder in the file manager (or says that results go beside
+    // their pictures).
+    void OpenOutputFolder();
 
     // Start-up: restores every stored choice; each step that fails is reported and the next
     // one runs.
@@ -88,6 +93,7 @@ private:
     void ConnectJob();
     void ShowJobFailure(const JobFailure& failure);
     void ShowPlainMessage(const QString& text);
+    void ShowCollectedFailures();
     void HoldBusyForJob(bool busy);
     void ApplySkin();
     void OccasionalSiteVisit();
@@ -111,6 +117,8 @@ private:
     std::unique_ptr<ConversionJob> job_;
     ReturnClicks returnClicks_;
     bool jobHoldsBusy_ = false;
+    bool collectingFailures_ = false;  // this run's failures are listed at its end
+    QStringList collectedFailures_;
     bool centred_ = false;
     QScrollArea* scroller_ = nullptr;  // only on a screen too small for the window
 };

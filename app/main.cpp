@@ -5,6 +5,7 @@
 #include "app/accessibility.h"
 #include "app/commandline.h"
 #include "app/form1.h"
+#include "app/mainwindow.h"
 #include "app/qtdialogs.h"
 #include "buildconfig.h"
 #include "common/settingsstore.h"
@@ -39,9 +40,10 @@ int main(int argc, char* argv[]) {
                                  glyphcaster::MessageButtons::Ok});
         },
         kLastingLockMs);
-    glyphcaster::Form1 window(dialogs, settings,
-                              glyphcaster::Form1Options(QCoreApplication::applicationDirPath()));
+    glyphcaster::MainWindow window(
+        dialogs, settings, glyphcaster::Form1Options(QCoreApplication::applicationDirPath()));
     dialogs.setOwner(&window);
-    glyphcaster::StartWindow(window, QCoreApplication::arguments(), QDir::currentPath());
+    glyphcaster::StartWindow(window.form(), QCoreApplication::arguments(), QDir::currentPath(),
+                             &window);
     return application.exec();
 }

@@ -1,10 +1,17 @@
 #include "app/qtdialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 #include "common/paths.h"
 
@@ -69,6 +76,12 @@ MessageAnswer QtDialogs::ShowMessage(const MessageRequest& request) {
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner_);
     // Texts name files, and a file name may look like markup: never read it as rich text.
     box.setTextFormat(Qt::PlainText);
+    if (!request.details.isEmpty()) {
+        box.setDetailedText(request.details);
+        // Open from the start: the details are what the box is for.
+        for (QAbstractButton* button : box.buttons())
+            if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();
+    }
     const int answer = box.exec();
     if (!yesNo) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
@@ -107,6 +120,35 @@ QString QtDialogs::ChooseSaveFile(const QString& title, const QString& suggested
 QString QtDialogs::ChooseFolder(const QString& title, const QString& initialFolder) {
     const QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QString();
     return QFileDialog::getExistingDirectory(owner_, CaptionFor(title), start);
+}
+
+std::optional<int> QtDialogs::AskTextWidth(int current, int highest) {
+    QDialog dialog(owner_);
+    dialog.setWindowTitle(CaptionFor(QStringLiteral("Text Width")));
+    auto* perPixel = new QRadioButton(QStringLiteral("One character per &pixel"), &dialog);
+    auto* columns = new QRadioButton(QStringLiteral("&Characters wide:"), &dialog);
+    auto* width = new QSpinBox(&dialog);
+    width->setRange(1, highest);
+    width->setValue(current > 0 ? current : 160);
+    width->setAccessibleName(QStringLiteral("Characters wide"));
+    auto* choice = new QButtonGroup(&dialog);
+    choice->addButton(perPixel);
+    choice->addButton(columns);
+    (current > 0 ? columns : perPixel)->setChecked(true);
+    width->setEnabled(current > 0);
+    QObject::connect(columns, &QRadioButton::toggled, width, &QSpinBox::setEnabled);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(perPixel);
+    auto* row = new QHBoxLayout;
+    row->addWidget(columns);
+    row->addWidget(width);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return perPixel->isChecked() ? 0 : width->value();
 }
 
 }  // namespace glyphcaster

@@ -80,9 +80,7 @@ std::optional<ColourDepth> ColoursNamed(const QString& name) {
 }
 
 OutputFormat FormatNamed(const QString& name) {
-    if (name == QLatin1String("txt")) return OutputFormat::Text;
-    if (name == QLatin1String("html")) return OutputFormat::Html;
-    if (name == QLatin1String("ansi")) return OutputFormat::Ansi;
+    if (const std::optional<OutputFormat> format = OutputFormatNamed(name)) return *format;
     Wrong(QStringLiteral("--format must be txt, html or ansi, not '%1'").arg(name));
 }
 

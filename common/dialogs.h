@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 namespace glyphcaster {
 
@@ -10,10 +12,15 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 struct MessageRequest {
+    MessageRequest(QString title = {}, QString text = {}, MessageIcon icon = MessageIcon::None,
+                   MessageButtons buttons = MessageButtons::Ok)
+        : title(std::move(title)), text(std::move(text)), icon(icon), buttons(buttons) {}
     QString title;  // empty: the application title
     QString text;   // may hold lone carriage returns, shown as line breaks
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // Not empty: shown below the text, open, in a scrolling plain-text field that can be copied.
+    QString details;
 };
 
 struct OpenFilesRequest {
@@ -43,6 +50,9 @@ public:
     // the user cancels.
     virtual QString ChooseSaveFile(const QString& title, const QString& suggestedPath,
                                    const QString& filter) = 0;
+    // The width of results: 0 for one character per pixel, or a number of characters (1 to
+    // highest); nothing when the user cancels.
+    virtual std::optional<int> AskTextWidth(int current, int highest) = 0;
 };
 
 }  // namespace glyphcaster

@@ -45,6 +45,9 @@ const KeyEntry kKeys[] = {
     {SettingKey::PreviewView, "Preview View", QStringLiteral("Fit")},
     {SettingKey::PreviewColour, "Preview Colour", true},
     {SettingKey::PreviewBackground, "Preview Background", false},
+    {SettingKey::TextWidth, "Text Width", QStringLiteral("0")},
+    {SettingKey::ResultFormat, "Result Format", QStringLiteral("txt")},
+    {SettingKey::CollectFailures, "Collect Failures", false},
 };
 
 const KeyEntry& EntryOf(SettingKey key) {

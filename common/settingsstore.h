@@ -27,6 +27,10 @@ enum class SettingKey {
     PreviewView,
     PreviewColour,
     PreviewBackground,
+    // The window's result choices beyond the design's controls (see app/resultchoices.h).
+    TextWidth,
+    ResultFormat,
+    CollectFailures,
 };
 
 // A value used when a key is absent, turned into text as stored values are: 1 gives "1",

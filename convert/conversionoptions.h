@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "convert/sizechoice.h"
 
@@ -9,6 +10,25 @@ namespace glyphcaster {
 
 enum class OutputChoice { Folder, BesideSource, Neither };
 enum class OutputFormat { Text, Html, Ansi };
+
+// The formats' names, as the command line's --format and the window's stored choice spell them.
+inline std::optional<OutputFormat> OutputFormatNamed(const QString& name) {
+    if (name == QLatin1String("txt")) return OutputFormat::Text;
+    if (name == QLatin1String("html")) return OutputFormat::Html;
+    if (name == QLatin1String("ansi")) return OutputFormat::Ansi;
+    return std::nullopt;
+}
+inline QString NameOf(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Html:
+            return QStringLiteral("html");
+        case OutputFormat::Ansi:
+            return QStringLiteral("ansi");
+        case OutputFormat::Text:
+            break;
+    }
+    return QStringLiteral("txt");
+}
 
 // How many colours ANSI results use: none (plain text), the 16 of every terminal, the xterm
 // 256-colour palette, or 24-bit colour (the default).

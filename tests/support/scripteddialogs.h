@@ -4,6 +4,7 @@
 #include <QQueue>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/dialogs.h"
@@ -29,6 +30,8 @@ public:
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
     QQueue<QString> saveAnswers;
+    QQueue<std::optional<int>> widthAnswers;
+    std::vector<int> widthPrompts;  // the width each prompt started from
 
     std::vector<MessageRequest> messages;
     std::vector<TextPrompt> textPrompts;
@@ -63,6 +66,10 @@ public:
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
 
+    std::optional<int> AskTextWidth(int current, int) override {
+        widthPrompts.push_back(current);
+        return widthAnswers.isEmpty() ? std::nullopt : widthAnswers.dequeue();
+    }
     QStringList messageTexts() const {
         QStringList texts;
         for (const MessageRequest& request : messages) texts << request.text;

@@ -1,0 +1,175 @@
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/entryactions.h"
+#include "app/resultchoices.h"
+#include "buildconfig.h"
+
+namespace glyphcaster {
+
+namespace {
+// A menu item that does what a button of the client area does, by clicking it: the same command,
+// refused in the same states (a disabled button's item is disabled with it).
+QAction* ItemForButton(QMenu* menu, const QString& text, QPushButton* button) {
+    QAction* item = menu->addAction(text, button, &QPushButton::click);
+    item->setEnabled(button->isEnabled());
+    QObject::connect(menu, &QMenu::aboutToShow, item,
+                     [item, button] { item->setEnabled(button->isEnabled()); });
+    return item;
+}
+}  // namespace
+
+MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const Form1Options& options)
+    : dialogs_(dialogs), settings_(settings), form_(new Form1(dialogs, settings, options)) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setCentralWidget(form_);
+    BuildFileMenu();
+    BuildConvertMenu();
+    BuildOptionsMenu();
+    BuildHelpMenu();
+    // The client area keeps its fixed size; the window adds the menu bar's height only.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowTitle(form_->windowTitle());
+    connect(form_, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    connect(form_, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
+    if (const QScreen* screen = this->screen())
+        form_->FitToScreen(
+            screen->availableGeometry().adjusted(0, menuBar()->sizeHint().height(), 0, 0));
+}
+
+// Closing the window is closing the client area: a run is abandoned, the preview closed.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (form_->close()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::BuildFileMenu() {
+    const Form1Controls& ui = form_->controls();
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    ItemForButton(file, QStringLiteral("&Add Image Files…"), ui.PushButton1);
+    ItemForButton(file, QStringLiteral("Add All Files in &Folder…"), ui.PushButton3);
+    ItemForButton(file, QStringLiteral("Load &Sample/Example Files"), ui.PushButton4);
+    ItemForButton(file, QStringLiteral("&Clear List"), ui.PushButton5);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Open &Output Folder"), form_, &Form1::OpenOutputFolder);
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::WindowShortcut);
+}
+
+void MainWindow::BuildConvertMenu() {
+    const Form1Controls& ui = form_->controls();
+    QMenu* convert = menuBar()->addMenu(QStringLiteral("&Convert"));
+    ItemForButton(convert, QStringLiteral("&Start Converting"), ui.PushButton2);
+    // Esc and Space already belong to the client area (Esc stops, Space on the list previews):
+    // the items show them without taking them over.
+    QAction* stop = convert->addAction(QStringLiteral("S&top\tEsc"), this,
+                                       [this] { form_->conversionJob().Stop(); });
+    connect(convert, &QMenu::aboutToShow, stop,
+            [this, stop] { stop->setEnabled(form_->conversionJob().running()); });
+    convert->addAction(QStringLiteral("&Preview\tSpace"), this,
+                       [this] { form_->entryActions().PreviewCurrent(); });
+}
+
+void MainWindow::BuildOptionsMenu() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Options"));
+    textWidth_ =
+        menu->addAction(QStringLiteral("Text &Width…"), this, &MainWindow::ChooseTextWidth);
+    QMenu* format = menu->addMenu(QStringLiteral("Result &Format"));
+    formats_ = new QActionGroup(this);
+    const struct {
+        const char* text;
+        OutputFormat format;
+    } formats[] = {{"&Text (.txt)", OutputFormat::Text},
+                   {"&HTML Page (.html)", OutputFormat::Html},
+                   {"&ANSI Colour Text (.ans)", OutputFormat::Ansi}};
+    for (const auto& choice : formats) {
+        QAction* item = format->addAction(QString::fromUtf8(choice.text), this,
+                                          [this, f = choice.format] { ChooseFormat(f); });
+        item->setCheckable(true);
+        item->setData(int(choice.format));
+        formats_->addAction(item);
+    }
+    collectFailures_ = menu->addAction(QStringLiteral("&Collect Failures"), this, [this] {
+        settings_.SaveSetting(SettingKey::CollectFailures,
+                              TruthText(collectFailures_->isChecked()));
+    });
+    collectFailures_->setCheckable(true);
+    // The stored choices may change under the menu (another window, an edited file).
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::ShowOptionsAsStored);
+    ShowOptionsAsStored();
+}
+
+void MainWindow::ShowOptionsAsStored() {
+    const ResultChoices choices = ReadResultChoices(settings_);
+    textWidth_->setText(
+        choices.textWidth == 0
+            ? QStringLiteral("Text &Width… (one character per pixel)")
+            : QStringLiteral("Text &Width… (%1 characters)").arg(choices.textWidth));
+    for (QAction* item : formats_->actions())
+        item->setChecked(item->data().toInt() == int(choices.format));
+    collectFailures_->setChecked(choices.collectFailures);
+}
+
+void MainWindow::ChooseTextWidth() {
+    const std::optional<int> width =
+        dialogs_.AskTextWidth(ReadResultChoices(settings_).textWidth, kMaxTextWidth);
+    if (!width) return;
+    settings_.SaveSetting(SettingKey::TextWidth, QString::number(*width));
+    ShowOptionsAsStored();
+}
+
+void MainWindow::ChooseFormat(OutputFormat format) {
+    settings_.SaveSetting(SettingKey::ResultFormat, NameOf(format));
+}
+
+void MainWindow::BuildHelpMenu() {
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Keyboard Shortcuts"), this,
+                    &MainWindow::ShowKeyboardShortcuts);
+    help->addAction(QStringLiteral("&About Glyphcaster"), this, &MainWindow::ShowAbout);
+}
+
+void MainWindow::ShowKeyboardShortcuts() {
+    MessageRequest request{QStringLiteral("Keyboard Shortcuts"),
+                           QStringLiteral("Keys of the Glyphcaster window:"), MessageIcon::None,
+                           MessageButtons::Ok};
+    request.details = QStringLiteral(
+        "Tab, Shift+Tab\tfrom control to control; into a group at its chosen button\n"
+        "Arrow keys\twithin a group, and through the list\n"
+        "Space, Return\tpress the focused button; on the list, preview the picture\n"
+        "Delete\tremove the selected picture from the list\n"
+        "Menu key, Shift+F10\tthe list's menu for the selected picture\n"
+        "Esc\tstop a run after the picture being written\n"
+        "Alt+letter\topen the menu of that underlined letter\n"
+        "Ctrl+Q\tquit\n"
+        "\n"
+        "In the preview:\n"
+        "Ctrl+plus, Ctrl+minus, Ctrl+0\tlarger, smaller, reset the characters\n"
+        "Ctrl+C\tcopy the art as text\n"
+        "Esc\tclose the preview");
+    dialogs_.ShowMessage(request);
+}
+
+void MainWindow::ShowAbout() {
+    dialogs_.ShowMessage({QStringLiteral("About Glyphcaster"),
+                          QStringLiteral("Glyphcaster %1\n\n"
+                                         "Turns pictures into text art, one file per picture.\n\n"
+                                         "Free software under the Expat (MIT) licence: see "
+                                         "/usr/share/doc/glyphcaster/copyright.")
+                              .arg(QString::fromLatin1(buildconfig::kVersion)),
+                          MessageIcon::None, MessageButtons::Ok});
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/filelistview.h"
+#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "support/scripteddialogs.h"
+#include "support/ui.h"
+
+namespace glyphcaster {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    // The menu's item with this text (mnemonic marks and shown keys left out).
+    QAction* Item(const QString& menu, const QString& text) {
+        for (QAction* top : window_.menuBar()->actions()) {
+            if (top->text().remove(u'&') != menu) continue;
+            for (QAction* item : top->menu()->actions())
+                if (item->text().remove(u'&').section(u'\t', 0, 0) == text) return item;
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir config_;
+    testing::ScriptedDialogs dialogs_;
+    SettingsStore settings_{config_.filePath(QStringLiteral("Corvane.ini"))};
+    MainWindow window_{dialogs_, settings_, Form1Options{}};
+};
+
+// The client area under the menu bar is the window's design as it is alone: every control in the
+// same container at the same place and size, the window only taller by the menu bar.
+TEST_F(MainWindowTest, TheMenuBarLeavesTheClientAreaAsItIs) {
+    Form1 alone(dialogs_, settings_, Form1Options{});
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    Form1& form = window_.form();
+    const int menuHeight = window_.menuBar()->height();
+    EXPECT_GT(menuHeight, 0);
+    EXPECT_EQ(form.geometry(), QRect(0, menuHeight, 536, 599));
+    EXPECT_EQ(window_.size(), QSize(536, 599 + menuHeight));
+    EXPECT_EQ(window_.windowTitle(), form.windowTitle());
+    int compared = 0;
+    for (const QWidget* control : alone.findChildren<QWidget*>()) {
+        // The design's controls; the toolkit's own parts (a list's viewport) are its business.
+        if (control->objectName().isEmpty() || control->objectName().startsWith("qt_") ||
+            control->isWindow())
+            continue;
+        const auto* embedded = form.findChild<QWidget*>(control->objectName());
+        ASSERT_NE(embedded, nullptr) << control->objectName().toStdString();
+        EXPECT_EQ(embedded->geometry(), control->geometry()) << control->objectName().toStdString();
+        EXPECT_EQ(embedded->parentWidget()->objectName(), control->parentWidget()->objectName())
+            << control->objectName().toStdString();
+        ++compared;
+    }
+    EXPECT_GE(compared, 23) << "every placed control was compared";
+}
+
+// Tab goes round the client area in the design's order; the menu bar takes no stop of its own.
+TEST_F(MainWindowTest, TabStillMovesAlongTheDesignsOrder) {
+    window_.form().Form_Load();
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    const Form1Controls ui = testing::Ui(window_.form());
+    ui.ListView1->setFocus();
+    const auto focused = [&]() -> QString {
+        QWidget* widget = QApplication::focusWidget();
+        if (!widget) return QStringLiteral("(none)");
+        if (qobject_cast<QRadioButton*>(widget)) return widget->parentWidget()->objectName();
+        if (widget->parentWidget() == ui.Combo1) return ui.Combo1->objectName();
+        return widget->objectName();
+    };
+    const QStringList expected = {"ListView1",   "Frame1",      "Combo1",      "PushButton4",
+                                  "PushButton2", "PushButton1", "PushButton3", "PushButton5",
+                                  "Frame5",      "Text1",       "PushButton7", "ListView1"};
+    QStringList visited = {focused()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << focused();
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+// The menus name the buttons' commands and run them; Quit is Ctrl+Q; every menu and item has a
+// mnemonic.
+TEST_F(MainWindowTest, TheMenusCallTheButtonsCommands) {
+    const QStringList titles = {"File", "Convert", "Options", "Help"};
+    QStringList shown;
+    for (QAction* top : window_.menuBar()->actions()) {
+        shown << top->text().remove(u'&');
+        EXPECT_TRUE(top->text().contains(u'&')) << top->text().toStdString();
+        for (QAction* item : top->menu()->actions())
+            if (!item->isSeparator())
+                EXPECT_TRUE(item->text().contains(u'&')) << item->text().toStdString();
+    }
+    EXPECT_EQ(shown, titles);
+    for (const char* text :
+         {"Add Image Files…", "Add All Files in Folder…", "Load Sample/Example Files", "Clear List",
+          "Open Output Folder", "Quit"})
+        EXPECT_NE(Item("File", text), nullptr) << text;
+    EXPECT_EQ(Item("File", "Quit")->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_TRUE(Item("Convert", "Stop")->text().endsWith(QLatin1String("\tEsc")));
+
+    window_.form().fileList().AppendMany({"/p/a.png", "/p/b.png"});
+    Item("File", "Clear List")->trigger();
+    EXPECT_EQ(window_.form().fileList().Count(), 0) << "the Clear List button's command";
+    Item("File", "Add Image Files…")->trigger();
+    ASSERT_EQ(dialogs_.fileRequests.size(), 1u) << "the Add Image File(s) button's command";
+}
+
+// Text Width… asks for a width starting from the stored one and stores the answer; a cancelled
+// dialog changes nothing. The format and the failures' choice are stored as they are picked.
+TEST_F(MainWindowTest, OptionsAreStoredUnderTheirOwnKeys) {
+    EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QStringLiteral("0"));
+    dialogs_.widthAnswers.enqueue(40);
+    dialogs_.widthAnswers.enqueue(std::nullopt);
+    dialogs_.widthAnswers.enqueue(0);
+    QAction* width = Item("Options", "Text Width… (one character per pixel)");
+    ASSERT_NE(width, nullptr);
+    width->trigger();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QStringLiteral("40"));
+    EXPECT_EQ(width->text().remove(u'&'), QStringLiteral("Text Width… (40 characters)"));
+    width->trigger();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QStringLiteral("40"));
+    width->trigger();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QStringLiteral("0"));
+    EXPECT_EQ(dialogs_.widthPrompts, (std::vector<int>{0, 40, 40}));
+
+    QMenu* formats = nullptr;
+    for (QAction* item : window_.menuBar()->actions().at(2)->menu()->actions())
+        if (item->menu()) formats = item->menu();
+    ASSERT_NE(formats, nullptr);
+    const struct {
+        const char* item;
+        const char* stored;
+    } cases[] = {
+        {"HTML Page (.html)", "html"}, {"ANSI Colour Text (.ans)", "ansi"}, {"Text (.txt)", "txt"}};
+    for (const auto& c : cases) {
+        for (QAction* item : formats->actions())
+            if (item->text().remove(u'&') == QLatin1String(c.item)) item->trigger();
+        EXPECT_EQ(settings_.GetSetting(SettingKey::ResultFormat), QLatin1String(c.stored))
+            << c.item;
+    }
+    Item("Options", "Collect Failures")->trigger();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::CollectFailures), QStringLiteral("True"));
+}
+
+}  // namespace
+}  // namespace glyphcaster
