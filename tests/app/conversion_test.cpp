@@ -403,6 +403,97 @@ TEST_F(ConversionTest, TheCommandLineWritesTheWindowsResults) {
     }
 }
 
+// The window's result choices: at their defaults (absent, or stored as "0" and "txt") a result is
+// the design's, the small picture's hand-worked text; any other width, format and size give the
+// command line's bytes and name for the same choices (-w with its default cell ratio, -f).
+TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
+    const QString pic = Source("pic.png", kSmall);
+    Add({pic});
+    Convert();
+    EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), kSmallText) << "no keys stored";
+    settings_.SaveSetting(SettingKey::TextWidth, QStringLiteral("0"));
+    settings_.SaveSetting(SettingKey::ResultFormat, QStringLiteral("txt"));
+    Convert();
+    EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), kSmallText) << "the defaults stored";
+
+    form_->fileList().Clear();
+    QImage photo(61, 43, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 9) % 256, (y * 5) % 256, (x + y) * 3 % 256));
+    const QString source = Source("photo.png", photo);
+    Add({source});
+    const struct {
+        const char* width;
+        const char* format;
+        QRadioButton* size;
+        QStringList cli;
+        const char* result;
+    } cases[] = {
+        {"20", "txt", testing::Ui(*form_).Option1, {"-w", "20"}, "photo.txt"},
+        {"0", "html", testing::Ui(*form_).Option1, {"-w", "0", "-f", "html"}, "photo.html"},
+        {"25",
+         "ansi",
+         testing::Ui(*form_).Option2,
+         {"-s", "half", "-w", "25", "-f", "ansi"},
+         "photo.ans"},
+        {"12",
+         "html",
+         testing::Ui(*form_).Option3,
+         {"-s", "quarter", "-w", "12", "-f", "html"},
+         "photo.html"},
+    };
+    for (const auto& c : cases) {
+        settings_.SaveSetting(SettingKey::TextWidth, QLatin1String(c.width));
+        settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(c.format));
+        c.size->click();
+        QDir(out_.path()).removeRecursively();
+        QDir().mkpath(out_.path());
+        Convert();
+        ASSERT_TRUE(Reports().isEmpty()) << Reports().join("\n").toStdString();
+        QTemporaryDir cliOut;
+        QProcess cli;
+        cli.start(
+            QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-cli"),
+            QStringList{"-q", "-r", " .:+H#W@", "-o", cliOut.path()} + c.cli + QStringList{source});
+        ASSERT_TRUE(cli.waitForFinished(60'000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        EXPECT_EQ(EntriesOf(out_.path()), QStringList({c.result})) << c.cli.join(' ').toStdString();
+        EXPECT_EQ(ReadFileBytes(out_.filePath(c.result)), ReadFileBytes(cliOut.filePath(c.result)))
+            << c.cli.join(' ').toStdString();
+    }
+}
+
+// With "Collect Failures" no box interrupts the run: one box at its end lists every picture that
+// failed, in list order, with its reason, and "Done." follows it.
+TEST_F(ConversionTest, CollectedFailuresAreListedOnceAtTheEndInListOrder) {
+    settings_.SaveSetting(SettingKey::CollectFailures, QStringLiteral("True"));
+    const QString notes = sources_.filePath("notes.png");
+    WriteFileBytes(notes, "not a picture");
+    const QString missing = sources_.filePath("missing.png");
+    Add({Source("first.png", kSmall), missing, notes, Source("last.png", kSmall)});
+    Convert();
+    EXPECT_TRUE(Reports().isEmpty());
+    ASSERT_EQ(dialogs_.messages.size(), 2u) << dialogs_.messageTexts().join(" | ").toStdString();
+    const MessageRequest& list = dialogs_.messages[0];
+    EXPECT_EQ(list.text, QStringLiteral("2 pictures could not be converted."));
+    EXPECT_EQ(list.icon, MessageIcon::Warning);
+    const QStringList lines = list.details.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << list.details.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(missing + QStringLiteral(": "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(notes + QStringLiteral(": "))) << lines[1].toStdString();
+    EXPECT_EQ(dialogs_.messages[1].text, kDoneMessage);
+    EXPECT_EQ(EntriesOf(out_.path()), QStringList({"first.txt", "last.txt"}));
+
+    // The next run without the choice reports each failure in its own box again.
+    settings_.SaveSetting(SettingKey::CollectFailures, QStringLiteral("False"));
+    dialogs_.messages.clear();
+    Convert();
+    EXPECT_EQ(Reports().size(), 2);
+    EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
+    for (const MessageRequest& message : dialogs_.messages) EXPECT_TRUE(message.details.isEmpty());
+}
+
 TEST_F(ConversionTest, TheBatchBarStepsThroughTheList) {
     QList<int> values;
     QObject::connect(testing::Ui(*form_).ProgressBar1, &QProgressBar::valueChanged,
