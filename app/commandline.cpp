@@ -25,6 +25,14 @@ WindowRequest ParseWindowCommandLine(const QStringList& arguments) {
     return WindowRequest::Run;
 }
 
+bool AsksForANewWindow(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == kEndOfOptions) break;
+        if (argument == QLatin1String("--new-window")) return true;
+    }
+    return false;
+}
+
 QStringList WindowPaths(const QStringList& arguments, const QString& workingFolder) {
     QStringList paths;
     bool optionsEnded = false;
@@ -58,9 +66,13 @@ QString WindowHelpText() {
         "folder is searched through its whole tree. Every choice is remembered per user in\n"
         "~/.config/Corvane.ini, section [Glyphcaster].\n"
         "\n"
-        "  -h, --help     show this help\n"
-        "      --version  show the version\n"
-        "  --             every argument after this is a file or folder\n"
+        "While your window is open, starting the program again hands the files to it (added as\n"
+        "a drop adds them, for the next run if one is going) and brings it to the front.\n"
+        "\n"
+        "      --new-window  open another window all the same\n"
+        "  -h, --help        show this help\n"
+        "      --version     show the version\n"
+        "  --                every argument after this is a file or folder\n"
         "\n"
         "The toolkit's own options (-platform, -style and the like) are accepted too.\n"
         "The same conversion runs from a shell as glyphcaster-cli.\n");

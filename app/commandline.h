@@ -12,6 +12,8 @@ namespace glyphcaster {
 // taken out by the toolkit afterwards and never reach WindowPaths.
 enum class WindowRequest { Run, Help, Version };
 WindowRequest ParseWindowCommandLine(const QStringList& arguments);
+// --new-window: a window of its own even when one is open already.
+bool AsksForANewWindow(const QStringList& arguments);
 
 // The files and folders to list, from the arguments the toolkit left (the program's name first):
 // relative paths taken from the working folder, file:// addresses as the files they name, and

@@ -7,6 +7,7 @@
 #include "app/form1.h"
 #include "app/mainwindow.h"
 #include "app/qtdialogs.h"
+#include "app/windowhandoff.h"
 #include "buildconfig.h"
 #include "common/settingsstore.h"
 
@@ -30,6 +31,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromLatin1(glyphcaster::buildconfig::kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.glyphcaster"));
 
+    // The user's window is open already: it takes the files and comes to the front.
+    if (!glyphcaster::AsksForANewWindow(QCoreApplication::arguments()) &&
+        glyphcaster::WindowHandOff::HandToOpenWindow(
+            glyphcaster::WindowPaths(QCoreApplication::arguments(), QDir::currentPath())))
+        return 0;
+
     glyphcaster::QtDialogs dialogs;
     glyphcaster::SettingsStore settings;
     // Changes wait for a busy lock without holding the window up; one that lasts is said once.
@@ -43,6 +50,13 @@ int main(int argc, char* argv[]) {
     glyphcaster::MainWindow window(
         dialogs, settings, glyphcaster::Form1Options(QCoreApplication::applicationDirPath()));
     dialogs.setOwner(&window);
+    // Later starts hand their files to this window.
+    glyphcaster::WindowHandOff handOff([&window](const QStringList& paths) {
+        window.form().AddCommandLinePaths(paths);
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     glyphcaster::StartWindow(window.form(), QCoreApplication::arguments(), QDir::currentPath(),
                              &window);
     return application.exec();
