@@ -72,16 +72,8 @@ TEST_F(MainWindowTest, TabStillMovesAlongTheDesignsOrder) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     const Form1Controls ui = testing::Ui(window_.form());
     ui.ListView1->setFocus();
-    const auto focused = [&]() -> QString {
-        QWidget* widget = QApplication::focusWidget();
-        if (!widget) return QStringLiteral("(none)");
-        if (qobject_cast<QRadioButton*>(widget)) return widget->parentWidget()->objectName();
-        if (widget->parentWidget() == ui.Combo1) return ui.Combo1->objectName();
-        return widget->objectName();
-    };
-    const QStringList expected = {"ListView1",   "Frame1",      "Combo1",      "PushButton4",
-                                  "PushButton2", "PushButton1", "PushButton3", "PushButton5",
-                                  "Frame5",      "Text1",       "PushButton7", "ListView1"};
+    const auto focused = [&ui] { return testing::FocusedControl(ui); };
+    const QStringList expected = testing::DesignTabOrder();
     QStringList visited = {focused()};
     for (qsizetype i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,5 +1,6 @@
 #include "support/ui.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,6 +49,19 @@ Form1Controls Ui(QWidget& window) {
     Find(window, "Image1", c.Image1);
     Find(window, "RichTextBox1", c.RichTextBox1);
     return c;
+}
+
+QString FocusedControl(const Form1Controls& ui) {
+    QWidget* widget = QApplication::focusWidget();
+    if (!widget) return QStringLiteral("(none)");
+    if (qobject_cast<QRadioButton*>(widget)) return widget->parentWidget()->objectName();
+    if (widget->parentWidget() == ui.Combo1) return ui.Combo1->objectName();
+    return widget->objectName();
+}
+
+QStringList DesignTabOrder() {
+    return {"ListView1",   "Frame1",      "Combo1", "PushButton4", "PushButton2", "PushButton1",
+            "PushButton3", "PushButton5", "Frame5", "Text1",       "PushButton7", "ListView1"};
 }
 
 }  // namespace glyphcaster::testing
