@@ -234,13 +234,18 @@ void Form1::CentreOnScreen() {
     shown->move(qMax(frame.left(), available.left()), qMax(frame.top(), available.top()));
 }
 
-void Form1::OpenOutputFolder() {
+QString Form1::ChosenOutputFolder() const {
     const ConversionOptions choices = optionControls_->Read();
-    if (choices.output != OutputChoice::Folder) {
+    return choices.output == OutputChoice::Folder ? choices.outputFolder : QString();
+}
+
+void Form1::OpenOutputFolder() {
+    const QString folder = ChosenOutputFolder();
+    if (folder.isEmpty()) {
         ShowPlainMessage(QStringLiteral("Results are written beside each picture."));
         return;
     }
-    options_.openUrl(QUrl::fromLocalFile(choices.outputFolder));
+    options_.openUrl(QUrl::fromLocalFile(folder));
 }
 
 void Form1::FitToScreen(const QRect& available) {

@@ -63,6 +63,8 @@ public:
     // Shows the chosen output folder in the file manager (or says that results go beside
     // their pictures).
     void OpenOutputFolder();
+    // The folder results go into, or empty when they go beside their pictures.
+    QString ChosenOutputFolder() const;
 
     // Start-up: restores every stored choice; each step that fails is reported and the next
     // one runs.

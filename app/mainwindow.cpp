@@ -10,7 +10,9 @@
 
 #include "app/entryactions.h"
 #include "app/resultchoices.h"
+#include "app/runnotice.h"
 #include "buildconfig.h"
+#include "filelist/filelistmodel.h"
 
 namespace glyphcaster {
 
@@ -39,6 +41,18 @@ MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const Form1Opt
     setWindowTitle(form_->windowTitle());
     connect(form_, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     connect(form_, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
+    // A word on the desktop when a run ends unseen or after a long while.
+    notice_ = new RunNotice(
+        *this, [this] { form_->OpenOutputFolder(); }, QDBusConnection::sessionBus(), this);
+    ConversionJob& job = form_->conversionJob();
+    connect(&job, &ConversionJob::written, notice_, &RunNotice::PictureWritten);
+    connect(&job, &ConversionJob::busyChanged, notice_, [this](bool busy) {
+        if (busy) {
+            notice_->RunStarted(form_->fileList().Count());
+        } else {
+            notice_->RunEnded(form_->ChosenOutputFolder());
+        }
+    });
     if (const QScreen* screen = this->screen())
         form_->FitToScreen(
             screen->availableGeometry().adjusted(0, menuBar()->sizeHint().height(), 0, 0));

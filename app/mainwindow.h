@@ -39,6 +39,7 @@ private:
     QActionGroup* formats_ = nullptr;
     QAction* textWidth_ = nullptr;
     QAction* collectFailures_ = nullptr;
+    class RunNotice* notice_ = nullptr;
 };
 
 }  // namespace glyphcaster
