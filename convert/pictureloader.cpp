@@ -103,18 +103,35 @@ namespace {
 // Upright JPEG pictures are decoded by libjpeg-turbo straight into 32-bit RGB, which spares the
 // toolkit's per-line conversion. Anything it does not take (EXIF orientation, CMYK, damaged
 // data) goes the toolkit's way, which reports the reason.
-std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg) {
+// The smallest of libjpeg-turbo's scales that keeps at least the needed size; whole without one.
+tjscalingfactor ScaleFor(int width, int height, const QSize& needed) {
+    tjscalingfactor best{1, 1};
+    if (needed.isEmpty()) return best;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom) continue;  // never larger than the picture
+        if (TJSCALED(width, f) < needed.width() || TJSCALED(height, f) < needed.height()) continue;
+        if (TJSCALED(width, f) < TJSCALED(width, best)) best = f;
+    }
+    return best;
+}
+
+std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QSize& needed = QSize()) {
     if (!jpeg.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return std::nullopt;
     const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     if (JpegExifOrientation(data, std::size_t(jpeg.size())) != 1) return std::nullopt;
     const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    int fullWidth = 0, fullHeight = 0, subsampling = 0, colourspace = 0;
     if (!decoder ||
-        tjDecompressHeader3(decoder.get(), data, static_cast<unsigned long>(jpeg.size()), &width,
-                            &height, &subsampling, &colourspace) != 0)
+        tjDecompressHeader3(decoder.get(), data, static_cast<unsigned long>(jpeg.size()),
+                            &fullWidth, &fullHeight, &subsampling, &colourspace) != 0)
         return std::nullopt;
-    if (width <= 0 || height <= 0) return std::nullopt;
-    CheckPixelCount(QSize(width, height));
+    if (fullWidth <= 0 || fullHeight <= 0) return std::nullopt;
+    CheckPixelCount(QSize(fullWidth, fullHeight));
+    const tjscalingfactor scale = ScaleFor(fullWidth, fullHeight, needed);
+    const int width = TJSCALED(fullWidth, scale), height = TJSCALED(fullHeight, scale);
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull()) Refuse(QString::fromStdString(NoMemoryReason(width, height)));
     // In memory, Format_RGB32 is B, G, R, 0xFF: libjpeg-turbo's BGRX with X set to 0xFF.
@@ -207,6 +224,27 @@ Outcome<QByteArray> ReadPictureBytes(const QString& path) {
 
 Outcome<QImage> DecodePictureBytes(const QByteArray& bytes) {
     return Attempt([&] { return Decode(bytes); });
+}
+
+std::optional<QSize> ScalableJpegSize(const QByteArray& bytes) {
+    if (!bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return std::nullopt;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (JpegExifOrientation(data, std::size_t(bytes.size())) != 1) return std::nullopt;
+    const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!decoder ||
+        tjDecompressHeader3(decoder.get(), data, static_cast<unsigned long>(bytes.size()), &width,
+                            &height, &subsampling, &colourspace) != 0 ||
+        width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+Outcome<QImage> DecodePictureBytesAtLeast(const QByteArray& bytes, const QSize& needed) {
+    return Attempt([&] {
+        if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes, needed)) return *jpeg;
+        return Decode(bytes);
+    });
 }
 
 Outcome<QImage> ReadPicture(const QString& path) {

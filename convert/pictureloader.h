@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <optional>
 
 #include "common/outcome.h"
 #include "convert/limits.h"
@@ -17,6 +18,14 @@ Outcome<QImage> ReadPicture(const QString& path);
 // ReadPicture.
 Outcome<QByteArray> ReadPictureBytes(const QString& path);
 Outcome<QImage> DecodePictureBytes(const QByteArray& bytes);
+
+// The size of an upright baseline-or-progressive JPEG from its header, which a scaled decoding can
+// shrink; nothing for any other picture.
+std::optional<QSize> ScalableJpegSize(const QByteArray& bytes);
+// DecodePictureBytes, doing less work where the picture is only needed at least `needed` large:
+// a JPEG of ScalableJpegSize is decoded by libjpeg-turbo at the smallest of its scales (1/8,
+// 1/4, 3/8, ...) that still gives that many pixels across and down. Anything else is whole.
+Outcome<QImage> DecodePictureBytesAtLeast(const QByteArray& bytes, const QSize& needed);
 
 // The same, throwing Failure naming the path and the reason.
 QImage LoadPicture(const QString& path);

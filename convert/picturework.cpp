@@ -33,11 +33,12 @@ int RowsForColumns(const QSize& picture, int columns, double cellRatio) {
     return int(std::clamp(std::round(rows), 1.0, double(std::numeric_limits<int>::max() - 1)));
 }
 
-Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio) {
+Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio,
+                                QSize original) {
     if (columns <= 0 || picture.isNull()) return picture;
+    if (original.isEmpty()) original = picture.size();
     const std::int64_t width = std::int64_t(columns) + 1;
-    const std::int64_t height =
-        std::int64_t(RowsForColumns(picture.size(), columns, cellRatio)) + 1;
+    const std::int64_t height = std::int64_t(RowsForColumns(original, columns, cellRatio)) + 1;
     if (IsTooLarge(width, height))
         return Outcome<QImage>::Failed(QString::fromStdString(TooLargeReason(width, height)));
     QImage scaled =
@@ -52,6 +53,19 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
 Outcome<QImage> LoadForRendering(const LoadRequest& request) {
     const Outcome<QByteArray> bytes = ReadPictureBytes(request.path);
     if (!bytes) return Outcome<QImage>::Failed(bytes.failure());
+    if (request.reduction == Reduction::None && request.columns > 0) {
+        // A JPEG needed only this wide is decoded at the smallest scale that still has the
+        // pixels the result needs, then scaled smoothly as any picture is.
+        if (const std::optional<QSize> size = ScalableJpegSize(bytes.value())) {
+            if (request.columnsAtMost && size->width() - 1 <= request.columns)
+                return DecodePictureBytes(bytes.value());
+            const QSize needed(request.columns + 1,
+                               RowsForColumns(*size, request.columns, request.cellRatio) + 1);
+            const Outcome<QImage> picture = DecodePictureBytesAtLeast(bytes.value(), needed);
+            if (!picture) return picture;
+            return ScaledToColumns(picture.value(), request.columns, request.cellRatio, *size);
+        }
+    }
     Outcome<QImage> picture = request.reduction == Reduction::None
                                   ? DecodePictureBytes(bytes.value())
                                   : LoadReduced(bytes.value(), request.reduction);

@@ -46,7 +46,10 @@ int RowsForColumns(const QSize& picture, int columns, double cellRatio);
 // The picture scaled smoothly so that its rendering is `columns` characters wide and
 // RowsForColumns rows: (columns + 1) x (rows + 1) pixels (the rendering skips the first row and
 // column of pixels). Refused like a too-large picture when that size passes the pixel limit.
-Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio);
+// `original` is the picture's own size when it was decoded smaller than that (see
+// DecodePictureBytesAtLeast): the rows follow from the picture's true proportions.
+Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio,
+                                QSize original = QSize());
 
 // How far the rendering of one picture has come, and which ramps it used; shared between the
 // rendering thread and the job.

@@ -421,7 +421,10 @@ TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
             photo.setPixel(x, y, qRgb((x * 9) % 256, (y * 5) % 256, (x + y) * 3 % 256));
-    const QString source = Source("photo.png", photo);
+    // A plain JPEG: at a width it is decoded at a smaller scale (20 columns of 61 pixels need 21:
+    // 3/8 of it), in the window as on the command line.
+    const QString source = sources_.filePath("photo.jpg");
+    ASSERT_TRUE(photo.save(source, "JPG"));
     Add({source});
     const struct {
         const char* width;

@@ -134,5 +134,42 @@ TEST_F(PictureLoader, RefusesAnOversizedPictureFromItsHeader) {
     EXPECT_TRUE(description.contains(QStringLiteral("65535 x 65535"))) << description.toStdString();
 }
 
+// Needed only so large, a plain JPEG is decoded at the smallest of libjpeg-turbo's scales (eighths)
+// that keeps the size: 800 x 600 for 161 x 61 is 1/4 (200 x 150; 1/8 gives 100 across). A JPEG
+// turned by its EXIF orientation, one needed larger than it is, and other formats come whole.
+TEST_F(PictureLoader, DecodesOnlyThePixelsAWidthNeeds) {
+    QImage photo(800, 600, QImage::Format_RGB32);
+    photo.fill(qRgb(90, 140, 200));
+    QByteArray plain;
+    QBuffer buffer(&plain);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPG"));
+    const QByteArray turned = testing::JpegWithOrientation(photo, 6);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    ASSERT_TRUE(pngBuffer.open(QIODevice::WriteOnly) && photo.save(&pngBuffer, "PNG"));
+    const struct {
+        const char* what;
+        const QByteArray& bytes;
+        QSize needed, decoded;
+    } cases[] = {
+        {"plain, 161 x 61", plain, {161, 61}, {200, 150}},
+        {"plain, 301 x 10: 3/8 gives 300 across, so 1/2", plain, {301, 10}, {400, 300}},
+        {"plain, 10 x 151: 1/4 gives 150 down, so 3/8", plain, {10, 151}, {300, 225}},
+        {"plain, larger than it", plain, {900, 10}, {800, 600}},
+        {"plain, nothing asked", plain, {}, {800, 600}},
+        {"turned", turned, {161, 61}, {600, 800}},
+        {"png", png, {161, 61}, {800, 600}},
+    };
+    for (const auto& c : cases) {
+        const Outcome<QImage> picture = DecodePictureBytesAtLeast(c.bytes, c.needed);
+        ASSERT_TRUE(picture) << c.what;
+        EXPECT_EQ(picture.value().size(), c.decoded) << c.what;
+        EXPECT_EQ(picture.value().format(), QImage::Format_RGB32) << c.what;
+    }
+    EXPECT_EQ(ScalableJpegSize(plain), QSize(800, 600));
+    EXPECT_EQ(ScalableJpegSize(turned), std::nullopt);
+    EXPECT_EQ(ScalableJpegSize(png), std::nullopt);
+}
+
 }  // namespace
 }  // namespace glyphcaster
