@@ -1,7 +1,9 @@
 // bench-scan FOLDER
 // Drops FOLDER on Glyphcaster's list (its real window on the offscreen platform) and waits until
 // the scan has filled the list. A 10 ms timer on the GUI thread records the longest gap between
-// its ticks. Prints "ms=<drop to filled> stall_ms=<longest gap> files=<entries listed>".
+// its ticks. Prints "ms=<drop to filled> stall_ms=<longest gap> files=<entries listed>
+// before_kb=<resident memory at the drop> peak_kb=<peak resident memory>".
+#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -22,12 +24,20 @@ int main(int argc, char* argv[]) {
     window.show();
 
     GuiStallWatch watch;
+    long before_kb = 0;
     QObject::connect(&window.listFiller(), &glyphcaster::ListFiller::Idle, [&] {
-        std::printf("ms=%lld stall_ms=%lld files=%d\n", static_cast<long long>(watch.elapsed()),
-                    static_cast<long long>(watch.longestGap()), window.fileList().Count());
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("ms=%lld stall_ms=%lld files=%d before_kb=%ld peak_kb=%ld\n",
+                    static_cast<long long>(watch.elapsed()),
+                    static_cast<long long>(watch.longestGap()), window.fileList().Count(),
+                    before_kb, usage.ru_maxrss);
         application.quit();
     });
     QTimer::singleShot(200, [&] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        before_kb = usage.ru_maxrss;
         watch.Start();
         glyphcaster::AddDroppedPaths(bench.dialogs, window.listFiller(),
                                      {QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]))});
