@@ -38,16 +38,16 @@ void OptionControls::ConnectHandlers() {
         {c_.leaveSize, "1"}, {c_.half, "2"}, {c_.quarter, "3"}};
     for (const auto& [option, stored] : sizes) {
         connect(option, &QRadioButton::clicked, this, [this, value = QString::fromLatin1(stored)] {
-            settings_.SaveSetting(SettingKey::Option, value);
+            settings_.SaveSetting(SettingKey::ImageSize, value);
         });
     }
     connect(c_.toFolder, &QRadioButton::clicked, this, &OptionControls::StoreOutputChoice);
     connect(c_.besideSource, &QRadioButton::clicked, this, &OptionControls::StoreOutputChoice);
     // Typing stores every intermediate text; a pick from the list stores the picked ramp.
     connect(c_.ramp, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { settings_.SaveSetting(SettingKey::Combo, text); });
+            [this](const QString& text) { settings_.SaveSetting(SettingKey::Ramp, text); });
     connect(c_.ramp, &QComboBox::activated, this,
-            [this] { settings_.SaveSetting(SettingKey::Combo, c_.ramp->currentText()); });
+            [this] { settings_.SaveSetting(SettingKey::Ramp, c_.ramp->currentText()); });
     connect(c_.folder, &QLineEdit::textChanged, this,
             [this](const QString& text) { settings_.SaveSetting(SettingKey::OutputFolder, text); });
     for (QRadioButton* option : {c_.leaveSize, c_.half, c_.quarter, c_.toFolder, c_.besideSource})
@@ -85,7 +85,7 @@ void OptionControls::AddRamp(const QString& ramp) {
 }
 
 void OptionControls::RestoreRamp() {
-    c_.ramp->setEditText(settings_.GetSetting(SettingKey::Combo));
+    c_.ramp->setEditText(settings_.GetSetting(SettingKey::Ramp));
 }
 
 QRadioButton* OptionControls::SizeButton(int choice) const {
@@ -93,7 +93,7 @@ QRadioButton* OptionControls::SizeButton(int choice) const {
 }
 
 bool OptionControls::StoredSizeIs(int choice) const {
-    return settings_.GetSetting(SettingKey::Option) == QString::number(choice);
+    return settings_.GetSetting(SettingKey::ImageSize) == QString::number(choice);
 }
 
 void OptionControls::ChooseSize(int choice) {
@@ -101,11 +101,11 @@ void OptionControls::ChooseSize(int choice) {
 }
 
 void OptionControls::RestoreFolderChoice() {
-    SetChosen(c_.toFolder, TextToTruth(settings_.GetSetting(SettingKey::Option4)));
+    SetChosen(c_.toFolder, TextToTruth(settings_.GetSetting(SettingKey::SaveToFolder)));
 }
 
 void OptionControls::RestoreBesideChoice() {
-    SetChosen(c_.besideSource, TextToTruth(settings_.GetSetting(SettingKey::Option5)));
+    SetChosen(c_.besideSource, TextToTruth(settings_.GetSetting(SettingKey::SaveBesideSource)));
 }
 
 bool OptionControls::FolderChosen() const {
@@ -133,8 +133,8 @@ void OptionControls::SetChosen(QRadioButton* option, bool chosen) {
 }
 
 void OptionControls::StoreOutputChoice() {
-    settings_.SaveSetting(SettingKey::Option4, TruthText(c_.toFolder->isChecked()));
-    settings_.SaveSetting(SettingKey::Option5, TruthText(c_.besideSource->isChecked()));
+    settings_.SaveSetting(SettingKey::SaveToFolder, TruthText(c_.toFolder->isChecked()));
+    settings_.SaveSetting(SettingKey::SaveBesideSource, TruthText(c_.besideSource->isChecked()));
     EnableFolderFrame(c_.toFolder->isChecked());
 }
 

@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
 
     GuiStallWatch watch;
     long before_kb = 0;
-    QObject::connect(&window.listFiller(), &glyphcaster::ListFiller::Idle, [&] {
+    QObject::connect(&window.listFiller(), &glyphcaster::ListFiller::idle, [&] {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("ms=%lld stall_ms=%lld files=%d before_kb=%ld peak_kb=%ld\n",

@@ -18,7 +18,7 @@ namespace {
 
 // The window's default: the ramp box's text before anything is stored.
 QString DefaultRamp() {
-    return DefaultText(DefaultWhenAbsent(SettingKey::Combo));
+    return DefaultText(DefaultWhenAbsent(SettingKey::Ramp));
 }
 
 struct Options {
@@ -101,14 +101,14 @@ void TakeStoredChoices(ConversionOptions& conversion) {
     const SettingsStore settings;
     if (!settings.loadFailure().isEmpty())
         Wrong(QStringLiteral("--from-settings: ") + settings.loadFailure());
-    const QString size = settings.GetSetting(SettingKey::Option);
+    const QString size = settings.GetSetting(SettingKey::ImageSize);
     if (size == QLatin1String("2")) conversion.reduction = Reduction::Half;
     if (size == QLatin1String("3")) conversion.reduction = Reduction::Quarter;
-    conversion.ramp = settings.GetSetting(SettingKey::Combo);
+    conversion.ramp = settings.GetSetting(SettingKey::Ramp);
     const Outcome<bool> toFolder =
-        Attempt([&] { return TextToTruth(settings.GetSetting(SettingKey::Option4)); });
+        Attempt([&] { return TextToTruth(settings.GetSetting(SettingKey::SaveToFolder)); });
     const Outcome<bool> beside =
-        Attempt([&] { return TextToTruth(settings.GetSetting(SettingKey::Option5)); });
+        Attempt([&] { return TextToTruth(settings.GetSetting(SettingKey::SaveBesideSource)); });
     if (!toFolder || !beside)
         Wrong(QStringLiteral("the stored output choice in %1 is not a truth value")
                   .arg(settings.filePath()));

@@ -32,10 +32,10 @@ struct KeyEntry {
 // "Output Folder" falls back to the desktop folder, which only the window can work out, and
 // "Snapshot" reads as "False" for the samples command; those callers pass their own default.
 const KeyEntry kKeys[] = {
-    {SettingKey::Combo, "Combo", QStringLiteral("   ...:+H#W@")},
-    {SettingKey::Option, "Option", 1},
-    {SettingKey::Option4, "Option4", 1},
-    {SettingKey::Option5, "Option5", 0},
+    {SettingKey::Ramp, "Combo", QStringLiteral("   ...:+H#W@")},
+    {SettingKey::ImageSize, "Option", 1},
+    {SettingKey::SaveToFolder, "Option4", 1},
+    {SettingKey::SaveBesideSource, "Option5", 0},
     {SettingKey::OutputFolder, "Output Folder", QString()},
     {SettingKey::LastFolder, "LastFolder", QString()},
     {SettingKey::LastFolderDot, "LastFolderDot", QString()},

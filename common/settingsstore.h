@@ -12,11 +12,13 @@ namespace glyphcaster {
 
 // Every stored choice of the program. The table in settingsstore.cpp gives each key's text and
 // its value when absent.
+// Each key is named for what it holds; the names stored in the file are the ones the window has
+// always written ("Combo", "Option", "Option4", "Option5", ...), kept for files of every version.
 enum class SettingKey {
-    Combo,
-    Option,
-    Option4,
-    Option5,
+    Ramp,              // "Combo": the ramp box's text
+    ImageSize,         // "Option": 1, 2 or 3, the size chosen
+    SaveToFolder,      // "Option4": True when results go into the output folder
+    SaveBesideSource,  // "Option5": True when results go beside their pictures
     OutputFolder,
     LastFolder,
     LastFolderDot,

@@ -78,7 +78,7 @@ void ListFiller::RunNext() {
             list_.Append(job.path);
         }
     }
-    if (!running_) emit Idle();
+    if (!running_) emit idle();
 }
 
 void ListFiller::StartScan(const Job& job) {

@@ -32,7 +32,7 @@ public:
     void Abort();
 
 signals:
-    void Idle();
+    void idle();
 
 private:
     struct Job {

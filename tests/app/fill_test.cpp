@@ -209,7 +209,7 @@ TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));  // its first paint is not part of the drop
 
     QEventLoop loop;
-    QObject::connect(&form.listFiller(), &ListFiller::Idle, &loop, &QEventLoop::quit);
+    QObject::connect(&form.listFiller(), &ListFiller::idle, &loop, &QEventLoop::quit);
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
     QElapsedTimer clock, sinceTick;
     qint64 longestGap = 0;

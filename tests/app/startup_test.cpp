@@ -79,11 +79,11 @@ TEST_F(StartupTest, FirstStartWithAnEmptyStore) {
     EXPECT_TRUE(dialogs_.messages.empty());
 
     // Filling the two boxes stored their texts; the buttons were not clicked, so nothing else.
-    EXPECT_EQ(settings_.StoredValue(SettingKey::Combo), std::optional<QString>("   ...:+H#W@"));
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Ramp), std::optional<QString>("   ...:+H#W@"));
     EXPECT_EQ(settings_.StoredValue(SettingKey::OutputFolder),
               std::optional<QString>("/home/someone/Desktop/"));
-    EXPECT_EQ(settings_.StoredValue(SettingKey::Option), std::nullopt);
-    EXPECT_EQ(settings_.StoredValue(SettingKey::Option4), std::nullopt);
+    EXPECT_EQ(settings_.StoredValue(SettingKey::ImageSize), std::nullopt);
+    EXPECT_EQ(settings_.StoredValue(SettingKey::SaveToFolder), std::nullopt);
     EXPECT_EQ(UnscrambleText(settings_.GetSetting(SettingKey::Snapshot), kSampleKey),
               program_.filePath("Samples/cat.png"));
 }
@@ -94,7 +94,7 @@ TEST_F(StartupTest, StoredSizeChoiceIsComparedAsText) {
         {" 1", "Option1"}, {"", "Option1"},  {"4", "Option1"},
     };
     for (const auto& [stored, chosen] : cases) {
-        Store(SettingKey::Option, QString::fromLatin1(stored));
+        Store(SettingKey::ImageSize, QString::fromLatin1(stored));
         Form1& form = Start();
         EXPECT_TRUE(form.findChild<QRadioButton*>(QLatin1String(chosen))->isChecked())
             << '"' << stored << '"';
@@ -113,8 +113,8 @@ TEST_F(StartupTest, StoredOutputChoiceFollowsTheTruthRule) {
         {"TRUE", "false", true, false},
     };
     for (const auto& c : cases) {
-        Store(SettingKey::Option4, QString::fromLatin1(c.option4));
-        Store(SettingKey::Option5, QString::fromLatin1(c.option5));
+        Store(SettingKey::SaveToFolder, QString::fromLatin1(c.option4));
+        Store(SettingKey::SaveBesideSource, QString::fromLatin1(c.option5));
         Form1& form = Start();
         EXPECT_EQ(testing::Ui(form).Option4->isChecked(), c.folderChosen)
             << c.option4 << "/" << c.option5;
@@ -127,8 +127,8 @@ TEST_F(StartupTest, StoredOutputChoiceFollowsTheTruthRule) {
 }
 
 TEST_F(StartupTest, AStoredWordThatIsNoTruthValueIsReportedAndStartUpGoesOn) {
-    Store(SettingKey::Option4, QStringLiteral("maybe"));
-    Store(SettingKey::Option5, QStringLiteral("perhaps"));
+    Store(SettingKey::SaveToFolder, QStringLiteral("maybe"));
+    Store(SettingKey::SaveBesideSource, QStringLiteral("perhaps"));
     Form1& form = Start();
     const QStringList reports = Reports();
     ASSERT_EQ(reports.size(), 2);
@@ -143,7 +143,7 @@ TEST_F(StartupTest, AStoredWordThatIsNoTruthValueIsReportedAndStartUpGoesOn) {
 
 TEST_F(StartupTest, EmptiedBoxesRestoreEmpty) {
     Store(SettingKey::OutputFolder, QString());
-    Store(SettingKey::Combo, QString());
+    Store(SettingKey::Ramp, QString());
     Form1& form = Start();
     EXPECT_EQ(testing::Ui(form).Text1->text(), QString());
     EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QString());
@@ -241,32 +241,32 @@ TEST(ApplicationTitleOf, CutsAtTheLastBlank) {
 TEST_F(StartupTest, OptionClicksAreStoredAtOnce) {
     Form1& form = Start();
     testing::Ui(form).Option5->click();
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Option4), QStringLiteral("False"));
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Option5), QStringLiteral("True"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::SaveToFolder), QStringLiteral("False"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::SaveBesideSource), QStringLiteral("True"));
     EXPECT_FALSE(testing::Ui(form).Frame4->isEnabled());
     EXPECT_FALSE(testing::Ui(form).Text1->isEnabled());
     EXPECT_FALSE(testing::Ui(form).PushButton7->isEnabled());
     testing::Ui(form).Option4->click();
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Option4), QStringLiteral("True"));
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Option5), QStringLiteral("False"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::SaveToFolder), QStringLiteral("True"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::SaveBesideSource), QStringLiteral("False"));
     EXPECT_TRUE(testing::Ui(form).Frame4->isEnabled());
     testing::Ui(form).Option3->click();
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Option), QStringLiteral("3"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::ImageSize), QStringLiteral("3"));
     testing::Ui(form).Option2->click();
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Option), QStringLiteral("2"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::ImageSize), QStringLiteral("2"));
 }
 
 TEST_F(StartupTest, TypingStoresEveryIntermediateText) {
     Form1& form = Start();
     testing::Ui(form).Combo1->clearEditText();
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString());
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Ramp), QString());
     QTest::keyClick(testing::Ui(form).Combo1->lineEdit(), Qt::Key_A);
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral("a"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Ramp), QStringLiteral("a"));
     QTest::keyClick(testing::Ui(form).Combo1->lineEdit(), Qt::Key_B);
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral("ab"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Ramp), QStringLiteral("ab"));
     testing::Ui(form).Combo1->setCurrentIndex(2);
     emit testing::Ui(form).Combo1->activated(2);
-    EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QStringLiteral(" #"));
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Ramp), QStringLiteral(" #"));
     QTest::keyClicks(testing::Ui(form).Text1, QStringLiteral("x"));
     EXPECT_EQ(settings_.GetSetting(SettingKey::OutputFolder),
               QStringLiteral("/home/someone/Desktop/x"));
@@ -285,11 +285,11 @@ TEST_F(StartupTest, TheRampBoxKeepsExactlyWhatIsTyped) {
         testing::Ui(form).Combo1->clearEditText();
         QTest::keyClicks(testing::Ui(form).Combo1->lineEdit(), QString::fromLatin1(text));
         EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QString::fromLatin1(text));
-        EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString::fromLatin1(text));
+        EXPECT_EQ(settings_.GetSetting(SettingKey::Ramp), QString::fromLatin1(text));
         testing::Ui(form).Text1->setFocus();  // leaving the box
         ASSERT_TRUE(QTest::qWaitFor([&] { return !testing::Ui(form).Combo1->hasFocus(); }));
         EXPECT_EQ(testing::Ui(form).Combo1->currentText(), QString::fromLatin1(text));
-        EXPECT_EQ(settings_.GetSetting(SettingKey::Combo), QString::fromLatin1(text));
+        EXPECT_EQ(settings_.GetSetting(SettingKey::Ramp), QString::fromLatin1(text));
     }
 }
 

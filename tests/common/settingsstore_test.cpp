@@ -35,11 +35,11 @@ TEST_F(SettingsStoreTest, DefaultStoreIsCorvaneIniInTheUsersConfigurationFolder)
 
 TEST_F(SettingsStoreTest, AbsentKeysGiveTheirDefaultsAsText) {
     SettingsStore store(IniPath());
-    EXPECT_EQ(store.StoredValue(SettingKey::Option), std::nullopt);
-    EXPECT_EQ(store.GetSetting(SettingKey::Combo), QStringLiteral("   ...:+H#W@"));
-    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("1"));
-    EXPECT_EQ(store.GetSetting(SettingKey::Option4), QStringLiteral("1"));
-    EXPECT_EQ(store.GetSetting(SettingKey::Option5), QStringLiteral("0"));
+    EXPECT_EQ(store.StoredValue(SettingKey::ImageSize), std::nullopt);
+    EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QStringLiteral("   ...:+H#W@"));
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("1"));
+    EXPECT_EQ(store.GetSetting(SettingKey::SaveToFolder), QStringLiteral("1"));
+    EXPECT_EQ(store.GetSetting(SettingKey::SaveBesideSource), QStringLiteral("0"));
     EXPECT_EQ(store.GetSetting(SettingKey::Extension), QStringLiteral("*"));
     EXPECT_EQ(store.GetSetting(SettingKey::LastFolder), QString());
     EXPECT_EQ(store.GetSetting(SettingKey::Snapshot, false), QStringLiteral("False"));
@@ -72,8 +72,8 @@ TEST_F(SettingsStoreTest, TextsRoundTripThroughAFreshStore) {
                              QStringLiteral(" trailing "),
                              QString::fromUtf8("░▒▓█")};
     for (const QString& text : texts) {
-        SettingsStore(IniPath()).SaveSetting(SettingKey::Combo, text);
-        EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Combo), text)
+        SettingsStore(IniPath()).SaveSetting(SettingKey::Ramp, text);
+        EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Ramp), text)
             << text.toStdString();
     }
 }
@@ -84,10 +84,10 @@ TEST_F(SettingsStoreTest, StoresSharingTheFileKeepEachOthersChanges) {
     testing::WriteFileBytes(IniPath(), "; by hand\n[Other Program]\nkeep=me\n");
     SettingsStore first(IniPath());
     SettingsStore second(IniPath());
-    first.SaveSetting(SettingKey::Option, QStringLiteral("2"));
-    second.SaveSetting(SettingKey::Combo, QStringLiteral(" #"));
+    first.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    second.SaveSetting(SettingKey::Ramp, QStringLiteral(" #"));
     first.SaveSetting(SettingKey::Extension, QStringLiteral("png"));
-    EXPECT_EQ(second.GetSetting(SettingKey::Option), QStringLiteral("2")) << "read as it is now";
+    EXPECT_EQ(second.GetSetting(SettingKey::ImageSize), QStringLiteral("2")) << "read as it is now";
     EXPECT_EQ(testing::ReadFileBytes(IniPath()),
               QByteArray("; by hand\n[Other Program]\nkeep=me\n\n"
                          "[Glyphcaster]\nOption=2\nCombo=\" #\"\nExtension=png\n"));
@@ -96,7 +96,7 @@ TEST_F(SettingsStoreTest, StoresSharingTheFileKeepEachOthersChanges) {
 TEST_F(SettingsStoreTest, WritersInSeveralProcessesLoseNothing) {
     constexpr int kWriters = 4;
     constexpr int kRounds = 25;
-    const SettingKey keys[kWriters] = {SettingKey::Combo, SettingKey::Extension,
+    const SettingKey keys[kWriters] = {SettingKey::Ramp, SettingKey::Extension,
                                        SettingKey::LastFolder, SettingKey::LastFolderDot};
     QList<pid_t> children;
     for (int w = 0; w < kWriters; ++w) {
@@ -136,8 +136,8 @@ TEST_F(SettingsStoreTest, ALockLeftByAKilledWriterIsTakenOver) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(QFile::exists(IniPath() + QStringLiteral(".lock")));
-    SettingsStore(IniPath()).SaveSetting(SettingKey::Option, QStringLiteral("3"));
-    EXPECT_EQ(SettingsStore(IniPath()).StoredValue(SettingKey::Option),
+    SettingsStore(IniPath()).SaveSetting(SettingKey::ImageSize, QStringLiteral("3"));
+    EXPECT_EQ(SettingsStore(IniPath()).StoredValue(SettingKey::ImageSize),
               std::optional<QString>("3"));
 }
 
@@ -147,7 +147,7 @@ TEST_F(SettingsStoreTest, AnUnusableTemporaryFolderChangesNothing) {
     const QByteArray temp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(dir_.filePath(QStringLiteral("no-such-folder"))));
     SettingsStore store(IniPath());
-    const QString option = store.GetSetting(SettingKey::Option);
+    const QString option = store.GetSetting(SettingKey::ImageSize);
     store.SaveSetting(SettingKey::Extension, QStringLiteral("jpg"));
     qputenv("TMPDIR", temp);
     EXPECT_EQ(option, QStringLiteral("3"));
@@ -164,7 +164,7 @@ TEST_F(SettingsStoreTest, ALinkedFileStaysALinkAndItsTargetChanges) {
                                 QStringLiteral("/Corvane.ini"),
                             dir_.filePath(QStringLiteral("Corvane.ini"))) ||
                 QFile::link(target, IniPath()));
-    SettingsStore(IniPath()).SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    SettingsStore(IniPath()).SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
     EXPECT_TRUE(QFileInfo(IniPath()).isSymLink());
     EXPECT_EQ(testing::ReadFileBytes(target), QByteArray("[Glyphcaster]\nOption=2\n"));
     EXPECT_EQ(testing::EntriesOf(dotfiles.path()), QStringList({"Corvane.ini"}));
@@ -177,7 +177,7 @@ TEST_F(SettingsStoreTest, ALinkMadeBeforeItsTargetGetsItsTargetMade) {
     ASSERT_TRUE(QFile::link(target, IniPath()));
     SettingsStore store(IniPath());
     EXPECT_EQ(store.loadFailure(), QString());
-    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
     EXPECT_TRUE(QFileInfo(IniPath()).isSymLink());
     EXPECT_EQ(testing::ReadFileBytes(target), QByteArray("[Glyphcaster]\nOption=2\n"));
 }
@@ -188,9 +188,9 @@ TEST_F(SettingsStoreTest, AValueStoredAlreadyKeepsItsLine) {
     testing::WriteFileBytes(IniPath(), written);
     SettingsStore store(IniPath());
     store.SaveSetting(SettingKey::OutputFolder, QStringLiteral("/tmp"));
-    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), written);
-    store.SaveSetting(SettingKey::Option, QStringLiteral("3"));
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("3"));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()),
               QByteArray("[Glyphcaster]\nOutput Folder = /tmp\nOption=3 ; by hand\n"));
 }
@@ -206,10 +206,10 @@ TEST_F(SettingsStoreTest, AChangeNeverWaitsForABusyLockAndIsWrittenWhenItIsFree)
     store.SetRetryInterval(10);
     QStringList reports;
     store.SetLastingFailureReport([&reports](const QString& report) { reports << report; }, 0);
-    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
-    store.SaveSetting(SettingKey::Combo, QStringLiteral("ab"));
-    store.SaveSetting(SettingKey::Option, QStringLiteral("3"));
-    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("3"));
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    store.SaveSetting(SettingKey::Ramp, QStringLiteral("ab"));
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("3"));
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("3"));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), QByteArray("[Glyphcaster]\nOption=1\n"));
     EXPECT_TRUE(store.HasWaitingChanges());
     ASSERT_EQ(reports.size(), 1);
@@ -261,22 +261,22 @@ TEST_F(DamagedSettingsTest, AFileOfRandomBytesReadsAsDefaults) {
     }
     testing::WriteFileBytes(IniPath(), noise);
     SettingsStore store(IniPath());
-    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("1"));
-    EXPECT_EQ(store.GetSetting(SettingKey::Combo), QStringLiteral("   ...:+H#W@"));
-    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
-    EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Option), QStringLiteral("2"));
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("1"));
+    EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QStringLiteral("   ...:+H#W@"));
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::ImageSize), QStringLiteral("2"));
 }
 
 TEST_F(DamagedSettingsTest, AReadOnlyFileIsNeverWrittenButTheChangeHoldsUntilTheEnd) {
-    SettingsStore(IniPath()).SaveSetting(SettingKey::Option, QStringLiteral("3"));
+    SettingsStore(IniPath()).SaveSetting(SettingKey::ImageSize, QStringLiteral("3"));
     QFile::setPermissions(IniPath(), QFile::ReadOwner | QFile::ReadGroup);
     const QByteArray before = testing::ReadFileBytes(IniPath());
     SettingsStore store(IniPath());
-    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("3"));
-    store.SaveSetting(SettingKey::Option, QStringLiteral("1"));
-    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("1"));
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("3"));
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("1"));
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("1"));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), before);
-    EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::Option), QStringLiteral("3"));
+    EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::ImageSize), QStringLiteral("3"));
     EXPECT_EQ(testing::EntriesOf(dir_.path()), QStringList({"Corvane.ini"}));
 }
 
@@ -291,8 +291,8 @@ TEST_F(DamagedSettingsTest, AnUnreadableFileIsReportedAndLeftUntouched) {
     const QString path = IniPath();
     const QStringList seen = testing::RunUnprivileged([path] {
         SettingsStore store(path);
-        store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
-        return QStringList{store.loadFailure(), store.GetSetting(SettingKey::Option)};
+        store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+        return QStringList{store.loadFailure(), store.GetSetting(SettingKey::ImageSize)};
     });
     ASSERT_EQ(seen.size(), 2);
     EXPECT_TRUE(seen[0].contains(IniPath())) << seen[0].toStdString();
@@ -303,8 +303,8 @@ TEST_F(DamagedSettingsTest, AnUnreadableFileIsReportedAndLeftUntouched) {
     QDir().mkpath(folder);
     SettingsStore store(folder);
     EXPECT_FALSE(store.loadFailure().isEmpty());
-    store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
-    EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("2"));
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("2"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
@@ -318,8 +318,8 @@ TEST_F(DamagedSettingsTest, OnlyARegularFileIsReadOrWritten) {
         SettingsStore store(path);
         EXPECT_TRUE(store.loadFailure().contains(QLatin1String("it is not a regular file")))
             << store.loadFailure().toStdString();
-        store.SaveSetting(SettingKey::Option, QStringLiteral("2"));
-        EXPECT_EQ(store.GetSetting(SettingKey::Option), QStringLiteral("2"));
+        store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+        EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("2"));
     }
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
@@ -333,7 +333,7 @@ TEST_F(DamagedSettingsTest, AWriteThatFailsOnAFullDiskKeepsTheGoodFile) {
     ASSERT_EQ(testing::ExitStatusOnAFullDisk(4096,
                                              [this] {
                                                  SettingsStore(IniPath()).SaveSetting(
-                                                     SettingKey::Combo, QString(100'000, u'@'));
+                                                     SettingKey::Ramp, QString(100'000, u'@'));
                                                  return 0;
                                              }),
               0);
