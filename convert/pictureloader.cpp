@@ -42,9 +42,6 @@ void CheckPixelCount(const QSize& size) {
         Refuse(QString::fromStdString(TooLargeReason(size.width(), size.height())));
 }
 
-QString LoadFailure(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot load the picture \"%1\": %2").arg(path, reason);
-}
 }  // namespace
 
 QImage OverWhite(const QImage& picture) {
@@ -212,10 +209,6 @@ QImage Decode(const QByteArray& bytes) {
     return OverWhite(picture);
 }
 
-QImage OrThrow(const Outcome<QImage>& picture, const QString& path) {
-    if (!picture) throw Failure(LoadFailure(path, picture.failure()));
-    return picture.value();
-}
 }  // namespace
 
 Outcome<QByteArray> ReadPictureBytes(const QString& path) {
@@ -249,14 +242,6 @@ Outcome<QImage> DecodePictureBytesAtLeast(const QByteArray& bytes, const QSize& 
 
 Outcome<QImage> ReadPicture(const QString& path) {
     return Attempt([&] { return Decode(ReadWholeFile(path)); });
-}
-
-QImage LoadPicture(const QString& path) {
-    return OrThrow(ReadPicture(path), path);
-}
-
-QImage DecodePicture(const QByteArray& bytes, const QString& path) {
-    return OrThrow(DecodePictureBytes(bytes), path);
 }
 
 }  // namespace glyphcaster

@@ -27,10 +27,6 @@ std::optional<QSize> ScalableJpegSize(const QByteArray& bytes);
 // 1/4, 3/8, ...) that still gives that many pixels across and down. Anything else is whole.
 Outcome<QImage> DecodePictureBytesAtLeast(const QByteArray& bytes, const QSize& needed);
 
-// The same, throwing Failure naming the path and the reason.
-QImage LoadPicture(const QString& path);
-QImage DecodePicture(const QByteArray& bytes, const QString& path);
-
 // The file name extensions of the picture types the loader reads ("bmp", "jpeg", "jpg", ...),
 // sorted.
 QStringList PictureFileExtensions();

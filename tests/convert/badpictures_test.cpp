@@ -9,6 +9,7 @@
 
 #include "common/failure.h"
 #include "convert/pictureloader.h"
+#include "support/loadpicture.h"
 
 namespace glyphcaster {
 namespace {
@@ -43,7 +44,7 @@ int LoadInBoundedChild(const QString& path, const QByteArray& maxAllocEnv = {}) 
         ::alarm(10);
         if (!maxAllocEnv.isEmpty()) qputenv("QT_IMAGEIO_MAXALLOC", maxAllocEnv);
         try {
-            LoadPicture(path);
+            testing::LoadPicture(path);
             ::_exit(kLoaded);
         } catch (const Failure& failure) {
             ::_exit(failure.description().contains(path) ? kRefused : kWrongDescription);
@@ -77,7 +78,7 @@ TEST(BadPictures, TheToolkitsAllocationSettingCannotLiftOurPixelLimit) {
 
 TEST(BadPictures, AnOversizedHeaderIsRefusedForItsSize) {
     try {
-        LoadPicture(kBad + QStringLiteral("/huge-header.png"));
+        testing::LoadPicture(kBad + QStringLiteral("/huge-header.png"));
         ADD_FAILURE() << "loaded";
     } catch (const Failure& failure) {
         EXPECT_TRUE(failure.description().contains(QStringLiteral("65535 x 65535")));

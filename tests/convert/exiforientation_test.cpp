@@ -5,6 +5,7 @@
 
 #include "convert/exiforientation.h"
 #include "convert/pictureloader.h"
+#include "support/loadpicture.h"
 #include "support/pictures.h"
 #include "support/png16.h"
 #include "support/testfiles.h"
@@ -69,7 +70,7 @@ QImage HalvedByTheHelper(const QString& copy) {
                  {"-resize", "50%", "50%", copy});
     EXPECT_TRUE(helper.waitForFinished(10'000));
     EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
-    return LoadPicture(copy);
+    return testing::LoadPicture(copy);
 }
 
 // The helper itself: a JPEG marked "turn a quarter clockwise", halved, comes back upright.

@@ -8,6 +8,7 @@
 #include "common/failure.h"
 #include "convert/pictureloader.h"
 #include "convert/renderer.h"
+#include "support/loadpicture.h"
 #include "support/pictures.h"
 #include "support/png16.h"
 #include "support/testfiles.h"
@@ -23,7 +24,7 @@ protected:
 
     QString ExpectRefused(const QString& path) {
         try {
-            LoadPicture(path);
+            testing::LoadPicture(path);
         } catch (const Failure& failure) {
             EXPECT_TRUE(failure.description().contains(path))
                 << failure.description().toStdString();
@@ -39,7 +40,7 @@ protected:
 TEST_F(PictureLoader, DecidesTheFormatFromTheContent) {
     testing::SavePng(testing::MakePicture(4, 3, {{1, 1, qRgb(10, 20, 30)}}),
                      At("really-a-png.jpg"));
-    const QImage picture = LoadPicture(At("really-a-png.jpg"));
+    const QImage picture = testing::LoadPicture(At("really-a-png.jpg"));
     EXPECT_EQ(picture.size(), QSize(4, 3));
     EXPECT_EQ(picture.format(), QImage::Format_RGB32);
     EXPECT_EQ(picture.pixel(1, 1), qRgb(10, 20, 30));
@@ -51,7 +52,7 @@ TEST_F(PictureLoader, CompositesTransparencyOverWhite) {
     picture.setPixel(1, 0, qRgba(0, 0, 0, 128));
     picture.setPixel(2, 0, qRgba(200, 100, 0, 255));
     testing::SavePng(picture, At("alpha.png"));
-    const QImage loaded = LoadPicture(At("alpha.png"));
+    const QImage loaded = testing::LoadPicture(At("alpha.png"));
     EXPECT_EQ(loaded.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(loaded.pixel(1, 0), qRgb(127, 127, 127));  // 0 + (255 - 128)
     EXPECT_EQ(loaded.pixel(2, 0), qRgb(200, 100, 0));
@@ -66,7 +67,7 @@ TEST_F(PictureLoader, AppliesExifOrientation) {
         for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(0, 0, 0));
     WriteFileBytes(At("turned.jpg"), testing::JpegWithOrientation(picture, 6));
 
-    const QImage loaded = LoadPicture(At("turned.jpg"));
+    const QImage loaded = testing::LoadPicture(At("turned.jpg"));
     ASSERT_EQ(loaded.size(), QSize(8, 16));
     EXPECT_LT(qGray(loaded.pixel(4, 3)), 40);
     EXPECT_GT(qGray(loaded.pixel(4, 12)), 215);
@@ -88,7 +89,7 @@ TEST_F(PictureLoader, RefusesAJpegCutShort) {
     ASSERT_TRUE(photo.save(At("whole.jpg"), "JPEG", 90));
     const QByteArray whole = testing::ReadFileBytes(At("whole.jpg"));
     WriteFileBytes(At("cut.jpg"), whole.left(whole.size() * 2 / 3));
-    EXPECT_EQ(LoadPicture(At("whole.jpg")).size(), QSize(64, 48));
+    EXPECT_EQ(testing::LoadPicture(At("whole.jpg")).size(), QSize(64, 48));
     EXPECT_TRUE(
         ExpectRefused(At("cut.jpg")).contains(QLatin1String("could not be read completely")));
 }
@@ -113,7 +114,7 @@ TEST_F(PictureLoader, ReadsA16BitRgbPngWithATransparentColour) {
     WriteFileBytes(At("deep.png"),
                    testing::Rgb16PngWithTransparentColour(
                        4, 2, {black, black, black, black, black, grey, clear, green}, clear));
-    const QImage picture = LoadPicture(At("deep.png"));
+    const QImage picture = testing::LoadPicture(At("deep.png"));
     RenderHooks hooks;
     hooks.ramp = [] { return QStringLiteral(" .:+H#W@"); };
     EXPECT_EQ(RenderText(picture, hooks), std::optional<QByteArray>(": W\r\n\r\n"));

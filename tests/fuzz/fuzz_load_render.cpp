@@ -1,10 +1,9 @@
 // A libFuzzer target over the picture loader and the renderer: any bytes, as a picture file
-// would hold them, must be refused with a Failure or decoded and rendered, never crash.
+// would hold them, must be refused with a reason or decoded and rendered, never crash.
 #include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 
-#include "common/failure.h"
 #include "convert/pictureloader.h"
 #include "convert/renderer.h"
 
@@ -19,17 +18,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    try {
-        const QImage picture = glyphcaster::DecodePicture(
-            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
-            QStringLiteral("fuzz input"));
-        if (qint64(picture.width()) * picture.height() <= kRenderedPixels) {
-            glyphcaster::RenderHooks hooks;
-            hooks.ramp = [] { return QString::fromUtf8(" .:+H#W@\u2593"); };
-            glyphcaster::RenderText(picture, hooks);
-        }
-    } catch (const glyphcaster::Failure&) {
-        // refused: the expected answer to most inputs
+    const glyphcaster::Outcome<QImage> picture = glyphcaster::DecodePictureBytes(
+        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    // Refused: the expected answer to most inputs.
+    if (picture && qint64(picture.value().width()) * picture.value().height() <= kRenderedPixels) {
+        glyphcaster::RenderHooks hooks;
+        hooks.ramp = [] { return QString::fromUtf8(" .:+H#W@\u2593"); };
+        glyphcaster::RenderText(picture.value(), hooks);
     }
     return 0;
 }
