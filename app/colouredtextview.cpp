@@ -1,3 +1,5 @@
+// The coloured view of the picture being converted: the rendering's text laid out in the console
+// font, each character in its pixel's colour.
 #include "app/colouredtextview.h"
 
 namespace glyphcaster {

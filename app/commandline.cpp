@@ -1,3 +1,4 @@
+// The window's command line: --help, --version, --new-window, and the files and folders to list.
 #include "app/commandline.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// What can be done with a listed picture: its menu, the preview, and opening the result a run wrote
+// for it.
 #include "app/entryactions.h"
 
 #include <QDesktopServices>

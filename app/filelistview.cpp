@@ -1,3 +1,5 @@
+// The list of pictures as the user handles it: keys, drops, the entry's menu, and dragging an
+// entry up and down; removal waits while the window is busy.
 #include "app/filelistview.h"
 
 #include "filelist/addfolder.h"

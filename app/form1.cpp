@@ -1,3 +1,4 @@
+// The design's window: its controls wired to the commands, the conversion job and the list.
 #include "app/form1.h"
 
 #include "app/resultchoices.h"

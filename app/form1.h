@@ -1,5 +1,8 @@
 #pragma once
 
+// The design's window (its client area): the controls in their places and the commands of its
+// buttons.
+
 #include <QWidget>
 #include <memory>
 

@@ -1,3 +1,4 @@
+// The preview's art drawn cell by cell from prepared glyphs, only the part in sight.
 #include "app/glyphview.h"
 
 #include "convert/exporters.h"

@@ -1,3 +1,4 @@
+// Tab into an option group lands on its chosen button, as the design's keyboard order has it.
 #include "app/groupfocus.h"
 
 #include <QFocusEvent>

@@ -1,3 +1,5 @@
+// The pointer's shape over the window's areas, as the design gives it, except while the window is
+// busy.
 #include "app/hoverpointer.h"
 
 #include <QAbstractScrollArea>

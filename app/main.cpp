@@ -1,3 +1,5 @@
+// Starts the window: hands the files to an open window, or makes one, restores the choices and
+// lists the files.
 #include <QApplication>
 #include <QDir>
 #include <cstdio>

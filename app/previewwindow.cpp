@@ -1,3 +1,4 @@
+// The preview window: tools, views, zoom, colours, saving and copying what it shows.
 #include "app/previewwindow.h"
 
 #include <QActionGroup>

@@ -1,3 +1,4 @@
+// The dialogs interface answered by real Qt boxes and pickers.
 #include "app/qtdialogs.h"
 
 #include <QAbstractButton>

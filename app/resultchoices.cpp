@@ -1,3 +1,4 @@
+// The Options menu's result choices read from their keys and applied to a run's options.
 #include "app/resultchoices.h"
 
 #include "common/outcome.h"

@@ -1,3 +1,4 @@
+// The desktop notification at the end of a run, through the freedesktop service on D-Bus.
 #include "app/runnotice.h"
 
 #include <QDBusMessage>

@@ -1,3 +1,4 @@
+// The window's pointer: busy while work holds the window, or what hovering asks for.
 #include "app/windowpointer.h"
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// The command line's one progress line on a terminal: count, pictures per second, time left.
 #include "cli/progressline.h"
 
 namespace glyphcaster::cli {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The one interface for every modal box, prompt and picker the program shows.
+
 #include <QString>
 #include <QStringList>
 #include <optional>

@@ -1,3 +1,4 @@
+// The error report box: its text, naming the procedure and the statement where work failed.
 #include "common/errorreport.h"
 
 #include "buildconfig.h"

@@ -1,3 +1,5 @@
+// File and folder operations on native paths: checks, copies, safe writes and reading regular
+// files.
 #include "common/fileops.h"
 
 #include <stdio.h>

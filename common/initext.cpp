@@ -1,3 +1,5 @@
+// The settings file's INI text, read and edited line by line so that other sections stay as they
+// are.
 #include "common/initext.h"
 
 #include <QList>

@@ -1,3 +1,4 @@
+// Outcome and Attempt: work that may fail, turned into a value or a reason.
 #include "common/outcome.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// Opens only regular files, without waiting on pipes or devices, in plain C++ for the helpers too.
 #include "common/regularfile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Runs labelled steps, reporting each failure and going on with the next.
 #include "common/reportingsteps.h"
 
 #include "common/outcome.h"

@@ -1,3 +1,5 @@
+// The settings store: keys, defaults, a cache refreshed from the file, writes that never wait for
+// its lock.
 #include "common/settingsstore.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The conversion job: every listed picture through its stages in list order, told through signals.
 #include "convert/conversionjob.h"
 
 #include <sys/resource.h>

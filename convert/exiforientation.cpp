@@ -1,3 +1,4 @@
+// Reads a JPEG's EXIF orientation, in plain C++ for the resize helper too.
 #include "convert/exiforientation.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Writes a rendering as text, an HTML page or ANSI colour text, a few rows at a time.
 #include "convert/exporters.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The work on one picture: working copy, loading at the size needed, scaling to a width, rendering.
 #include "convert/picturework.h"
 
 #include <QDir>

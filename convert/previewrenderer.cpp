@@ -1,3 +1,4 @@
+// Renders what the preview asks for on a thread of its own, newest request first.
 #include "convert/previewrenderer.h"
 
 #include <QDateTime>

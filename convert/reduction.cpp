@@ -1,3 +1,4 @@
+// Half and quarter size made in the process, as the resize helper makes them.
 #include "convert/reduction.h"
 
 #include <QBuffer>

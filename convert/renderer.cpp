@@ -1,3 +1,4 @@
+// Turns a picture into text, one character per pixel, by the ramp and each pixel's brightness.
 #include "convert/renderer.h"
 
 #include <atomic>

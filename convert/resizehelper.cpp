@@ -1,3 +1,4 @@
+// The resize helper's work: a JPEG decoded at half or a quarter and written as a BMP, no toolkit.
 #include "convert/resizehelper.h"
 
 #include <turbojpeg.h>

@@ -1,3 +1,4 @@
+// The list of pictures as a model: entries, their order, and appending many at once.
 #include "filelist/filelistmodel.h"
 
 namespace glyphcaster {

@@ -1,3 +1,4 @@
+// Asks for a folder, starting from the one used last.
 #include "filelist/folderpicker.h"
 
 #include "common/paths.h"

@@ -1,3 +1,4 @@
+// Tests of the window's command line: help and version without a display, files and folders listed.
 #include <gtest/gtest.h>
 
 #include <QProcess>

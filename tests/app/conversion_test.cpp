@@ -1,3 +1,5 @@
+// Tests of whole runs in the window: results, reports, sizes, stop, and the command line's same
+// bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

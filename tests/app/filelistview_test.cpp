@@ -1,3 +1,4 @@
+// Tests of the list as the user handles it: keys, drops, dragging, removal.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Tests of filling the list from dialogs, folder scans and drops, with the window kept responsive.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

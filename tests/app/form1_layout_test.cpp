@@ -1,3 +1,4 @@
+// Tests of the design's layout: places, captions, fonts, colours, tab order, small screens.
 #include <gtest/gtest.h>
 
 #include <QAccessible>

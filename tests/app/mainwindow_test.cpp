@@ -1,3 +1,5 @@
+// Tests of the menu bar around the client area: the area unchanged, the menus' commands and
+// options.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Tests of the preview: opening it, following the choices, views, colours, saving and remembering.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Tests of start-up: every stored choice restored, each failing step reported and the next one run.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Tests of glyphcaster-cli run as a shell runs it: usage, formats, widths, terminals, trees,
+// failures.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>

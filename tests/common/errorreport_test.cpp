@@ -1,3 +1,4 @@
+// Tests of the error report's text and the report-and-resume steps.
 #include <gtest/gtest.h>
 
 #include "buildconfig.h"

@@ -1,3 +1,4 @@
+// Tests of the file operations: checks, copies, and the safe writer under failures.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// Tests of native paths and the names made of them.
 #include <gtest/gtest.h>
 
 #include <functional>

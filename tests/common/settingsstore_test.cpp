@@ -1,3 +1,4 @@
+// Tests of the settings store against QSettings, and of its lock, cache and failures.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>

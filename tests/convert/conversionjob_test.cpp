@@ -1,3 +1,4 @@
+// Tests of the conversion job without a window: order, failures, ramps changed mid-run, stopping.
 #include <gtest/gtest.h>
 
 #include <QDir>

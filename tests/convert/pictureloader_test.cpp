@@ -1,3 +1,5 @@
+// Tests of the picture loader: formats by content, transparency, orientation, damage, scaled
+// decoding.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// Tests of the renderer: the ramp's rule, rows and columns, Unicode ramps, cancelling.
 #include <gtest/gtest.h>
 
 #include <QStringList>

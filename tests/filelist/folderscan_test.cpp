@@ -1,3 +1,5 @@
+// Tests of the folder scan: its order, the wildcard rules, names it skips and folders it never
+// enters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>

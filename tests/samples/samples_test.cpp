@@ -1,3 +1,4 @@
+// Tests of the samples command and its record in the settings.
 #include <gtest/gtest.h>
 
 #include <QDir>

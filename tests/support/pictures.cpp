@@ -1,3 +1,4 @@
+// Pictures the tests draw: small known pictures, PNG headers, JPEGs with an orientation.
 #include "support/pictures.h"
 
 #include <QBuffer>

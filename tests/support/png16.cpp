@@ -1,3 +1,4 @@
+// 16-bit PNGs with a transparent colour, written by hand for the loader's tests.
 #include "support/png16.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// Files for tests: bytes read and written, folders listed and filled, a disk that fills up.
 #include "support/testfiles.h"
 
 #include <fcntl.h>

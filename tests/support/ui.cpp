@@ -1,3 +1,4 @@
+// The window's controls found by name, and where the keyboard focus is.
 #include "support/ui.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Runs a test's work as an unprivileged user where the suite runs as root, so permissions apply.
 #include "support/unprivileged.h"
 
 #include <sys/wait.h>
