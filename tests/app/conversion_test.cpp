@@ -274,7 +274,9 @@ TEST_F(ConversionTest, FailedWritesAreReportedOneAtATimeInOrderBeforeOneDone) {
         }
         Add(sources);
         Convert();
-        QTest::qWait(100);  // a report that came late would come in this time
+        // A report that came late would come within this time.
+        EXPECT_FALSE(QTest::qWaitFor(
+            [&] { return dialogs_.messages.size() > size_t(cases.size()) + 1; }, 100));
         QStringList expected;
         for (const int i : cases) expected << out_.filePath(QStringLiteral("p%1.txt").arg(i));
         const QStringList texts = dialogs_.messageTexts();
@@ -597,8 +599,8 @@ TEST_F(ConversionTest, WhileBusyASecondStartAndRemovalsAreRefused) {
     testing::Ui(*form_).PushButton5->click();
     EXPECT_EQ(form_->fileList().Count(), 2);
     ASSERT_TRUE(finished.wait(30'000));
-    QTest::qWait(50);  // a second run, had it started, would finish in this time
-    EXPECT_EQ(finished.size(), 1);
+    // A second run, had it started, would finish within this time.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return finished.size() > 1; }, 50));
     EXPECT_EQ(dialogs_.messageTexts(), QStringList({kDoneMessage}));
 }
 

@@ -84,7 +84,9 @@ protected:
         if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(30'000));
         }
-        QTest::qWait(20);  // nothing may follow "finished"
+        // Nothing may follow "finished".
+        const qsizetype told = log_.size();
+        EXPECT_FALSE(QTest::qWaitFor([&] { return log_.size() != told; }, 20));
     }
 
     // A JPEG, so a helper script can tell it from the PNGs by its working copy's name.
@@ -323,8 +325,9 @@ TEST_P(ConversionJobTest, AbortTellsNothingMoreAndLeavesNothingBehind) {
         5000));
     const int told = int(log_.size());
     job->Abort();
-    QTest::qWait(200);  // anything the job still told would come in this time
-    EXPECT_EQ(log_.size(), told) << log_.join("\n").toStdString();
+    // Anything the job still told would come within this time.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return log_.size() != told; }, 200))
+        << log_.join("\n").toStdString();
     EXPECT_FALSE(job->running());
     // The private folder goes once the work still on its way has ended.
     EXPECT_TRUE(QTest::qWaitFor(
