@@ -1,9 +1,6 @@
 // The conversion job: every listed picture through its stages in list order, told through signals.
 #include "convert/conversionjob.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,6 +8,7 @@
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"
+#include "common/platform/processes.h"
 #include "convert/exporters.h"
 #include "convert/picturework.h"
 #include "convert/resizehelper.h"
@@ -132,7 +130,7 @@ namespace {
 // milliseconds for a turn on a core. (The run's threads keep the lower priority for whatever
 // preparation they do next.)
 void RunBelowTheWindow() {
-    ::setpriority(PRIO_PROCESS, id_t(::gettid()), kPreparationNice);
+    platform::LowerThisThreadsPriority(kPreparationNice);
 }
 }  // namespace
 

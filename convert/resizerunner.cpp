@@ -1,20 +1,17 @@
 #include "convert/resizerunner.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <cmath>
 
+#include "common/platform/processes.h"
 #include "convert/reduction.h"
 
 namespace glyphcaster {
 
 namespace {
 // Limits on the helper, so that a picture that makes it misbehave cannot take the machine down.
-constexpr rlim_t kHelperAddressSpace = rlim_t(4) << 30;
-constexpr rlim_t kHelperFileSize = rlim_t(1) << 30;
+constexpr std::uint64_t kHelperAddressSpace = std::uint64_t(4) << 30;
+constexpr std::uint64_t kHelperFileSize = std::uint64_t(1) << 30;
 
 // Rounds half to even, as the bar's arithmetic does.
 double RoundHalfEven(double value) {
@@ -27,15 +24,13 @@ Outcome<void> NotReduced(const QString& reason) {
 
 void SetHelperLimits(int cpuSeconds) {
     // Runs in the child between fork and exec: only async-signal-safe calls here.
-    ::setpgid(0, 0);
+    platform::HelperLimits limits;
 #ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
-    const rlimit addressSpace{kHelperAddressSpace, kHelperAddressSpace};
-    ::setrlimit(RLIMIT_AS, &addressSpace);
+    limits.addressSpaceBytes = kHelperAddressSpace;
 #endif
-    const rlimit fileSize{kHelperFileSize, kHelperFileSize};
-    ::setrlimit(RLIMIT_FSIZE, &fileSize);
-    const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
-    ::setrlimit(RLIMIT_CPU, &cpu);
+    limits.fileSizeBytes = kHelperFileSize;
+    limits.cpuSeconds = cpuSeconds;
+    platform::EnterOwnGroupWithLimits(limits);
 }
 }  // namespace
 
@@ -166,7 +161,7 @@ void RunAndWait::Finish(qint32 result, const Outcome<void>& reduced, bool restor
 }
 
 void RunAndWait::KillGroup() {
-    if (groupId_ > 0) ::kill(-static_cast<pid_t>(groupId_), SIGKILL);
+    platform::KillProcessGroup(groupId_);
     groupId_ = 0;
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+// Processes, their limits and priorities, as plain functions over the system's calls (here POSIX
+// on Linux). A port implements this file for its own system; docs/PORTING.md says how.
+#include <cstdint>
+
+namespace glyphcaster::platform {
+
+// Limits on a helper process, so a picture that makes it misbehave cannot take the machine down.
+struct HelperLimits {
+    std::uint64_t addressSpaceBytes = 0;  // 0: none (sanitized builds reserve terabytes)
+    std::uint64_t fileSizeBytes = 0;
+    int cpuSeconds = 0;
+};
+
+// In a child between fork and exec (async-signal-safe calls only): the child leads a process
+// group of its own, which KillProcessGroup ends with everything it started, and takes the limits.
+void EnterOwnGroupWithLimits(const HelperLimits& limits);
+
+// Ends a process group at once, every process in it.
+void KillProcessGroup(std::int64_t groupId);
+
+// Lowers the calling thread's priority by `niceness` steps, below the window's threads.
+void LowerThisThreadsPriority(int niceness);
+
+}  // namespace glyphcaster::platform
