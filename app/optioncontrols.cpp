@@ -1,5 +1,7 @@
 #include "app/optioncontrols.h"
 
+#include "convert/storedchoices.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -85,7 +87,7 @@ void OptionControls::AddRamp(const QString& ramp) {
 }
 
 void OptionControls::RestoreRamp() {
-    c_.ramp->setEditText(settings_.GetSetting(SettingKey::Ramp));
+    c_.ramp->setEditText(StoredRamp(settings_));
 }
 
 QRadioButton* OptionControls::SizeButton(int choice) const {
@@ -93,7 +95,8 @@ QRadioButton* OptionControls::SizeButton(int choice) const {
 }
 
 bool OptionControls::StoredSizeIs(int choice) const {
-    return settings_.GetSetting(SettingKey::ImageSize) == QString::number(choice);
+    const std::optional<Reduction> stored = StoredReduction(settings_);
+    return stored && SizeChoiceOf(*stored) == choice;
 }
 
 void OptionControls::ChooseSize(int choice) {
@@ -101,11 +104,11 @@ void OptionControls::ChooseSize(int choice) {
 }
 
 void OptionControls::RestoreFolderChoice() {
-    SetChosen(c_.toFolder, TextToTruth(settings_.GetSetting(SettingKey::SaveToFolder)));
+    SetChosen(c_.toFolder, StoredToFolder(settings_));
 }
 
 void OptionControls::RestoreBesideChoice() {
-    SetChosen(c_.besideSource, TextToTruth(settings_.GetSetting(SettingKey::SaveBesideSource)));
+    SetChosen(c_.besideSource, StoredBesideSource(settings_));
 }
 
 bool OptionControls::FolderChosen() const {
@@ -117,7 +120,7 @@ void OptionControls::EnableFolderFrame(bool enabled) {
 }
 
 void OptionControls::RestoreOutputFolder(const QString& whenAbsent) {
-    c_.folder->setText(settings_.GetSetting(SettingKey::OutputFolder, whenAbsent));
+    c_.folder->setText(StoredOutputFolder(settings_, whenAbsent));
 }
 
 // Choosing one output button takes the choice from the other; "not chosen" may leave both

@@ -1,5 +1,7 @@
 #include "cli/clioptions.h"
 
+#include "convert/storedchoices.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <QThread>
@@ -101,22 +103,15 @@ void TakeStoredChoices(ConversionOptions& conversion) {
     const SettingsStore settings;
     if (!settings.loadFailure().isEmpty())
         Wrong(QStringLiteral("--from-settings: ") + settings.loadFailure());
-    const QString size = settings.GetSetting(SettingKey::ImageSize);
-    if (size == QLatin1String("2")) conversion.reduction = Reduction::Half;
-    if (size == QLatin1String("3")) conversion.reduction = Reduction::Quarter;
-    conversion.ramp = settings.GetSetting(SettingKey::Ramp);
-    const Outcome<bool> toFolder =
-        Attempt([&] { return TextToTruth(settings.GetSetting(SettingKey::SaveToFolder)); });
-    const Outcome<bool> beside =
-        Attempt([&] { return TextToTruth(settings.GetSetting(SettingKey::SaveBesideSource)); });
+    conversion.reduction = StoredReduction(settings).value_or(Reduction::None);
+    conversion.ramp = StoredRamp(settings);
+    const Outcome<bool> toFolder = Attempt([&] { return StoredToFolder(settings); });
+    const Outcome<bool> beside = Attempt([&] { return StoredBesideSource(settings); });
     if (!toFolder || !beside)
         Wrong(QStringLiteral("the stored output choice in %1 is not a truth value")
                   .arg(settings.filePath()));
-    // Neither choice made (a state the file can hold): beside the source, where the window's
-    // rule for that state puts results too.
-    conversion.output =
-        toFolder.value() && !beside.value() ? OutputChoice::Folder : OutputChoice::BesideSource;
-    conversion.outputFolder = settings.GetSetting(SettingKey::OutputFolder);
+    conversion.output = OutputChoiceOf(toFolder.value(), beside.value());
+    conversion.outputFolder = StoredOutputFolder(settings);
 }
 
 CliOptions Read(const QCommandLineParser& parser, const Options& o) {
