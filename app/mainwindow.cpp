@@ -41,12 +41,16 @@ MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const Form1Opt
     setWindowTitle(form_->windowTitle());
     connect(form_, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     connect(form_, &QWidget::windowIconChanged, this, &QWidget::setWindowIcon);
-    // A word on the desktop when a run ends unseen or after a long while.
-    notice_ = new RunNotice(
-        *this, [this] { form_->OpenOutputFolder(); }, QDBusConnection::sessionBus(), this);
+    // A word on the desktop when a run ends unseen or after a long while. The session bus is
+    // reached only when the first run starts, so start-up never waits for it.
     ConversionJob& job = form_->conversionJob();
-    connect(&job, &ConversionJob::written, notice_, &RunNotice::PictureWritten);
-    connect(&job, &ConversionJob::busyChanged, notice_, [this](bool busy) {
+    connect(&job, &ConversionJob::busyChanged, this, [this](bool busy) {
+        if (!notice_) {
+            notice_ = new RunNotice(
+                *this, [this] { form_->OpenOutputFolder(); }, QDBusConnection::sessionBus(), this);
+            connect(&form_->conversionJob(), &ConversionJob::written, notice_,
+                    &RunNotice::PictureWritten);
+        }
         if (busy) {
             notice_->RunStarted(form_->fileList().Count());
         } else {

@@ -2,13 +2,14 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
-#include <optional>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <stdexcept>
 
 #include "app/form1.h"
+#include "app/mainwindow.h"
 #include "common/dialogs.h"
 
 // Dialogs for benchmark runs: every box is answered OK at once and its text kept; prompts and
@@ -40,12 +41,14 @@ Control* Find(QWidget& window, const char* name) {
 // so that no run touches the user's settings.
 struct BenchWindow {
     explicit BenchWindow(const QString& programFolder = {})
-        : window(dialogs, settings, glyphcaster::Form1Options(programFolder)) {}
+        : main(dialogs, settings, glyphcaster::Form1Options(programFolder)), window(main.form()) {}
+    void show() { main.show(); }
 
     BenchDialogs dialogs;
     QTemporaryDir settingsFolder;
     glyphcaster::SettingsStore settings{settingsFolder.filePath(QStringLiteral("Corvane.ini"))};
-    glyphcaster::Form1 window;
+    glyphcaster::MainWindow main;  // as the program shows it: the menu bar above the client area
+    glyphcaster::Form1& window;
 };
 
 // Watches the GUI thread while a measured piece of work runs: a 10 ms timer records the longest

@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
     if (reduction == QLatin1String("half")) Find<QRadioButton>(window, "Option2")->click();
     if (reduction == QLatin1String("quarter")) Find<QRadioButton>(window, "Option3")->click();
     window.fileList().AppendMany(arguments);
-    window.show();
+    bench.show();
 
     GuiStallWatch watch;
     QObject::connect(&window.conversionJob(), &glyphcaster::ConversionJob::finished, [&] {

@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
     glyphcaster::Form1& window = bench.window;
     window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
     window.fileList().Append(QString::fromLocal8Bit(argv[1]));
-    window.show();
+    bench.show();
     QTest::qWait(200);
     auto* list = Find<glyphcaster::FileListView>(window, "ListView1");
     list->setFocus();

@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
     BenchWindow bench;
     glyphcaster::Form1& window = bench.window;
     window.fileList().SetColumnTitle(QStringLiteral("Image File(s)"));
-    window.show();
+    bench.show();
 
     GuiStallWatch watch;
     long before_kb = 0;

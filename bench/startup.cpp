@@ -1,8 +1,8 @@
 // bench-startup bare-window|window|bare-core
 // Starts and ends at once, so that a run's wall time, measured from outside, is its start-up:
 //   bare-window  a bare Qt Widgets window showing one button, ended at its first paint;
-//   window       Glyphcaster's window as the program starts it (its load step included), ended
-//                at its first paint;
+//   window       Glyphcaster's window as the program starts it (the menu bar around the client
+//                area, its load step included), ended at the client area's first paint;
 //   bare-core    a bare QCoreApplication program printing one line, the floor for
 //                "glyphcaster-cli --version".
 #include <QApplication>
@@ -44,6 +44,6 @@ int main(int argc, char* argv[]) {
     glyphcaster::Form1& window = bench.window;
     window.Form_Load();
     window.installEventFilter(&quit);
-    window.show();
+    bench.show();
     return application.exec();
 }
