@@ -116,19 +116,14 @@ tjscalingfactor ScaleFor(int width, int height, const QSize& needed) {
 }
 
 std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QSize& needed = QSize()) {
-    if (!jpeg.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return std::nullopt;
-    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
-    if (JpegExifOrientation(data, std::size_t(jpeg.size())) != 1) return std::nullopt;
+    const std::optional<QSize> full = ScalableJpegSize(jpeg);
+    if (!full) return std::nullopt;
+    CheckPixelCount(*full);
     const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
-    int fullWidth = 0, fullHeight = 0, subsampling = 0, colourspace = 0;
-    if (!decoder ||
-        tjDecompressHeader3(decoder.get(), data, static_cast<unsigned long>(jpeg.size()),
-                            &fullWidth, &fullHeight, &subsampling, &colourspace) != 0)
-        return std::nullopt;
-    if (fullWidth <= 0 || fullHeight <= 0) return std::nullopt;
-    CheckPixelCount(QSize(fullWidth, fullHeight));
-    const tjscalingfactor scale = ScaleFor(fullWidth, fullHeight, needed);
-    const int width = TJSCALED(fullWidth, scale), height = TJSCALED(fullHeight, scale);
+    if (!decoder) return std::nullopt;
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const tjscalingfactor scale = ScaleFor(full->width(), full->height(), needed);
+    const int width = TJSCALED(full->width(), scale), height = TJSCALED(full->height(), scale);
     QImage picture(width, height, QImage::Format_RGB32);
     if (picture.isNull()) Refuse(QString::fromStdString(NoMemoryReason(width, height)));
     // In memory, Format_RGB32 is B, G, R, 0xFF: libjpeg-turbo's BGRX with X set to 0xFF.
