@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "convert/pictureloader.h"
 #include "convert/picturework.h"
 
 namespace glyphcaster {
@@ -39,6 +40,10 @@ struct PreviewRenderer::Loaded {
     QDateTime modified;
     qint64 size = -1;
     Outcome<QImage> picture = Outcome<QImage>::Failed(QString());
+    // The picture's own size; the picture itself may be a JPEG decoded smaller for a view of
+    // some columns (not whole), which serves views of as many columns or fewer.
+    QSize trueSize;
+    bool whole = true;
     // The last scaling of the picture for a view of some columns: scaling a large photo costs
     // more than drawing the few characters, and typing in the ramp box changes neither.
     int columns = 0;
@@ -47,7 +52,17 @@ struct PreviewRenderer::Loaded {
 
     bool Serves(const PreviewRequest& request, const QFileInfo& file) const {
         return source == request.source && reduction == request.reduction &&
-               modified == file.lastModified() && size == file.size();
+               modified == file.lastModified() && size == file.size() && Covers(request);
+    }
+    bool Covers(const PreviewRequest& request) const {
+        if (whole || !picture) return true;
+        if (request.columns <= 0) return false;
+        const QSize needed = NeededFor(request.columns, request.cellRatio);
+        return picture.value().width() >= needed.width() &&
+               picture.value().height() >= needed.height();
+    }
+    QSize NeededFor(int columns, double cellRatio) const {
+        return {columns + 1, RowsForColumns(trueSize, columns, cellRatio) + 1};
     }
 };
 
@@ -58,6 +73,29 @@ struct PreviewRenderer::Work {
 
 namespace {
 using Work = PreviewRenderer::Work;
+
+// Reads the request's picture: a plain JPEG shown in a view of some columns (Fit) only at the
+// scale the view needs, anything else whole (and reduced).
+void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
+    if (request.columns > 0 && request.reduction == Reduction::None) {
+        const Outcome<QByteArray> bytes = ReadPictureBytes(request.source);
+        if (!bytes) {
+            loaded.picture = Outcome<QImage>::Failed(bytes.failure());
+            return;
+        }
+        if (const std::optional<QSize> size = ScalableJpegSize(bytes.value())) {
+            loaded.trueSize = *size;
+            loaded.picture = DecodePictureBytesAtLeast(
+                bytes.value(), loaded.NeededFor(request.columns, request.cellRatio));
+            loaded.whole = !loaded.picture || loaded.picture.value().size() == *size;
+            return;
+        }
+        loaded.picture = DecodePictureBytes(bytes.value());
+    } else {
+        loaded.picture = LoadForRendering({request.source, request.reduction, 0, 2.0});
+    }
+    if (loaded.picture) loaded.trueSize = loaded.picture.value().size();
+}
 
 // Reads (or reuses) the request's picture, scales it for a view of some columns, and renders it.
 Work RenderRequest(const PreviewRequest& request,
@@ -71,21 +109,22 @@ Work RenderRequest(const PreviewRequest& request,
         work.loaded->reduction = request.reduction;
         work.loaded->modified = file.lastModified();
         work.loaded->size = file.size();
-        work.loaded->picture = LoadForRendering({request.source, request.reduction, 0, 2.0});
+        LoadFor(request, *work.loaded);
     }
     if (!work.loaded->picture) {
         work.result.coloured = Outcome<ColouredText>::Failed(work.loaded->picture.failure());
         return work;
     }
     const QImage picture = work.loaded->picture.value();
-    work.result.pictureSize = picture.size();
+    work.result.pictureSize = work.loaded->trueSize;
     if (request.columns > 0 &&
         (work.loaded->columns != request.columns || work.loaded->cellRatio != request.cellRatio)) {
         auto rescaled =
             std::make_shared<PreviewRenderer::Loaded>(*work.loaded);  // the GUI holds the old one
         rescaled->columns = request.columns;
         rescaled->cellRatio = request.cellRatio;
-        rescaled->scaled = ScaledToColumns(picture, request.columns, request.cellRatio);
+        rescaled->scaled =
+            ScaledToColumns(picture, request.columns, request.cellRatio, rescaled->trueSize);
         work.loaded = rescaled;
     }
     if (request.columns > 0 && !work.loaded->scaled) {

@@ -116,5 +116,32 @@ TEST_F(PreviewRendererTest, APictureThatCannotBeReadGivesItsReason) {
     EXPECT_FALSE(result.coloured.failure().isEmpty());
 }
 
+// A photo shown to fit some columns is decoded only as large as they need, yet the view learns
+// its true size; the true result (Actual) then reads it whole. 800 x 600 at 40 columns with cells
+// twice as tall: 40 x 600 / 800 / 2 = 15 rows.
+TEST_F(PreviewRendererTest, AJpegFitToAViewIsDecodedAtTheViewsSizeAndWholeForTheResult) {
+    QImage photo(800, 600, QImage::Format_RGB32);
+    photo.fill(qRgb(30, 30, 30));
+    const QString source = folder_.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(photo.save(source, "JPG"));
+    PreviewRequest fit = Request(source, QStringLiteral(" #"));
+    fit.columns = 40;
+    renderer_.Request(fit);
+    ASSERT_TRUE(rendered_.wait(10'000));
+    const auto fitted = rendered_.at(0).at(0).value<PreviewResult>();
+    EXPECT_EQ(fitted.pictureSize, QSize(800, 600));
+    ASSERT_TRUE(fitted.coloured);
+    EXPECT_EQ(fitted.coloured.value().columns(), 40);
+    EXPECT_EQ(fitted.coloured.value().rows(), 15);
+
+    renderer_.Request(Request(source, QStringLiteral(" #")));
+    ASSERT_TRUE(rendered_.wait(10'000));
+    const auto actual = rendered_.at(1).at(0).value<PreviewResult>();
+    EXPECT_EQ(actual.pictureSize, QSize(800, 600));
+    ASSERT_TRUE(actual.coloured);
+    EXPECT_EQ(actual.coloured.value().columns(), 799);
+    EXPECT_EQ(actual.coloured.value().rows(), 599);
+}
+
 }  // namespace
 }  // namespace glyphcaster
