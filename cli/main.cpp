@@ -1,8 +1,4 @@
 // glyphcaster-cli: the window's conversion from a shell. See HelpText() in clioptions.cpp.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
@@ -17,42 +13,11 @@
 #include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/paths.h"
+#include "common/platform/signals.h"
 
 namespace {
 
-int interruptPipe[2] = {-1, -1};
-std::atomic<bool> interrupted{false};
 std::FILE* errors = stderr;
-
-// The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what they
-// think of a damaged picture straight to standard error. The command line says it once, in its
-// own line for the picture: its messages go to a copy of standard error, theirs to nowhere.
-void KeepLibraryNoiseOffStandardError() {
-    const int ours = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (ours < 0 || nowhere < 0) return;
-    if (std::FILE* stream = ::fdopen(ours, "w")) {
-        errors = stream;
-        ::dup2(nowhere, STDERR_FILENO);
-    }
-    ::close(nowhere);
-}
-
-// Runs in the signal handler: only async-signal-safe calls.
-void OnInterrupt(int) {
-    interrupted.store(true);
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(interruptPipe[1], &byte, 1);
-}
-
-void CatchInterrupts() {
-    if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
 
 // The folder as the message names it: in single quotes, as it always was, unless it holds
 // control characters, which only the shell-escape quoting shows safely.
@@ -90,8 +55,12 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& 
 
 int main(int argc, char* argv[]) {
     using namespace glyphcaster::cli;
-    const bool errorsAreATerminal = ::isatty(STDERR_FILENO) == 1;
-    KeepLibraryNoiseOffStandardError();
+    const bool errorsAreATerminal = glyphcaster::platform::StandardErrorIsATerminal();
+    // The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what
+    // they think of a damaged picture straight to standard error. The command line says it once,
+    // in its own line for the picture: its messages go to a copy of standard error, theirs to
+    // nowhere.
+    errors = glyphcaster::platform::StandardErrorForOurMessagesOnly();
     qInstallMessageHandler(OnToolkitMessage);
     // Arguments by their bytes: a name that is not UTF-8 still names its file.
     QStringList arguments;
@@ -117,7 +86,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());
         return kWrongUsage;
     }
-    CatchInterrupts();
+    glyphcaster::platform::CatchStopRequests();
+    const std::atomic<bool>& interrupted = glyphcaster::platform::StopRequested();
     const glyphcaster::Outcome<Pictures> pictures =
         glyphcaster::Attempt([&] { return PicturesToConvert(options, stdin, interrupted); });
     if (!pictures) {
@@ -130,7 +100,8 @@ int main(int argc, char* argv[]) {
     // (directly, or through head, less or cat) and would have it drawn into them.
     CliConversion conversion(options, pictures.value(), errors,
                              errorsAreATerminal && !options.toStandardOutput);
-    QSocketNotifier interrupts(interruptPipe[0], QSocketNotifier::Read);
+    QSocketNotifier interrupts(glyphcaster::platform::StopRequestDescriptor(),
+                               QSocketNotifier::Read);
     QObject::connect(&interrupts, &QSocketNotifier::activated, &conversion,
                      &CliConversion::Interrupt);
     QObject::connect(&conversion, &CliConversion::finished, &application, &QCoreApplication::exit);
