@@ -1,10 +1,5 @@
 #include "filelist/folderscan.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
@@ -16,6 +11,7 @@
 #include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/paths.h"
+#include "common/platform/folders.h"
 
 namespace glyphcaster {
 
@@ -30,16 +26,7 @@ constexpr quint32 kHiddenArchiveFile = kAttrHidden | kAttrArchive;
 // Labels of the folder walk's statements, as its reports name them.
 enum Label { kExamineFolder = 104, kCollectFolder = 116 };
 
-struct FolderIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderIdentity& other) const {
-        return device == other.device && inode == other.inode;
-    }
-};
-size_t qHash(const FolderIdentity& identity, size_t seed = 0) {
-    return ::qHash(quint64(identity.device), seed) ^ ::qHash(quint64(identity.inode), seed);
-}
+using platform::FolderIdentity;
 
 // The real folders a walk has entered, shared by the levels of one scan, and the files each
 // listing found, so a scan reads every folder once.
@@ -49,9 +36,7 @@ struct WalkState {
 };
 
 std::optional<FolderIdentity> IdentityOf(const QString& folder) {
-    struct stat info {};
-    if (::stat(NativePath(folder).constData(), &info) != 0) return std::nullopt;
-    return FolderIdentity{info.st_dev, info.st_ino};
+    return platform::IdentityOfFolder(NativePath(folder));
 }
 
 bool IsRootFolder(const QString& folder) {
@@ -96,36 +81,15 @@ struct Listing {
     int error = 0;      // errno of a listing that failed
 };
 
-// Reads a folder with opendir/readdir: subfolders (links to folders included) and regular files
-// (links to them included). The entry's type spares a stat for plain files and folders.
+// A folder's subfolders (links to folders included) and regular files (links to them included),
+// each in listing order.
 Listing ListFolder(const QString& folder) {
+    const platform::FolderEntries entries = platform::ReadFolderEntries(NativePath(folder));
     Listing listing;
-    DIR* dir = ::opendir(NativePath(folder).constData());
-    if (!dir) {
-        listing.error = errno;
-        return listing;
-    }
-    const int dirFd = ::dirfd(dir);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* raw = entry->d_name;
-        if (qstrcmp(raw, ".") == 0 || qstrcmp(raw, "..") == 0) continue;
-        struct stat info {};
-        bool isFolder = entry->d_type == DT_DIR;
-        bool isFile = entry->d_type == DT_REG;
-        // Links are followed; folders are looked at for their identity. Named pipes, sockets and
-        // devices are neither: they are not listed.
-        if (isFolder || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            const bool exists = ::fstatat(dirFd, raw, &info, 0) == 0;
-            isFolder = exists && S_ISDIR(info.st_mode);
-            isFile = exists && S_ISREG(info.st_mode);
-        }
-        if (isFolder) listing.folders.append({PathFromNative(raw), {info.st_dev, info.st_ino}});
-        if (isFile) listing.files << PathFromNative(raw);
-        errno = 0;
-    }
-    if (errno != 0) listing.error = errno;
-    ::closedir(dir);
+    listing.error = entries.error;
+    for (const platform::FolderEntries::Subfolder& subfolder : entries.folders)
+        listing.folders.append({PathFromNative(subfolder.name), subfolder.identity});
+    for (const QByteArray& file : entries.files) listing.files << PathFromNative(file);
     std::sort(
         listing.folders.begin(), listing.folders.end(),
         [](const Subfolder& a, const Subfolder& b) { return LessInListingOrder(a.name, b.name); });
@@ -153,8 +117,7 @@ bool CollectSubfolders(const QString& folder, const Listing& listing, QStringLis
         walk.entered.insert(subfolder.identity);
         found << folder + subfolder.name + kSeparator;
     }
-    const int error = listing.error;
-    return !(error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
+    return !platform::IsGoneOrForbidden(listing.error);
 }
 
 void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& walk) {
