@@ -118,22 +118,40 @@ TEST_F(ConversionTest, WritesEachPictureIntoTheOutputFolderAndResetsTheWindow) {
 }
 
 // Esc during a run stops it after the picture being written: its result stays, no other is made,
-// the window is put back as at a run's end and says how far the run came; the list stays.
+// the window is put back as at a run's end and says how far the run came; the list stays. Esc at
+// the first, a middle and the last picture.
 TEST_F(ConversionTest, EscStopsTheRunAfterThePictureBeingWritten) {
     Add({Source("a.png", kSmall), Source("b.png", kSmall), Source("c.png", kSmall)});
-    QObject::connect(&form_->conversionJob(), &ConversionJob::written, form_.get(),
-                     [this] { QTest::keyClick(form_.get(), Qt::Key_Escape); });
     form_->show();
     QApplication::setActiveWindow(form_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    Convert();
-    EXPECT_EQ(EntriesOf(out_.path()), QStringList({"a.txt"}));
-    EXPECT_EQ(dialogs_.messageTexts(), QStringList({"Stopped after 1 of 3 pictures."}));
-    EXPECT_EQ(testing::Ui(*form_).ProgressBar1->value(), 0);
-    EXPECT_EQ(testing::Ui(*form_).ProgressBar1->text(), QStringLiteral("Progress Bar"));
-    EXPECT_EQ(form_->pointerState(), PointerState::Default);
-    EXPECT_EQ(form_->fileList().Count(), 3);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return EntriesOf(temp_.path()).isEmpty(); }, 5000));
+    const struct {
+        int stopAt;
+        QStringList results;
+        const char* said;
+    } cases[] = {{1, {"a.txt"}, "Stopped after 1 of 3 pictures."},
+                 {2, {"a.txt", "b.txt"}, "Stopped after 2 of 3 pictures."},
+                 {3, {"a.txt", "b.txt", "c.txt"}, "Stopped after 3 of 3 pictures."}};
+    for (const auto& c : cases) {
+        QDir(out_.path()).removeRecursively();
+        QDir().mkpath(out_.path());
+        dialogs_.messages.clear();
+        int written = 0;
+        const QMetaObject::Connection pressEsc =
+            QObject::connect(&form_->conversionJob(), &ConversionJob::written, form_.get(), [&] {
+                if (++written == c.stopAt) QTest::keyClick(form_.get(), Qt::Key_Escape);
+            });
+        Convert();
+        QObject::disconnect(pressEsc);
+        EXPECT_EQ(EntriesOf(out_.path()), c.results) << c.stopAt;
+        EXPECT_EQ(dialogs_.messageTexts(), QStringList({c.said})) << c.stopAt;
+        EXPECT_EQ(testing::Ui(*form_).ProgressBar1->value(), 0);
+        EXPECT_EQ(testing::Ui(*form_).ProgressBar1->text(), QStringLiteral("Progress Bar"));
+        EXPECT_EQ(form_->pointerState(), PointerState::Default);
+        EXPECT_EQ(form_->fileList().Count(), 3);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return EntriesOf(temp_.path()).isEmpty(); }, 5000))
+            << c.stopAt << ": the run's private folder is gone";
+    }
 }
 
 TEST_F(ConversionTest, BesideTheSourceIgnoresTheFolderBox) {
