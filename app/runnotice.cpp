@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace glyphcaster {
@@ -40,11 +41,12 @@ void RunNotice::RunEnded(const QString& folder) {
                                           : QStringLiteral("The results are in %1").arg(folder);
     const QStringList actions =
         folder.isEmpty() ? QStringList() : QStringList{kOpenFolder, QStringLiteral("Open Folder")};
-    notify << QStringLiteral("Glyphcaster") << uint(0) << QStringLiteral("org.example.glyphcaster")
-           << summary << body.toHtmlEscaped() << actions
-           << QVariantMap{{QStringLiteral("desktop-entry"),
-                           QStringLiteral("org.example.glyphcaster")}}
-           << int(-1);
+    // Named as the application names itself, and tied to its desktop entry when it has one.
+    const QString desktopEntry = QGuiApplication::desktopFileName();
+    QVariantMap hints;
+    if (!desktopEntry.isEmpty()) hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
+    notify << QCoreApplication::applicationName() << uint(0) << desktopEntry << summary
+           << body.toHtmlEscaped() << actions << hints << int(-1);
     // Asked without waiting: a missing or slow service never holds the window up.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
