@@ -252,26 +252,38 @@ void ConversionJob::BeginTurn() {
         if (!aborted_) EndRun();
         return;
     }
-    barValue_ = BarValueAt(turn_);
-    barCaption_ = ProcessingCaption(*source);
-    emit batchProgress(barValue_, barCaption_);
-    emit rendered(ColouredText{QByteArrayLiteral("\r\n"), QImage()});
-
+    ShowTurnStarted(*source);
     const ConversionOptions options = options_();
     FollowTheRamp();
-    Picture* prepared = Current();
-    if (prepared && (prepared->source != *source || IsStale(*prepared, options))) {
-        if (prepared->wait) prepared->wait->Kill();
-        prepared->progress->cancel.store(true);
-        pictures_.erase(turn_);
-        prepared = nullptr;
-    }
+    Picture* prepared = PreparedAheadStillValid(*source, options);
     runReduction_ = EffectiveReduction(options);
     // A wait that began ahead of its turn counts from its turn, as any other wait does.
     if (prepared && prepared->wait) prepared->wait->CountFromNow();
     if (!prepared) Prepare(turn_, *source);
     PrepareAhead();
     if (Picture* current = Current(); current && current->ready) TakeReadyPicture();
+}
+
+// The bars say which picture has its turn; the coloured view is emptied until it is drawn.
+void ConversionJob::ShowTurnStarted(const QString& source) {
+    barValue_ = BarValueAt(turn_);
+    barCaption_ = ProcessingCaption(source);
+    emit batchProgress(barValue_, barCaption_);
+    emit rendered(ColouredText{QByteArrayLiteral("\r\n"), QImage()});
+}
+
+// The picture prepared ahead for this turn, unless the list or the choices changed under it:
+// then its work is stopped and dropped, and nothing is returned.
+ConversionJob::Picture* ConversionJob::PreparedAheadStillValid(const QString& source,
+                                                               const ConversionOptions& options) {
+    Picture* prepared = Current();
+    if (prepared && (prepared->source != source || IsStale(*prepared, options))) {
+        if (prepared->wait) prepared->wait->Kill();
+        prepared->progress->cancel.store(true);
+        pictures_.erase(turn_);
+        return nullptr;
+    }
+    return prepared;
 }
 
 // Pictures after the current one start their way while it is prepared, as far as settings allow.
@@ -358,19 +370,21 @@ void ConversionJob::ReduceStage(Picture& picture) {
                 Post([this, position, serial, result, reduced] {
                     const auto found = pictures_.find(position);
                     if (found == pictures_.end() || found->second->serial != serial) return;
-                    Picture& waited = *found->second;
-                    waited.wait.release()->deleteLater();
-                    if (reduced) {
-                        LoadAndRenderStage(waited, false);
-                    } else {
-                        // A picture the helper cannot read is no picture: reported as loading
-                        // would report it, with the source's name and the helper's reason.
-                        StageFailed(waited, result == resizehelper::kUnreadable ? kLoad : kResize,
-                                    reduced.failure());
-                    }
+                    Reduced(*found->second, result, reduced);
                 });
             });
     picture.wait->Start();
+}
+
+void ConversionJob::Reduced(Picture& picture, qint32 result, const Outcome<void>& reduced) {
+    picture.wait.release()->deleteLater();
+    if (reduced) {
+        LoadAndRenderStage(picture, false);
+        return;
+    }
+    // A picture the helper cannot read is no picture: reported as loading would report it, with
+    // the source's name and the helper's reason.
+    StageFailed(picture, result == resizehelper::kUnreadable ? kLoad : kResize, reduced.failure());
 }
 
 // Copying (when asked), loading and rendering are one piece of work on a worker thread.

@@ -118,10 +118,13 @@ private:
 
     void BeginRun();
     void BeginTurn();
+    void ShowTurnStarted(const QString& source);
+    Picture* PreparedAheadStillValid(const QString& source, const ConversionOptions& options);
     void PrepareAhead();
     void Prepare(int position, const QString& source);
     void CopyStage(Picture& picture);
     void ReduceStage(Picture& picture);
+    void Reduced(Picture& picture, qint32 result, const Outcome<void>& reduced);
     void LoadAndRenderStage(Picture& picture, bool makeCopy);
     void RenderStage(Picture& picture);
     void StageFailed(Picture& picture, int label, const QString& reason);

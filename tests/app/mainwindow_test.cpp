@@ -92,9 +92,10 @@ TEST_F(MainWindowTest, TheMenusCallTheButtonsCommands) {
     for (QAction* top : window_.menuBar()->actions()) {
         shown << top->text().remove(u'&');
         EXPECT_TRUE(top->text().contains(u'&')) << top->text().toStdString();
-        for (QAction* item : top->menu()->actions())
-            if (!item->isSeparator())
-                EXPECT_TRUE(item->text().contains(u'&')) << item->text().toStdString();
+        for (QAction* item : top->menu()->actions()) {
+            if (item->isSeparator()) continue;
+            EXPECT_TRUE(item->text().contains(u'&')) << item->text().toStdString();
+        }
     }
     EXPECT_EQ(shown, titles);
     for (const char* text :
