@@ -156,9 +156,12 @@ bool IsExclusiveChoice(const QToolButton* button) {
 QAccessibleInterface* ProgramAccessible(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
+    // The design's client area is a frame of its own only when it is shown alone; under the
+    // menu bar it is a part of the program's window, which is the frame.
     if (className == QLatin1String("glyphcaster::Form1") ||
         className == QLatin1String("glyphcaster::PreviewWindow"))
-        return new WindowAccessible(widget);
+        return widget->isWindow() ? static_cast<QAccessibleInterface*>(new WindowAccessible(widget))
+                                  : new PlainGroupAccessible(widget);
     if (className == QLatin1String("glyphcaster::GlyphView"))
         return new ArtAccessible(static_cast<GlyphView*>(widget));
     if (widget->objectName() == QLatin1String("Frame4")) return new PlainGroupAccessible(widget);

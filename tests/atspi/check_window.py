@@ -160,6 +160,9 @@ def main():
         fail("no focusable %s named %r" % expected)
     for extra in sorted(found - every):
         fail("an unexpected focusable %s named %r" % extra)
+    nested = [n.name for n in descendants(window) if n.getRoleName() == "frame"]
+    if nested:
+        fail("the window holds frames of its own: %r" % nested)
     frames = [n.name for n in descendants(window) if n.getRoleName() == "panel" and n.name]
     if frames.count("Save Option") != 1:
         fail("the output frame is announced %d times" % frames.count("Save Option"))
