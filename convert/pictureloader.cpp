@@ -178,8 +178,9 @@ std::optional<QImage> DecodePlainBmp(const QByteArray& bmp) {
     return picture;
 }
 
-QImage Decode(const QByteArray& bytes) {
-    if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes)) return *jpeg;
+// needed: see DecodePictureBytesAtLeast; empty for the whole picture.
+QImage Decode(const QByteArray& bytes, const QSize& needed = QSize()) {
+    if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes, needed)) return *jpeg;
     if (std::optional<QImage> bmp = DecodePlainBmp(bytes)) return *bmp;
     if (IsPngTheToolkitMisreads(bytes)) {
         const Outcome<QImage> picture = DecodeRgb16WithTransparentColour(bytes);
@@ -229,10 +230,7 @@ std::optional<QSize> ScalableJpegSize(const QByteArray& bytes) {
 }
 
 Outcome<QImage> DecodePictureBytesAtLeast(const QByteArray& bytes, const QSize& needed) {
-    return Attempt([&] {
-        if (std::optional<QImage> jpeg = DecodePlainJpeg(bytes, needed)) return *jpeg;
-        return Decode(bytes);
-    });
+    return Attempt([&] { return Decode(bytes, needed); });
 }
 
 Outcome<QImage> ReadPicture(const QString& path) {
