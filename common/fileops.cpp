@@ -152,4 +152,22 @@ void WriteTextFile(const QString& text, const QString& path) {
     WriteTextFile(text.toUtf8(), path);
 }
 
+FileWrittenAhead::FileWrittenAhead(const BytesInPieces& produce, const QString& path)
+    : folder_(FolderOf(path)) {
+    NamingWriteFailures(path, [&] {
+        writer_ = std::make_unique<SafeWriter>(Native(path));
+        produce([this](const char* data, qsizetype size) { writer_->Write(data, size_t(size)); });
+        writer_->Sync();
+    });
+}
+
+FileWrittenAhead::~FileWrittenAhead() = default;
+
+void FileWrittenAhead::PlaceAt(const QString& path) {
+    NamingWriteFailures(path, [&] {
+        writer_->Retarget(Native(path));
+        writer_->Commit(Durability::Synced);
+    });
+}
+
 }  // namespace glyphcaster

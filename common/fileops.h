@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/fileattributes.h"
@@ -56,6 +57,23 @@ using ByteSink = std::function<void(const char* data, qsizetype size)>;
 using BytesInPieces = std::function<void(const ByteSink& sink)>;
 // WriteTextFile for bytes made in pieces, each written as it comes; the same guarantees.
 void WriteFileInPieces(const BytesInPieces& produce, const QString& path);
+
+// WriteFileInPieces in two moments: the bytes are written and synced first, beside the other
+// work, and the file is put in place later, when its turn comes, under a name that may only be
+// known then (in the folder it was begun in). One dropped before it is placed leaves nothing.
+class FileWrittenAhead {
+public:
+    // Throws Failure naming the path, as WriteFileInPieces does; the path gives the folder.
+    FileWrittenAhead(const BytesInPieces& produce, const QString& path);
+    ~FileWrittenAhead();
+    QString folder() const { return folder_; }
+    // Puts the file in place at path, in folder(), and syncs the folder. Throws Failure.
+    void PlaceAt(const QString& path);
+
+private:
+    std::unique_ptr<SafeWriter> writer_;
+    QString folder_;
+};
 
 // The writer behind WriteTextFile (the safe writer of safewriter.h), for any bytes. Unsynced
 // suits working files that need not survive a power cut.

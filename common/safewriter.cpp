@@ -45,6 +45,12 @@ std::string ShortenedForMark(const std::string& name, std::size_t room) {
     return name.substr(0, end);
 }
 
+std::string FolderOfTarget(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : target.substr(0, slash + 1);
+}
+
 }  // namespace
 
 WriteError::WriteError(const std::string& target, int error)
@@ -74,9 +80,7 @@ void SafeWriter::Fail(int error) const {
 }
 
 std::string SafeWriter::Folder() const {
-    const std::size_t slash = target_.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : target_.substr(0, slash + 1);
+    return FolderOfTarget(target_);
 }
 
 // ".NAME.TAG.glyphcaster-part" beside the target: a name no user file and no other write has.
@@ -122,6 +126,7 @@ void SafeWriter::OpenNamed() {
 }
 
 void SafeWriter::Write(const void* data, std::size_t size) {
+    synced_ = false;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = ::write(fd_, bytes, size);
@@ -135,6 +140,7 @@ void SafeWriter::Write(const void* data, std::size_t size) {
 }
 
 void SafeWriter::CopyFrom(int input) {
+    synced_ = false;
     for (;;) {
         const ssize_t copied = ::copy_file_range(input, nullptr, fd_, nullptr, 1 << 30, 0);
         if (copied > 0) continue;
@@ -173,8 +179,19 @@ void SafeWriter::NameUnnamed() {
     Fail(EEXIST);
 }
 
+void SafeWriter::Sync() {
+    if (::fsync(fd_) != 0) Fail(errno);
+    synced_ = true;
+}
+
+void SafeWriter::Retarget(std::string target) {
+    if (FolderOfTarget(target) != Folder()) throw WriteError(target, EXDEV);
+    target_ = std::move(target);
+    CheckTarget();
+}
+
 void SafeWriter::Commit(Durability durability) {
-    if (durability == Durability::Synced && ::fsync(fd_) != 0) Fail(errno);
+    if (durability == Durability::Synced && !synced_) Sync();
     if (unnamed_) NameUnnamed();
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) Fail(errno);

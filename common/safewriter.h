@@ -55,6 +55,12 @@ public:
     // Writes what is left of an open file, by the kernel where it can (no copy through this
     // process). Throws WriteError; a failure to read throws it with the reading's error.
     void CopyFrom(int input);
+    // Gets what is written so far onto the disk now, so that a later Commit(Synced) has only the
+    // name left to put in place: files written ahead of their moment sync side by side.
+    void Sync();
+    // Another name in the same folder for the file to be put in place at, checked as the first
+    // was. Throws WriteError (EXDEV for a name in another folder).
+    void Retarget(std::string target);
     // Puts the complete file in place. Synced survives a power cut; Unsynced suits working files.
     void Commit(Durability durability);
 
@@ -77,6 +83,7 @@ private:
     int fd_ = -1;
     bool unnamed_ = false;
     bool committed_ = false;
+    bool synced_ = false;  // nothing written since the last Sync
 };
 
 // Replaces the file at path with these bytes through a SafeWriter.

@@ -49,6 +49,16 @@ QString TemporaryRoot() {
     return temp.isEmpty() ? QDir::tempPath() : temp;
 }
 
+// A result written and synced while its picture waited for its turn, with what it was written
+// for: in the turn it is put in place if the choices of the turn still give the same bytes and
+// folder, else dropped (leaving nothing) and written again. Null when writing it failed; the
+// writing in the turn tells why.
+struct ConversionJob::WrittenAhead {
+    ResultStyle style;
+    QString folder;
+    QFuture<std::shared_ptr<FileWrittenAhead>> file;
+};
+
 // One picture on its way through the run. Its paths and results travel with it from stage to
 // stage; the job holds it by its position until its turn is over.
 struct ConversionJob::Picture {
@@ -64,6 +74,7 @@ struct ConversionJob::Picture {
     QString firstRamp;
     std::optional<ColouredText> coloured;
     std::optional<JobFailure> failure;
+    std::optional<WrittenAhead> writtenAhead;
     bool ready = false;
 };
 
@@ -73,11 +84,13 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       items_(std::move(items)),
       options_(std::move(options)),
       settings_(std::move(settings)),
+      writesAhead_(!settings_.writeResult),
       liveRamp_(std::make_shared<SharedRamp>()) {
     if (!settings_.writeResult) settings_.writeResult = WriteFileInPieces;
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
     preparers_.setMaxThreadCount(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
     writer_.setMaxThreadCount(1);
+    aheadWriters_.setMaxThreadCount(settings_.picturesInFlight);
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] {
         FollowTheRamp();
@@ -89,6 +102,7 @@ ConversionJob::~ConversionJob() {
     Abort();
     preparers_.waitForDone();
     writer_.waitForDone();
+    aheadWriters_.waitForDone();
 }
 
 // Every step of the run goes through here, one at a time. A step that shows a report runs a
@@ -287,9 +301,12 @@ ConversionJob::Picture* ConversionJob::PreparedAheadStillValid(const QString& so
 }
 
 // Pictures after the current one start their way while it is prepared, as far as settings allow.
+// While its result is written it is prepared no more, and the next picture takes its place
+// (with one picture in flight pictures stay strictly one after another).
 void ConversionJob::PrepareAhead() {
-    for (int position = turn_ + 1;
-         position < turn_ + settings_.picturesInFlight && position <= count_; ++position) {
+    const bool placeFreed = writing_ && settings_.picturesInFlight > 1;
+    const int last = turn_ + settings_.picturesInFlight - (placeFreed ? 0 : 1);
+    for (int position = turn_ + 1; position <= last && position <= count_; ++position) {
         if (pictures_.count(position)) continue;
         if (const std::optional<QString> source = items_.itemAt(position))
             Prepare(position, *source);
@@ -422,6 +439,7 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
 
 // Draws a picture already loaded again (its ramp changed while it waited for its turn).
 void ConversionJob::RenderStage(Picture& picture) {
+    picture.writtenAhead.reset();
     picture.progress = std::make_shared<RenderProgress>();
     using Rendered = std::pair<Outcome<ColouredText>, QString>;
     OnWorker<Rendered>(
@@ -451,8 +469,32 @@ void ConversionJob::StageFailed(Picture& picture, int label, const QString& reas
 }
 
 void ConversionJob::PictureReady(int position) {
-    pictures_.at(position)->ready = true;
-    if (position == turn_) TakeReadyPicture();
+    Picture& picture = *pictures_.at(position);
+    picture.ready = true;
+    if (position == turn_) {
+        TakeReadyPicture();
+    } else if (writesAhead_ && !picture.failure) {
+        WriteAhead(picture);
+    }
+}
+
+// Results sync side by side this way, while their renames stay in list order: whatever a crash
+// leaves is the list's first results, each complete.
+void ConversionJob::WriteAhead(Picture& picture) {
+    const ConversionOptions options = options_();
+    const Outcome<QString> named = Attempt([&] { return OutputPathFor(options, picture.source); });
+    if (!named) return;  // told in its turn
+    const ResultStyle style = StyleOf(options);
+    BytesInPieces result = ResultInPieces(*picture.coloured, style, FileNameOf(picture.source));
+    picture.writtenAhead = WrittenAhead{
+        style, FolderOf(named.value()),
+        QtConcurrent::run(&aheadWriters_, [result = std::move(result), path = named.value()] {
+            try {
+                return std::make_shared<FileWrittenAhead>(result, path);
+            } catch (...) {
+                return std::shared_ptr<FileWrittenAhead>();
+            }
+        })};
 }
 
 void ConversionJob::TakeReadyPicture() {
@@ -503,12 +545,25 @@ void ConversionJob::WriteResult(Picture& picture) {
         return;
     }
     const QString path = names_.Claim(named.value(), source);
+    std::optional<WrittenAhead> ahead = std::move(picture.writtenAhead);
+    if (ahead && !(ahead->style == StyleOf(options) && ahead->folder == FolderOf(path)))
+        ahead.reset();
     pictures_.erase(turn_);  // its memory is not needed while the result is written
     const int generation = generation_;
     // Results are written on a thread of their own, so a slow disk never blocks the window.
     writing_ = true;
-    QtConcurrent::run(&writer_, [result = std::move(result), path, write = settings_.writeResult] {
-        return Attempt([&] { write(result, path); });
+    PrepareAhead();
+    QtConcurrent::run(&writer_, [result = std::move(result), path, ahead = std::move(ahead),
+                                 write = settings_.writeResult] {
+        return Attempt([&] {
+            if (ahead) {
+                if (const std::shared_ptr<FileWrittenAhead> file = ahead->file.result()) {
+                    file->PlaceAt(path);
+                    return;
+                }
+            }
+            write(result, path);
+        });
     }).then(this, [this, generation, source, path](const Outcome<void>& written) {
         if (generation != generation_) return;
         Post([this, source, path, written] {

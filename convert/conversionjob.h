@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QHash>
 #include <QMetaType>
 #include <QObject>
@@ -15,6 +16,7 @@
 
 #include "common/fileops.h"
 #include "convert/conversionoptions.h"
+#include "convert/exporters.h"
 #include "convert/outputnaming.h"
 #include "convert/renderer.h"
 #include "convert/resizerunner.h"
@@ -109,6 +111,7 @@ signals:
 
 private:
     struct Picture;
+    struct WrittenAhead;
 
     void Post(std::function<void()> step);
     void Pump();
@@ -135,6 +138,7 @@ private:
     void PictureReady(int position);
     void TakeReadyPicture();
     bool IsStale(const Picture& picture, const ConversionOptions& now) const;
+    void WriteAhead(Picture& picture);
     void WriteResult(Picture& picture);
     void EndTurn();
     void StopPictures();
@@ -150,6 +154,9 @@ private:
     ItemSource items_;
     OptionsSource options_;
     JobSettings settings_;
+    // Results of pictures ready ahead of their turn are written and synced ahead, and only put in
+    // place in their turn (with the safe writer, not with a writer the job was given).
+    bool writesAhead_ = false;
 
     bool running_ = false;
     bool aborted_ = false;
@@ -175,6 +182,7 @@ private:
     // picture's whole preparation.
     QThreadPool preparers_;
     QThreadPool writer_;
+    QThreadPool aheadWriters_;
 
     std::deque<std::function<void()>> steps_;
     bool pumping_ = false;

@@ -23,6 +23,11 @@ struct ResultStyle {
     bool background = false;
     // html: a cell's height over its width, which the page's rows are spaced by.
     double cellRatio = 2.0;
+
+    bool operator==(const ResultStyle& other) const {
+        return format == other.format && colours == other.colours &&
+               background == other.background && cellRatio == other.cellRatio;
+    }
 };
 ResultStyle StyleOf(const ConversionOptions& options);
 

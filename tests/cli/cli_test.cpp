@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "cli/clioptions.h"
 #include "cli/progressline.h"
 #include "cli/terminal.h"
+#include "common/safewriter.h"
 #include "convert/pictureloader.h"
 #include "support/pictures.h"
 #include "support/testfiles.h"
@@ -462,32 +464,95 @@ TEST_F(CliTest, AnInterruptEndsTheRunWhileStandardOutputIsBlocked) {
 
 #ifdef GLYPHCASTER_SYSCALL_ORDER
 // Each result's data is synced before its name takes the result's place, so a power cut leaves
-// the earlier result or the whole new one, never an empty file under the result's name.
-TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlace) {
-    Picture("a.png");
-    Picture("b.png");
-    QDir(dir_.path()).mkdir("out");
-    const QString log = At("calls.log");
-    QProcess cli;
-    cli.setWorkingDirectory(dir_.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
-    environment.insert("SYSCALL_ORDER_LOG", log);
-    cli.setProcessEnvironment(environment);
-    cli.start(kCli, {"-q", "-o", "out", "a.png", "b.png"});
-    ASSERT_TRUE(cli.waitForFinished(30'000));
-    ASSERT_EQ(cli.exitCode(), 0);
-    const QList<QByteArray> calls = ReadFileBytes(log).trimmed().split('\n');
-    int renames = 0;
-    bool syncedSinceLastRename = false;
-    for (const QByteArray& call : calls) {
-        if (call == "fsync" || call == "fdatasync") syncedSinceLastRename = true;
-        if (!call.startsWith("rename ")) continue;
-        ++renames;
-        EXPECT_TRUE(syncedSinceLastRename) << call.toStdString();
-        syncedSinceLastRename = false;
+// the earlier result or the whole new one, never an empty file under the result's name; results
+// written ahead of their turn (several jobs) are still renamed in list order, each followed by a
+// sync of its folder, so what a crash leaves is the list's first results.
+TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlaceInListOrder) {
+    const QStringList names = {"a", "b", "c", "d", "e"};
+    for (const QString& name : names) Picture(name + ".png");
+    for (const char* jobs : {"1", "2", "4"}) {
+        SCOPED_TRACE(jobs);
+        const QString out = At(QStringLiteral("out") + jobs);
+        QDir().mkdir(out);
+        const QString log = At(QStringLiteral("calls%1.log").arg(jobs));
+        QProcess cli;
+        cli.setWorkingDirectory(dir_.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
+        environment.insert("SYSCALL_ORDER_LOG", log);
+        cli.setProcessEnvironment(environment);
+        QStringList arguments = {"-q", "-j", jobs, "-o", out};
+        for (const QString& name : names) arguments << name + ".png";
+        cli.start(kCli, arguments);
+        ASSERT_TRUE(cli.waitForFinished(30'000));
+        ASSERT_EQ(cli.exitCode(), 0);
+        const QList<QByteArray> calls = ReadFileBytes(log).trimmed().split('\n');
+        QSet<QByteArray> synced;  // inodes whose data was synced
+        QStringList renamed;
+        bool folderSynced = true;
+        for (const QByteArray& call : calls) {
+            const QList<QByteArray> words = call.split(' ');
+            if (call.startsWith("fsync folder") || call.startsWith("fdatasync folder"))
+                folderSynced = true;
+            else if (words.first() == "fsync" || words.first() == "fdatasync")
+                synced.insert(words.value(1));
+            if (words.first() != "rename") continue;
+            EXPECT_TRUE(synced.contains(words.value(1))) << call.toStdString();
+            EXPECT_TRUE(folderSynced)
+                << "the earlier rename's folder was not synced before " << call.toStdString();
+            folderSynced = false;
+            renamed << QFileInfo(QString::fromUtf8(words.value(3))).completeBaseName();
+        }
+        EXPECT_TRUE(folderSynced);
+        EXPECT_EQ(renamed, names) << ReadFileBytes(log).toStdString();
     }
-    EXPECT_EQ(renames, 2) << ReadFileBytes(log).toStdString();
+}
+// A crash at any of the run's syncs and renames, one run killed at each in turn: the results
+// present are always the list's first ones (a broken picture has none), each complete; the only
+// other files are writes' own marked files, never a result's name.
+TEST_F(CliTest, ACrashAtAnyMomentLeavesTheFirstResultsEachComplete) {
+    const QStringList names = {"a", "b", "broken", "d", "e", "f"};
+    for (const QString& name : names) {
+        if (name == "broken") {
+            WriteFileBytes(At("broken.png"), "not a picture");
+        } else {
+            Picture(name + ".png");
+        }
+    }
+    const QStringList results = {"a.txt", "b.txt", "d.txt", "e.txt", "f.txt"};
+    for (const char* jobs : {"2", "4"}) {
+        bool ranToTheEnd = false;
+        for (int killAt = 1; !ranToTheEnd && killAt < 100; ++killAt) {
+            SCOPED_TRACE(
+                QStringLiteral("-j%1, killed at call %2").arg(jobs).arg(killAt).toStdString());
+            const QString out = At(QStringLiteral("out-%1-%2").arg(jobs).arg(killAt));
+            QDir().mkdir(out);
+            QProcess cli;
+            cli.setWorkingDirectory(dir_.path());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
+            environment.insert("SYSCALL_ORDER_KILL_AT", QString::number(killAt));
+            cli.setProcessEnvironment(environment);
+            QStringList arguments = {"-q", "-j", jobs, "-r", " .:+H#W@", "-o", out};
+            for (const QString& name : names) arguments << name + ".png";
+            cli.start(kCli, arguments);
+            ASSERT_TRUE(cli.waitForFinished(30'000));
+            ranToTheEnd = cli.exitStatus() == QProcess::NormalExit;
+            QStringList present;
+            for (const QString& file : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
+                if (file.endsWith(QLatin1String(kTempMark))) continue;
+                present << file;
+                EXPECT_EQ(ReadFileBytes(out + '/' + file), kSmallText) << file.toStdString();
+            }
+            present.sort();
+            EXPECT_EQ(present, results.mid(0, present.size()));
+            if (ranToTheEnd) {
+                EXPECT_EQ(cli.exitCode(), 1);  // the broken picture
+                EXPECT_EQ(present, results);
+            }
+        }
+        EXPECT_TRUE(ranToTheEnd);
+    }
 }
 #endif
 

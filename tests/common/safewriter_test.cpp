@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
@@ -112,6 +113,27 @@ TEST_P(SafeWriterTest, AnAbandonedWriteLeavesNothing) {
         out.Write("half", 4);
     }
     EXPECT_EQ(EntriesOf(dir_.path()), QStringList());
+}
+
+// A file written and synced before its name is known (a result written ahead of its turn) is put
+// in place under the name given later in its folder, and nowhere else; a name in another
+// folder is refused and the file is still the writer's, to place or to drop.
+TEST_P(SafeWriterTest, AFileWrittenAheadIsPlacedUnderItsLaterNameInItsFolder) {
+    QDir(dir_.path()).mkdir("other");
+    SafeWriter out(Native(At("photo.txt")), GetParam());
+    out.Write("result", 6);
+    out.Sync();
+    try {
+        out.Retarget(Native(At("other/photo.txt")));
+        ADD_FAILURE() << "a name in another folder was taken";
+    } catch (const WriteError& error) {
+        EXPECT_EQ(error.error(), EXDEV);
+    }
+    out.Retarget(Native(At("photo (2).txt")));
+    out.Commit(Durability::Synced);
+    EXPECT_EQ(ReadFileBytes(At("photo (2).txt")), QByteArray("result"));
+    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"other", "photo (2).txt"}));
+    EXPECT_EQ(EntriesOf(At("other")), QStringList());
 }
 
 // The longest name a folder takes still gets a temporary name beside it.

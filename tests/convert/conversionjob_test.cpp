@@ -430,6 +430,67 @@ TEST_P(ConversionJobTest, AWaitThatBeganAheadCountsFromItsTurn) {
     for (int i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], QString::number(i));
 }
 
+// True while this process holds a file written in the folder that has no name yet: a result
+// written ahead of its turn.
+bool HoldsAnUnnamedFileIn(const QString& folder) {
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        if (fd.symLinkTarget().startsWith(folder + QStringLiteral("/#"))) return true;
+    }
+    return false;
+}
+
+// A result written ahead of its turn is put in place only if the choices of its turn give the
+// same file: a format or a folder chosen while it waited gives the result of the new choice, and
+// nothing under the first name or in the first folder.
+TEST_P(ConversionJobTest, AResultWrittenAheadFollowsChoicesChangedBeforeItsTurn) {
+    if (GetParam() == 1) GTEST_SKIP() << "with one picture in flight nothing is written ahead";
+    QTemporaryDir other;
+    struct Case {
+        const char* change;
+        std::function<void(ConversionOptions&)> apply;
+        QString expected;  // the second picture's result
+    };
+    const Case cases[] = {
+        {"format", [](ConversionOptions& o) { o.format = OutputFormat::Html; },
+         out_.filePath("second.html")},
+        {"folder", [&](ConversionOptions& o) { o.outputFolder = other.path(); },
+         other.filePath("second.txt")},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.change);
+        const QString gate = temp_.filePath(QStringLiteral("gate-") + change.change);
+        const QString helper = temp_.filePath(QStringLiteral("helper-") + change.change);
+        // The first picture's reduction lasts until the test opens the gate.
+        testing::WriteScript(helper, QStringLiteral("case \"$4\" in *.jpg) while [ ! -e '%1' ]; "
+                                                    "do sleep 0.01; done;; esac\nexit 0")
+                                         .arg(gate)
+                                         .toUtf8());
+        options_.format = OutputFormat::Text;
+        options_.outputFolder = out_.path();
+        options_.reduction = Reduction::Half;
+        items_ = {GreyJpeg("first.jpg"), Source("second.png", kSmall)};
+        failures_.clear();
+        auto job = MakeJob(helper);
+        QSignalSpy finished(job.get(), &ConversionJob::finished);
+        job->Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return HoldsAnUnnamedFileIn(out_.path()); }, 10000));
+        change.apply(options_);
+        WriteFileBytes(gate, "open");
+        ASSERT_TRUE(finished.wait(10'000));
+        EXPECT_EQ(failures_.size(), 0);
+        EXPECT_TRUE(QFileInfo::exists(change.expected));
+        if (change.expected.endsWith(QLatin1String(".html")))
+            EXPECT_TRUE(ReadFileBytes(change.expected).startsWith("<!DOCTYPE html>"));
+        else
+            EXPECT_EQ(ReadFileBytes(change.expected), kSmallText);
+        EXPECT_FALSE(QFileInfo::exists(out_.filePath("second.txt")));
+        EXPECT_FALSE(HoldsAnUnnamedFileIn(out_.path()));
+        QDir(out_.path()).removeRecursively();
+        QDir().mkpath(out_.path());
+    }
+}
+
 // Reducing inside the process gives exactly what the resize helpers give, for a JPEG (scaled
 // decoding) and for a PNG (the toolkit's smooth scaling), at half and at a quarter size.
 TEST(ReductionMethods, InProcessAndHelperGiveTheSameText) {

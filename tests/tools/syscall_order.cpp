@@ -1,18 +1,31 @@
 // A preloaded library that notes, in order, the syncs and renames a program makes: one line per
-// call ("fsync", "fdatasync", "fsync folder", "rename FROM TO") appended to the file
-// $SYSCALL_ORDER_LOG, then the call itself. Tests use it to check that data is on the disk before
-// its name is.
+// call ("fsync INODE", "fdatasync INODE", "fsync folder", "rename INODE FROM TO", INODE the
+// file's number) appended to the file $SYSCALL_ORDER_LOG, then the call itself. Tests use it to
+// check that each file's data is on the disk before its name is. With $SYSCALL_ORDER_KILL_AT=N
+// the program is killed (SIGKILL) at the N-th of those calls, before it is made: a crash at
+// exactly that moment.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
+
 namespace {
 
+void KillWhenItIsTime() {
+    static std::atomic<long> calls{0};
+    const char* at = getenv("SYSCALL_ORDER_KILL_AT");
+    if (at && ++calls == atol(at)) kill(getpid(), SIGKILL);
+}
+
 void Note(const char* what, const char* from = nullptr, const char* to = nullptr) {
+    KillWhenItIsTime();
     const char* path = getenv("SYSCALL_ORDER_LOG");
     if (!path) return;
     const int log = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -37,27 +50,39 @@ bool IsFolder(int fd) {
     struct stat info {};
     return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+std::string InodeOf(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? std::to_string(info.st_ino) : "?";
+}
+
+void NoteRename(int folder, const char* from, const char* to) {
+    struct stat info {};
+    const std::string inode =
+        fstatat(folder, from, &info, AT_SYMLINK_NOFOLLOW) == 0 ? std::to_string(info.st_ino) : "?";
+    Note(("rename " + inode).c_str(), from, to);
+}
 }  // namespace
 
 extern "C" {
 
 int fsync(int fd) {
-    Note(IsFolder(fd) ? "fsync folder" : "fsync");
+    Note(IsFolder(fd) ? "fsync folder" : "fsync", InodeOf(fd).c_str());
     return Next<int (*)(int)>("fsync")(fd);
 }
 
 int fdatasync(int fd) {
-    Note(IsFolder(fd) ? "fdatasync folder" : "fdatasync");
+    Note(IsFolder(fd) ? "fdatasync folder" : "fdatasync", InodeOf(fd).c_str());
     return Next<int (*)(int)>("fdatasync")(fd);
 }
 
 int rename(const char* from, const char* to) {
-    Note("rename", from, to);
+    NoteRename(AT_FDCWD, from, to);
     return Next<int (*)(const char*, const char*)>("rename")(from, to);
 }
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-    Note("rename", from, to);
+    NoteRename(fromFolder, from, to);
     return Next<int (*)(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder,
                                                                          to);
 }
