@@ -8,6 +8,7 @@
 #include "app/commandline.h"
 #include "app/form1.h"
 #include "app/mainwindow.h"
+#include "app/programstyle.h"
 #include "app/qtdialogs.h"
 #include "app/windowhandoff.h"
 #include "buildconfig.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
             glyphcaster::WindowPaths(QCoreApplication::arguments(), QDir::currentPath())))
         return 0;
 
+    glyphcaster::UseProgramStyle();
     glyphcaster::QtDialogs dialogs;
     glyphcaster::SettingsStore settings;
     // Changes wait for a busy lock without holding the window up; one that lasts is said once.

@@ -38,15 +38,19 @@ Control* Find(QWidget& window, const char* name) {
 }
 
 // The real window, with dialogs that answer at once and a settings file of the benchmark's own,
-// so that no run touches the user's settings.
+// so that no run touches the user's settings: a fresh one, or the one at settingsPath, kept from
+// run to run as a user's is from start to start.
 struct BenchWindow {
-    explicit BenchWindow(const QString& programFolder = {})
-        : main(dialogs, settings, glyphcaster::Form1Options(programFolder)), window(main.form()) {}
+    explicit BenchWindow(const QString& programFolder = {}, const QString& settingsPath = {})
+        : settings(settingsPath.isEmpty() ? settingsFolder.filePath(QStringLiteral("Corvane.ini"))
+                                          : settingsPath),
+          main(dialogs, settings, glyphcaster::Form1Options(programFolder)),
+          window(main.form()) {}
     void show() { main.show(); }
 
     BenchDialogs dialogs;
     QTemporaryDir settingsFolder;
-    glyphcaster::SettingsStore settings{settingsFolder.filePath(QStringLiteral("Corvane.ini"))};
+    glyphcaster::SettingsStore settings;
     glyphcaster::MainWindow main;  // as the program shows it: the menu bar above the client area
     glyphcaster::Form1& window;
 };

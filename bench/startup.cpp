@@ -1,8 +1,10 @@
-// bench-startup bare-window|window|bare-core
+// bench-startup bare-window|window [SETTINGS_FILE]|bare-core
 // Starts and ends at once, so that a run's wall time, measured from outside, is its start-up:
 //   bare-window  a bare Qt Widgets window showing one button, ended at its first paint;
 //   window       Glyphcaster's window as the program starts it (the menu bar around the client
-//                area, its load step included), ended at the client area's first paint;
+//                area, its load step included), ended at the client area's first paint; with
+//                SETTINGS_FILE the settings an earlier start left there (a user's usual start),
+//                else a first start's empty settings;
 //   bare-core    a bare QCoreApplication program printing one line, the floor for
 //                "glyphcaster-cli --version".
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <cstdio>
 
 #include "app/form1.h"
+#include "app/programstyle.h"
 #include "bench/benchsupport.h"
 
 namespace {
@@ -40,7 +43,9 @@ int main(int argc, char* argv[]) {
         button.show();
         return application.exec();
     }
-    BenchWindow bench(GLYPHCASTER_PROGRAM_DIR);
+    glyphcaster::UseProgramStyle();
+    BenchWindow bench(GLYPHCASTER_PROGRAM_DIR,
+                      argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     glyphcaster::Form1& window = bench.window;
     window.Form_Load();
     window.installEventFilter(&quit);

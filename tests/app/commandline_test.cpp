@@ -64,6 +64,33 @@ TEST(WindowCommandLine, HelpAndVersionNeedNoDisplay) {
     EXPECT_TRUE(program.readAllStandardOutput().startsWith("Usage: glyphcaster [OPTION]..."));
 }
 
+// Nothing the first paint does not show is loaded to build the window: no image plugin (the
+// toolkit loads them all to read the one icon its menu bar builds from a file).
+TEST(WindowCommandLine, BuildingTheWindowLoadsNoImagePlugin) {
+    QTemporaryDir runtime, config;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster"), {"--new-window"});
+    // The window listens for later starts once it is built.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !QDir(runtime.path())
+                        .entryList({QStringLiteral("glyphcaster-window-*")}, QDir::System)
+                        .isEmpty();
+        },
+        10'000));
+    program.kill();
+    program.waitForFinished(5000);
+    const QByteArray said = program.readAllStandardError();
+    EXPECT_TRUE(said.contains("platforms")) << "the plugin log is not there to be read";
+    EXPECT_FALSE(said.contains("imageformats")) << said.toStdString();
+}
+
 // What "Open With" in a file manager gives the window: a picture and a folder, listed as a drop
 // lists them (the folder through its tree).
 TEST(WindowCommandLine, TheWindowListsTheFilesAndFoldersItIsGiven) {
