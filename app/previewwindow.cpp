@@ -13,13 +13,13 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "app/accessibility.h"
 #include "app/glyphview.h"
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "common/offthread.h"
 #include "common/outcome.h"
 #include "common/paths.h"
 #include "convert/exporters.h"
@@ -282,16 +282,20 @@ void PreviewWindow::SaveAs(const QString& title, const QString& suffix, const QS
     saving_ = true;
     const QString shownBefore = status_->text();
     status_->setText(QStringLiteral("Saving \"%1\"…").arg(FileNameOf(path)));
-    QtConcurrent::run(&savers_, [bytes = bytes.value(), path] {
-        return Attempt([&] { ReplaceFileContents(bytes(), path, Durability::Synced); });
-    }).then(this, [this, shownBefore](const Outcome<void>& saved) {
-        saving_ = false;
-        status_->setText(shownBefore);
-        if (!saved)
-            dialogs_.ShowMessage(
-                {QString(), saved.failure(), MessageIcon::Warning, MessageButtons::Ok});
-        emit shown();
-    });
+    RunThenDeliver(
+        savers_, this,
+        [bytes = bytes.value(), path] {
+            return Attempt([&] { ReplaceFileContents(bytes(), path, Durability::Synced); });
+        },
+        AlwaysWanted,
+        [this, shownBefore](const Outcome<void>& saved) {
+            saving_ = false;
+            status_->setText(shownBefore);
+            if (!saved)
+                dialogs_.ShowMessage(
+                    {QString(), saved.failure(), MessageIcon::Warning, MessageButtons::Ok});
+            emit shown();
+        });
 }
 
 void PreviewWindow::SaveAsText() {

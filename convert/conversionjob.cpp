@@ -7,6 +7,7 @@
 
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "common/offthread.h"
 #include "common/paths.h"
 #include "common/platform/processes.h"
 #include "convert/exporters.h"
@@ -150,28 +151,36 @@ void RunBelowTheWindow() {
 
 template <typename Result, typename Work, typename Then>
 void ConversionJob::OnWorker(int position, Work work, Then then) {
-    const int generation = generation_;
     const int serial = pictures_.at(position)->serial;
-    QtConcurrent::run(&preparers_, [work = std::move(work), folder = privateFolder_] {
-        RunBelowTheWindow();
-        return work();
-    }).then(this, [this, generation, position, serial, then](Result result) {
-        if (generation != generation_) return;
-        Post([this, position, serial, then, result] {
-            const auto found = pictures_.find(position);
-            if (found == pictures_.end() || found->second->serial != serial) return;
-            try {
-                then(*found->second, result);
-            } catch (...) {
-                // Its own failure while it is still on its way; otherwise the turn's.
-                const auto still = pictures_.find(position);
-                if (still == pictures_.end() || still->second->serial != serial ||
-                    still->second->ready)
-                    throw;
-                StageFailed(*still->second, kRender, DescribeException(std::current_exception()));
-            }
+    RunThenDeliver(
+        preparers_, this,
+        [work = std::move(work), folder = privateFolder_] {
+            RunBelowTheWindow();
+            return work();
+        },
+        StillThisRun(),
+        [this, position, serial, then](Result result) {
+            Post([this, position, serial, then, result] {
+                const auto found = pictures_.find(position);
+                if (found == pictures_.end() || found->second->serial != serial) return;
+                try {
+                    then(*found->second, result);
+                } catch (...) {
+                    // Its own failure while it is still on its way; otherwise the turn's.
+                    const auto still = pictures_.find(position);
+                    if (still == pictures_.end() || still->second->serial != serial ||
+                        still->second->ready)
+                        throw;
+                    StageFailed(*still->second, kRender,
+                                DescribeException(std::current_exception()));
+                }
+            });
         });
-    });
+}
+
+// Whether an answer still belongs to the run that asked for it.
+std::function<bool()> ConversionJob::StillThisRun() const {
+    return [this, generation = generation_] { return generation == generation_; };
 }
 
 void ConversionJob::Report(int label, const QString& source, const QString& reason,
@@ -350,12 +359,10 @@ void ConversionJob::CopyStage(Picture& picture) {
             return MakeWorkingCopy(source, copy);
         },
         [this](Picture& copied, const Outcome<void>& copy) {
-            // A source that cannot be copied (gone, a pipe, a device) is reported where the
-            // picture would have been loaded.
             if (copy) {
                 ReduceStage(copied);
             } else {
-                StageFailed(copied, kLoad, copy.failure());
+                StageFailed(copied, copy);
             }
         });
 }
@@ -363,7 +370,6 @@ void ConversionJob::CopyStage(Picture& picture) {
 void ConversionJob::ReduceStage(Picture& picture) {
     const int position = picture.position;
     const int serial = picture.serial;
-    const int generation = generation_;
     RunAndWait::Request request{settings_.helperPath,
                                 ResizeArguments(picture.reduction, picture.workingCopy),
                                 ProcessingCaption(picture.source), BarValueAt(position), count_};
@@ -382,8 +388,9 @@ void ConversionJob::ReduceStage(Picture& picture) {
         emit batchProgress(barValue_, barCaption_);
     });
     connect(picture.wait.get(), &RunAndWait::finished, this,
-            [this, position, serial, generation](qint32 result, const Outcome<void>& reduced) {
-                if (generation != generation_) return;
+            [this, position, serial, stillThisRun = StillThisRun()](qint32 result,
+                                                                    const Outcome<void>& reduced) {
+                if (!stillThisRun()) return;
                 Post([this, position, serial, result, reduced] {
                     const auto found = pictures_.find(position);
                     if (found == pictures_.end() || found->second->serial != serial) return;
@@ -417,6 +424,7 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
     request.load.columns = options.width;
     request.load.cellRatio = options.cellRatio;
     request.load.columnsAtMost = options.widthAtMost;
+    request.renderHelpers = &preparers_;
     picture.progress = std::make_shared<RenderProgress>();
     OnWorker<Prepared>(
         picture.position,
@@ -425,15 +433,8 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
                 request, [ramp] { return ramp->Get(); }, *progress);
         },
         [this](Picture& preparing, const Prepared& prepared) {
-            if (prepared.failedLabel != 0) {
-                preparing.loaded = prepared.loaded;  // drawn again if the ramp was to blame
-                StageFailed(preparing, prepared.failedLabel, prepared.reason);
-                return;
-            }
-            preparing.loaded = prepared.loaded;
-            preparing.coloured = prepared.coloured;
-            preparing.firstRamp = prepared.firstRamp;
-            PictureReady(preparing.position);
+            preparing.loaded = prepared.loaded;  // drawn again if the ramp was to blame
+            DrawingDone(preparing, prepared.drawn);
         });
 }
 
@@ -441,24 +442,30 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
 void ConversionJob::RenderStage(Picture& picture) {
     picture.writtenAhead.reset();
     picture.progress = std::make_shared<RenderProgress>();
-    using Rendered = std::pair<Outcome<ColouredText>, QString>;
-    OnWorker<Rendered>(
+    OnWorker<Outcome<Drawn>>(
         picture.position,
-        [loaded = picture.loaded, progress = picture.progress, ramp = liveRamp_] {
-            QString firstRamp;
-            Outcome<ColouredText> coloured = RenderColoured(
-                loaded, [ramp] { return ramp->Get(); }, *progress, firstRamp);
-            return Rendered(std::move(coloured), firstRamp);
+        [loaded = picture.loaded, progress = picture.progress, ramp = liveRamp_,
+         helpers = &preparers_] {
+            return RenderColoured(
+                loaded, [ramp] { return ramp->Get(); }, *progress, helpers);
         },
-        [this](Picture& rendering, const Rendered& rendered) {
-            if (!rendered.first) {
-                StageFailed(rendering, kRender, rendered.first.failure());
-                return;
-            }
-            rendering.coloured = rendered.first.value();
-            rendering.firstRamp = rendered.second;
-            PictureReady(rendering.position);
-        });
+        [this](Picture& rendering, const Outcome<Drawn>& drawn) { DrawingDone(rendering, drawn); });
+}
+
+// A picture's drawing has come: it is ready for its turn, or failed where the failure says.
+void ConversionJob::DrawingDone(Picture& picture, const Outcome<Drawn>& drawn) {
+    if (!drawn) {
+        StageFailed(picture, drawn);
+        return;
+    }
+    picture.coloured = drawn.value().coloured;
+    picture.firstRamp = drawn.value().firstRamp;
+    PictureReady(picture.position);
+}
+
+template <typename T>
+void ConversionJob::StageFailed(Picture& picture, const Outcome<T>& failed) {
+    StageFailed(picture, failed.label(), failed.failure());
 }
 
 void ConversionJob::StageFailed(Picture& picture, int label, const QString& reason) {
@@ -549,41 +556,42 @@ void ConversionJob::WriteResult(Picture& picture) {
     if (ahead && !(ahead->style == StyleOf(options) && ahead->folder == FolderOf(path)))
         ahead.reset();
     pictures_.erase(turn_);  // its memory is not needed while the result is written
-    const int generation = generation_;
     // Results are written on a thread of their own, so a slow disk never blocks the window.
     writing_ = true;
     PrepareAhead();
-    QtConcurrent::run(&writer_, [result = std::move(result), path, ahead = std::move(ahead),
-                                 write = settings_.writeResult] {
-        return Attempt([&] {
-            if (ahead) {
-                if (const std::shared_ptr<FileWrittenAhead> file = ahead->file.result()) {
-                    file->PlaceAt(path);
-                    return;
+    RunThenDeliver(
+        writer_, this,
+        [result = std::move(result), path, ahead = std::move(ahead),
+         write = settings_.writeResult] {
+            return Attempt([&] {
+                if (ahead) {
+                    if (const std::shared_ptr<FileWrittenAhead> file = ahead->file.result()) {
+                        file->PlaceAt(path);
+                        return;
+                    }
                 }
-            }
-            write(result, path);
+                write(result, path);
+            });
+        },
+        StillThisRun(),
+        [this, source, path](const Outcome<void>& written) {
+            Post([this, source, path, written] {
+                writing_ = false;
+                if (written) {
+                    emit this->written(source, path);
+                } else {
+                    Report(kWrite, source, written.failure(), written.failure());
+                }
+                if (!aborted_) EndTurn();
+            });
         });
-    }).then(this, [this, generation, source, path](const Outcome<void>& written) {
-        if (generation != generation_) return;
-        Post([this, source, path, written] {
-            writing_ = false;
-            if (written) {
-                emit this->written(source, path);
-            } else {
-                Report(kWrite, source, written.failure(), written.failure());
-            }
-            if (!aborted_) EndTurn();
-        });
-    });
 }
 
 // Back to the event loop between pictures, so the window repaints and takes input.
 void ConversionJob::EndTurn() {
     ++picturesDone_;
-    const int generation = generation_;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == generation_) Post([this] { BeginTurn(); });
+    QTimer::singleShot(0, this, [this, stillThisRun = StillThisRun()] {
+        if (stillThisRun()) Post([this] { BeginTurn(); });
     });
 }
 

@@ -18,6 +18,7 @@
 #include "convert/conversionoptions.h"
 #include "convert/exporters.h"
 #include "convert/outputnaming.h"
+#include "convert/picturework.h"
 #include "convert/renderer.h"
 #include "convert/resizerunner.h"
 
@@ -130,6 +131,9 @@ private:
     void Reduced(Picture& picture, qint32 result, const Outcome<void>& reduced);
     void LoadAndRenderStage(Picture& picture, bool makeCopy);
     void RenderStage(Picture& picture);
+    void DrawingDone(Picture& picture, const Outcome<Drawn>& drawn);
+    template <typename T>
+    void StageFailed(Picture& picture, const Outcome<T>& failed);
     void StageFailed(Picture& picture, int label, const QString& reason);
     void EndStopped();
     int BarValueAt(int position) const;
@@ -150,6 +154,7 @@ private:
     Reduction EffectiveReduction(const ConversionOptions& options) const;
     template <typename Result, typename Work, typename Then>
     void OnWorker(int position, Work work, Then then);
+    std::function<bool()> StillThisRun() const;
 
     ItemSource items_;
     OptionsSource options_;

@@ -23,7 +23,8 @@ void RemoveWorkingCopy(const QString& copy) {
 
 Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy) {
     DeleteFileQuietly(copy);
-    return CopyRegularFile(source, copy);
+    const Outcome<void> copied = CopyRegularFile(source, copy);
+    return copied ? copied : FailedAs<void>(copied, kLoad);
 }
 
 int RowsForColumns(const QSize& picture, int columns, double cellRatio) {
@@ -78,31 +79,29 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request) {
 Prepared PreparePicture(const PreparationRequest& request,
                         const std::function<QString()>& currentRamp, RenderProgress& progress) {
     Prepared prepared;
-    auto fail = [&prepared](int label, const QString& reason) {
-        prepared.failedLabel = label;
-        prepared.reason = reason;
-        return prepared;
-    };
     if (request.makeCopy) {
-        // A source that cannot be copied (gone, a pipe, a device) fails where it would load.
         const Outcome<void> copy = MakeWorkingCopy(request.source, request.workingCopy);
-        if (!copy) return fail(kLoad, copy.failure());
+        if (!copy) {
+            prepared.drawn = FailedAs<Drawn>(copy, copy.label());
+            return prepared;
+        }
     }
     Outcome<QImage> loaded = LoadForRendering(request.load);
     if (!request.workingCopy.isEmpty()) RemoveWorkingCopy(request.workingCopy);
-    if (!loaded) return fail(kLoad, loaded.failure());
+    if (!loaded) {
+        prepared.drawn = FailedAs<Drawn>(loaded, kLoad);
+        return prepared;
+    }
     prepared.loaded = std::move(loaded).value();
-    Outcome<ColouredText> coloured =
-        RenderColoured(prepared.loaded, currentRamp, progress, prepared.firstRamp);
-    if (!coloured) return fail(kRender, coloured.failure());
-    prepared.coloured = std::move(coloured).value();
+    prepared.drawn = RenderColoured(prepared.loaded, currentRamp, progress, request.renderHelpers);
     return prepared;
 }
 
-Outcome<ColouredText> RenderColoured(const QImage& picture,
-                                     const std::function<QString()>& currentRamp,
-                                     RenderProgress& progress, QString& firstRamp) {
+Outcome<Drawn> RenderColoured(const QImage& picture, const std::function<QString()>& currentRamp,
+                              RenderProgress& progress, QThreadPool* helpers) {
+    QString firstRamp;
     RenderHooks hooks;
+    hooks.helpers = helpers;
     std::mutex rampMutex;  // a large picture is drawn by two threads
     bool first = true;
     hooks.ramp = [&] {
@@ -121,11 +120,12 @@ Outcome<ColouredText> RenderColoured(const QImage& picture,
         progress.rowsDone.store(done, std::memory_order_relaxed);
     };
     hooks.cancel = &progress.cancel;
-    return Attempt([&]() -> Outcome<ColouredText> {
+    const Outcome<Drawn> drawn = Attempt([&]() -> Outcome<Drawn> {
         std::optional<QByteArray> text = RenderText(picture, hooks);
-        if (!text) return Outcome<ColouredText>::Failed(QStringLiteral("cancelled"));
-        return ColouredText{std::move(*text), picture};
+        if (!text) return Outcome<Drawn>::Failed(QStringLiteral("cancelled"));
+        return Drawn{ColouredText{std::move(*text), picture}, firstRamp};
     });
+    return drawn ? drawn : FailedAs<Drawn>(drawn, kRender);
 }
 
 }  // namespace glyphcaster

@@ -25,7 +25,8 @@ enum ConvertLabel {
 };
 
 // Makes the working copy: any copy an earlier picture left is removed first, so it can never
-// stand in for this one.
+// stand in for this one. A source that cannot be copied (gone, a pipe, a device) fails as kLoad:
+// it is reported where the picture would have been loaded.
 Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy);
 // Removes a working copy and the folder the preparation made for it.
 void RemoveWorkingCopy(const QString& copy);
@@ -60,11 +61,16 @@ struct RenderProgress {
     std::atomic<bool> rampChanged{false};  // rows were drawn with more than one ramp
 };
 
-// Renders with the ramp the function gives, read before every band of rows; the ramp of the
-// first band is kept in firstRamp.
-Outcome<ColouredText> RenderColoured(const QImage& picture,
-                                     const std::function<QString()>& currentRamp,
-                                     RenderProgress& progress, QString& firstRamp);
+// A rendering and the ramp its first rows were drawn with.
+struct Drawn {
+    ColouredText coloured;
+    QString firstRamp;
+};
+
+// Renders with the ramp the function gives, read before every band of rows. A large picture
+// takes a second thread from helpers when one is free (see RenderHooks). Failures are kRender's.
+Outcome<Drawn> RenderColoured(const QImage& picture, const std::function<QString()>& currentRamp,
+                              RenderProgress& progress, QThreadPool* helpers);
 
 // A picture's way from its source to its rendering as one piece of work: the working copy (when
 // there is one to make), loading, removing the copy, rendering.
@@ -73,13 +79,13 @@ struct PreparationRequest {
     QString workingCopy;  // empty: the file in load.path is read as it is
     bool makeCopy = false;
     LoadRequest load;
+    QThreadPool* renderHelpers = nullptr;  // see RenderColoured
 };
+// A prepared picture: the picture as loaded (kept when only its drawing failed, to be drawn
+// again), and its drawing, or the failure labelled kLoad or kRender.
 struct Prepared {
-    int failedLabel = 0;  // kLoad or kRender when it failed, with the reason
-    QString reason;
     QImage loaded;
-    std::optional<ColouredText> coloured;
-    QString firstRamp;
+    Outcome<Drawn> drawn = Outcome<Drawn>::Failed(QString(), kLoad);
 };
 Prepared PreparePicture(const PreparationRequest& request,
                         const std::function<QString()>& currentRamp, RenderProgress& progress);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "common/offthread.h"
 #include "convert/pictureloader.h"
 #include "convert/picturework.h"
 
@@ -99,8 +100,8 @@ void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
 
 // Reads (or reuses) the request's picture, scales it for a view of some columns, and renders it.
 Work RenderRequest(const PreviewRequest& request,
-                   const std::shared_ptr<PreviewRenderer::Loaded>& cached,
-                   RenderProgress& progress) {
+                   const std::shared_ptr<PreviewRenderer::Loaded>& cached, RenderProgress& progress,
+                   QThreadPool* renderHelper) {
     Work work{cached, {request, Outcome<ColouredText>::Failed(QString()), QSize()}};
     const QFileInfo file(request.source);
     if (!cached || !cached->Serves(request, file)) {
@@ -132,15 +133,17 @@ Work RenderRequest(const PreviewRequest& request,
         return work;
     }
     const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
-    QString firstRamp;
-    work.result.coloured = RenderColoured(
-        shown, [ramp = request.ramp] { return ramp; }, progress, firstRamp);
+    const Outcome<Drawn> drawn =
+        RenderColoured(shown, [ramp = request.ramp] { return ramp; }, progress, renderHelper);
+    work.result.coloured =
+        drawn ? Outcome<ColouredText>(drawn.value().coloured) : FailedAs<ColouredText>(drawn, 0);
     return work;
 }
 }  // namespace
 
 PreviewRenderer::PreviewRenderer(QObject* parent) : QObject(parent) {
     thread_.setMaxThreadCount(1);
+    renderHelper_.setMaxThreadCount(1);
 }
 
 PreviewRenderer::~PreviewRenderer() {
@@ -164,19 +167,18 @@ void PreviewRenderer::StartNext() {
     running_ = true;
     auto progress = std::make_shared<RenderProgress>();
     cancelRunning_ = std::shared_ptr<std::atomic<bool>>(progress, &progress->cancel);
-    // The answer is posted back rather than chained to the task's future: a continuation waits
-    // for a deferred deletion, which an event loop entered after the task ended never runs.
-    thread_.start([this, request, cached = loaded_, progress] {
-        // Whatever happens, the request is answered: a renderer left waiting would show nothing
-        // more until the window closed.
-        const Outcome<Work> work =
-            Attempt([&] { return RenderRequest(request, cached, *progress); });
-        const Work answer =
-            work ? work.value()
-                 : Work{cached, {request, Outcome<ColouredText>::Failed(work.failure()), QSize()}};
-        QMetaObject::invokeMethod(
-            this, [this, answer] { Finish(answer); }, Qt::QueuedConnection);
-    });
+    RunThenDeliver(
+        thread_, this,
+        [request, cached = loaded_, progress, helper = &renderHelper_] {
+            // Whatever happens, the request is answered: a renderer left waiting would show
+            // nothing more until the window closed.
+            const Outcome<Work> work =
+                Attempt([&] { return RenderRequest(request, cached, *progress, helper); });
+            return work ? work.value()
+                        : Work{cached,
+                               {request, Outcome<ColouredText>::Failed(work.failure()), QSize()}};
+        },
+        AlwaysWanted, [this](const Work& answer) { Finish(answer); });
 }
 
 void PreviewRenderer::Finish(const Work& work) {

@@ -77,6 +77,8 @@ private:
     std::optional<PreviewRequest> waiting_;
     std::shared_ptr<std::atomic<bool>> cancelRunning_;
     std::shared_ptr<Loaded> loaded_;  // the picture of the last request, as read
+    // The second thread a large picture is drawn with.
+    QThreadPool renderHelper_;
     // A thread of its own, apart from the toolkit's global pool, which the toolkit's painting
     // waits for. Destroyed first: its work ends before the rest of the renderer goes.
     QThreadPool thread_;

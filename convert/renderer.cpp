@@ -1,13 +1,16 @@
 // Turns a picture into text, one character per pixel, by the ramp and each pixel's brightness.
 #include "convert/renderer.h"
 
+#include <QRunnable>
+#include <QSemaphore>
+
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "common/failure.h"
 
@@ -174,6 +177,25 @@ struct Bands {
     }
 };
 
+// Runs draw on this thread and helperDraw on a thread of the pool if one is free before draw
+// ends; a helper still queued then is taken back, one that started is waited for.
+template <typename HelperDraw, typename Draw>
+void DrawBesideAHelper(QThreadPool* pool, HelperDraw helperDraw, Draw draw) {
+    if (!pool) {
+        draw();
+        return;
+    }
+    QSemaphore helperDone;
+    const std::unique_ptr<QRunnable> helper(QRunnable::create([&] {
+        helperDraw();
+        helperDone.release();
+    }));
+    helper->setAutoDelete(false);
+    pool->start(helper.get());
+    draw();
+    if (!pool->tryTake(helper.get())) helperDone.acquire();
+}
+
 std::optional<QByteArray> RenderInBands(const QImage& rgb, const RenderHooks& hooks,
                                         std::optional<RampTable>& table) {
     const int rows = rgb.height() - 1;
@@ -181,9 +203,9 @@ std::optional<QByteArray> RenderInBands(const QImage& rgb, const RenderHooks& ho
     QByteArray text(rows * rowBytes + 2, Qt::Uninitialized);
     Bands bands(rgb, hooks, text.data(), rowBytes, (rows + kBandRows - 1) / kBandRows);
     std::optional<RampTable> helperTable = table;
-    std::thread helper([&] { bands.DrawCatching(helperTable); });
-    bands.DrawCatching(table);
-    helper.join();
+    DrawBesideAHelper(
+        hooks.helpers, [&] { bands.DrawCatching(helperTable); },
+        [&] { bands.DrawCatching(table); });
     if (bands.failure) std::rethrow_exception(bands.failure);
     if (bands.cancelled) return std::nullopt;
     const int undrawnBand = bands.firstUndrawnBand.load();

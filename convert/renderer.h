@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QString>
+#include <QThreadPool>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -71,8 +72,9 @@ private:
     QString ramp_;
 };
 
-// The callbacks of a rendering. Large pictures are drawn by two threads at once, so each may be
-// called from either, and must be safe to call from both.
+// The callbacks of a rendering. A large picture is drawn by the calling thread and, when
+// `helpers` has a thread free, one of its threads at once, so each callback may be called from
+// either, and must be safe to call from both.
 struct RenderHooks {
     // The current ramp, read before every row (in a large picture drawn with a one-byte ramp,
     // before every band of 32 rows). A row that finds it empty keeps the ramp of the row before.
@@ -81,6 +83,9 @@ struct RenderHooks {
     std::function<void(int done, int total)> rowDone;
     // Checked before every row (or band); rendering stops early when it is set.
     const std::atomic<bool>* cancel = nullptr;
+    // Where a second thread for a large picture comes from; none: the calling thread draws alone.
+    // A pool with no thread free is not waited for, so a pool the caller itself runs on is fine.
+    QThreadPool* helpers = nullptr;
 };
 
 // Renders a picture (any format; converted to 32-bit RGB when needed) into text: rows 1 to h-1,

@@ -1,9 +1,9 @@
 #include "filelist/listfiller.h"
 
 #include <QMutex>
-#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 
+#include "common/offthread.h"
 #include "common/outcome.h"
 #include "common/reportingsteps.h"
 #include "filelist/folderscan.h"
@@ -45,8 +45,10 @@ ListFiller::ListFiller(FileListModel& list, Dialogs& dialogs, QObject* parent)
     connect(&collector_, &QTimer::timeout, this, &ListFiller::Collect);
 }
 
+// The scan under way is stopped and waited for: its end is told to this object.
 ListFiller::~ListFiller() {
     Abort();
+    scan_.waitForFinished();
 }
 
 void ListFiller::AppendPath(const QString& path) {
@@ -86,14 +88,18 @@ void ListFiller::StartScan(const Job& job) {
     whenScanDone_ = job.step;
     mailbox_ = std::make_shared<Mailbox>();
     // The timer collects batches while the scan runs; its end is collected at once.
-    QtConcurrent::run(&ScanThreads(), [mailbox = mailbox_, root = job.path, pattern = job.pattern] {
-        const Outcome<void> scanned = Attempt([&] { ScanFolderTree(root, pattern, *mailbox); });
-        if (!scanned) mailbox->Report(kScanFolder, scanned.failure());
-        QMutexLocker lock(&mailbox->mutex);
-        mailbox->finished = true;
-    }).then(this, [this, mailbox = std::weak_ptr<Mailbox>(mailbox_)] {
-        if (!mailbox.expired() && mailbox.lock() == mailbox_ && collector_.isActive()) Collect();
-    });
+    scan_ = RunThenDeliver(
+        ScanThreads(), this,
+        [mailbox = mailbox_, root = job.path, pattern = job.pattern] {
+            const Outcome<void> scanned = Attempt([&] { ScanFolderTree(root, pattern, *mailbox); });
+            if (!scanned) mailbox->Report(kScanFolder, scanned.failure());
+            QMutexLocker lock(&mailbox->mutex);
+            mailbox->finished = true;
+        },
+        [this, mailbox = std::weak_ptr<Mailbox>(mailbox_)] {
+            return !mailbox.expired() && mailbox.lock() == mailbox_ && collector_.isActive();
+        },
+        [this] { Collect(); });
     collector_.start();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QQueue>
 #include <QTimer>
@@ -52,6 +53,7 @@ private:
     QQueue<Job> jobs_;
     bool running_ = false;
     std::shared_ptr<Mailbox> mailbox_;
+    QFuture<void> scan_;
     std::function<void()> whenScanDone_;
     QTimer collector_;
 };

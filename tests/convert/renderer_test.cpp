@@ -1,6 +1,9 @@
 // Tests of the renderer: the ramp's rule, rows and columns, Unicode ramps, cancelling.
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <QStringList>
 
 #include "common/failure.h"
@@ -16,9 +19,17 @@ using testing::MakePicture;
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 
+// The second thread large pictures are drawn with.
+QThreadPool& Helpers() {
+    static QThreadPool helpers;
+    helpers.setMaxThreadCount(1);
+    return helpers;
+}
+
 QByteArray Render(const QImage& picture, const QString& ramp) {
     RenderHooks hooks;
     hooks.ramp = [ramp] { return ramp; };
+    hooks.helpers = &Helpers();
     return RenderText(picture, hooks).value();
 }
 
@@ -163,6 +174,7 @@ TEST(RenderText, ALargePictureFollowsRampChangesInOrder) {
     const QImage picture = MakePicture(1101, 1001);
     std::atomic<int> reads{0};
     RenderHooks hooks;
+    hooks.helpers = &Helpers();
     hooks.ramp = [&reads] {
         return ++reads <= 10 ? QStringLiteral("X ") : QString::fromUtf8("█ ");
     };
@@ -184,9 +196,45 @@ TEST(RenderText, ALargePictureFollowsRampChangesInOrder) {
               oldRow.chopped(1).append("\r\n").repeated(1000) + "\r\n");
 }
 
+// With no helper thread free (the pool's one thread held by a gate), a large picture is drawn by
+// the calling thread alone, every row by the rule, without waiting for the pool; the helper
+// queued meanwhile is taken back and never runs once the drawing is over.
+TEST(RenderText, ALargePictureIsDrawnAloneWhenNoHelperIsFree) {
+    QThreadPool busy;
+    busy.setMaxThreadCount(1);
+    QSemaphore gate, holding;
+    busy.start([&] {
+        holding.release();
+        gate.acquire();
+    });
+    holding.acquire();
+    std::atomic<int> reads{0};
+    RenderHooks hooks;
+    hooks.helpers = &busy;
+    hooks.ramp = [&reads] {
+        ++reads;
+        return QStringLiteral("   ...:+H#W@");
+    };
+    const int width = 1201, height = 1001;
+    const QByteArray text = RenderText(LargeGradient(width, height), hooks).value();
+    const char ramp[] = "   ...:+H#W@";
+    for (int y = 1; y < height; ++y) {
+        const char* row = text.constData() + qint64(y - 1) * (width + 1);
+        for (int x = 1; x < width; ++x) {
+            const int sum = (x * 7 + y * 13) % 766;
+            ASSERT_EQ(row[x - 1], ramp[12 - (sum * 11) / 765 - 1]) << x << "," << y;
+        }
+    }
+    const int readsWhileDrawing = reads.load();
+    gate.release();
+    busy.waitForDone();
+    EXPECT_EQ(reads.load(), readsWhileDrawing) << "the helper ran after the drawing was over";
+}
+
 TEST(RenderText, ALargePictureStopsWhenCancelled) {
     std::atomic<bool> cancel{false};
     RenderHooks hooks;
+    hooks.helpers = &Helpers();
     hooks.ramp = [] { return QStringLiteral(" #"); };
     hooks.rowDone = [&cancel](int done, int) {
         if (done > 100) cancel = true;

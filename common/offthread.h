@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFuture>
+#include <QMetaObject>
+#include <QObject>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <type_traits>
+#include <utility>
+
+// The program's one way of doing work on other threads and coming back with the answer.
+namespace glyphcaster {
+
+// Runs work on pool, then deliver(answer) (deliver() for work without an answer) on receiver's
+// thread, through the receiver's event queue: never inside this call, and in whatever event loop
+// that thread runs then, a modal box's nested loop included. stillWanted(), asked on the
+// receiver's thread just before, drops an answer that came too late (for a run that ended, a
+// picture prepared again, a request superseded).
+//
+// Work must not throw (wrap it in Attempt). The receiver must outlive the work: each receiver
+// here waits for its work (its own pool, or the returned future) before it goes.
+template <typename Work, typename StillWanted, typename Deliver>
+QFuture<void> RunThenDeliver(QThreadPool& pool, QObject* receiver, Work work,
+                             StillWanted stillWanted, Deliver deliver) {
+    return QtConcurrent::run(
+        &pool, [receiver, work = std::move(work), stillWanted = std::move(stillWanted),
+                deliver = std::move(deliver)]() mutable {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+                work();
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [stillWanted = std::move(stillWanted), deliver = std::move(deliver)]() mutable {
+                        if (stillWanted()) deliver();
+                    },
+                    Qt::QueuedConnection);
+            } else {
+                auto answer = work();
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [answer = std::move(answer), stillWanted = std::move(stillWanted),
+                     deliver = std::move(deliver)]() mutable {
+                        if (stillWanted()) deliver(std::move(answer));
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+}
+
+// For answers that are always wanted.
+inline bool AlwaysWanted() {
+    return true;
+}
+
+}  // namespace glyphcaster
