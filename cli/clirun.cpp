@@ -1,6 +1,5 @@
 #include "cli/clirun.h"
 
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +10,7 @@
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"
+#include "common/platform/processes.h"
 #include "convert/conversionjob.h"
 #include "convert/outputnaming.h"
 #include "filelist/folderscan.h"
@@ -212,7 +212,7 @@ void CliConversion::Interrupt() {
     if (options_.toStandardOutput) {
         progress_.Clear();
         std::fflush(errors_);
-        ::_exit(kInterrupted);
+        platform::EndThisProcessNow(kInterrupted);
     }
     job_->Abort();
     job_.reset();  // waits for a result being written to be complete

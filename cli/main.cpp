@@ -14,6 +14,7 @@
 #include "common/outcome.h"
 #include "common/paths.h"
 #include "common/platform/signals.h"
+#include "common/platform/terminals.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "cli/terminal.h"
 
-#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
+
+#include "common/platform/terminals.h"
 
 // terminfo names its capabilities as macros; these two would take the names of our own fields.
 #undef columns
@@ -24,10 +25,9 @@ int TerminfoColours(const QString& term) {
 
 TerminalFacts ReadTerminal() {
     TerminalFacts facts;
-    facts.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-    winsize size{};
-    if (facts.outputIsTerminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
-        facts.columns = size.ws_col;
+    facts.outputIsTerminal = platform::StandardOutputIsATerminal();
+    if (const std::optional<int> columns = platform::StandardOutputColumns())
+        facts.columns = *columns;
     facts.term = qEnvironmentVariable("TERM");
     facts.colorTerm = qEnvironmentVariable("COLORTERM");
     facts.noColor = !qEnvironmentVariable("NO_COLOR").isEmpty();

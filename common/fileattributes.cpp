@@ -1,8 +1,5 @@
 #include "common/fileattributes.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "common/paths.h"
+#include "common/platform/files.h"
 
 namespace glyphcaster {
 
@@ -80,9 +78,8 @@ bool IsSystemPath(const QString& path) {
 }
 
 QString RealPath(const QString& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(NativePath(path).constData(), resolved) ? PathFromNative(resolved)
-                                                              : QString();
+    const std::optional<std::string> resolved = platform::RealPathOf(NativePath(path).constData());
+    return resolved ? PathFromNative(QByteArray::fromStdString(*resolved)) : QString();
 }
 
 }  // namespace
@@ -91,28 +88,33 @@ bool IsSystemFolder(const QString& path) {
     const QString folder = WithoutTrailingSeparators(CollapseSeparators(path));
     if (IsSystemPath(folder)) return true;
     // A link leads to a system folder as surely as its own path does.
-    struct stat info {};
-    if (::lstat(NativePath(folder).constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+    const std::optional<platform::PathFacts> own =
+        platform::FactsOf(NativePath(folder).constData(), platform::Links::NotFollowed);
+    if (!own || !own->link) return false;
     const QString target = RealPath(folder);
     return !target.isEmpty() && IsSystemPath(target);
 }
 
 std::optional<quint32> FileAttributesOf(const QString& path) {
     const QByteArray encoded = NativePath(path);
-    struct stat own {};
-    if (path.isEmpty() || ::lstat(encoded.constData(), &own) != 0) return std::nullopt;
-    struct stat followed = own;
+    if (path.isEmpty()) return std::nullopt;
+    const std::optional<platform::PathFacts> own =
+        platform::FactsOf(encoded.constData(), platform::Links::NotFollowed);
+    if (!own) return std::nullopt;
+    platform::PathFacts followed = *own;
     quint32 total = 0;
-    if (S_ISLNK(own.st_mode)) {
+    if (own->link) {
         total |= kAttrReparsePoint;
-        if (::stat(encoded.constData(), &followed) != 0) followed = own;
+        if (const std::optional<platform::PathFacts> target =
+                platform::FactsOf(encoded.constData()))
+            followed = *target;
     }
-    if (S_ISDIR(followed.st_mode)) total |= kAttrDirectory;
-    if (S_ISREG(followed.st_mode)) total |= kAttrArchive;
+    if (followed.folder) total |= kAttrDirectory;
+    if (followed.regularFile) total |= kAttrArchive;
     if (FileNameOf(WithoutTrailingSeparators(CollapseSeparators(path))).startsWith(u'.'))
         total |= kAttrHidden;
     if ((total & kAttrDirectory) && IsSystemFolder(path)) return total | kAttrHidden | kAttrSystem;
-    if ((own.st_mode & 0222) == 0) total |= kAttrReadOnly;
+    if (own->noWriteBits) total |= kAttrReadOnly;
     return total;
 }
 

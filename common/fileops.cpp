@@ -2,10 +2,6 @@
 // files.
 #include "common/fileops.h"
 
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <cerrno>
 #include <climits>
@@ -15,8 +11,8 @@
 #include "common/failure.h"
 #include "common/outcome.h"
 #include "common/paths.h"
-#include "common/regularfile.h"
-#include "common/safewriter.h"
+#include "common/platform/files.h"
+#include "common/platform/safewriter.h"
 
 namespace glyphcaster {
 
@@ -49,8 +45,7 @@ void NamingWriteFailures(const QString& path, Write write) {
 }  // namespace
 
 bool FileExists(const QString& path) {
-    struct stat info {};
-    return !path.isEmpty() && ::stat(Encoded(path).constData(), &info) == 0;
+    return !path.isEmpty() && platform::FactsOf(Encoded(path).constData());
 }
 
 FolderState FolderExists(const QString& path) {
@@ -60,44 +55,44 @@ FolderState FolderExists(const QString& path) {
 }
 
 bool IsMarkedReadOnly(const QString& path) {
-    return IsMarkedReadOnlyPath(Native(path));
+    return !path.isEmpty() && platform::IsMarkedReadOnly(Encoded(path).constData());
 }
 
 bool IsExistingFile(const QString& path) {
-    struct stat info {};
-    return !path.isEmpty() && ::stat(Encoded(path).constData(), &info) == 0 &&
-           S_ISREG(info.st_mode);
+    if (path.isEmpty()) return false;
+    const std::optional<platform::PathFacts> facts = platform::FactsOf(Encoded(path).constData());
+    return facts && facts->regularFile;
 }
 
 QString ResolvedLinkTarget(const QString& path) {
     constexpr int kMaxLinks = 40;  // the system's own limit on a chain of links
     QString current = path;
     for (int i = 0; i < kMaxLinks; ++i) {
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(Encoded(current).constData(), target, sizeof target - 1);
-        if (length <= 0) break;
-        const QString next = PathFromNative(QByteArray(target, length));
+        const std::optional<std::string> target =
+            platform::LinkTarget(Encoded(current).constData());
+        if (!target) break;
+        const QString next = PathFromNative(QByteArray::fromStdString(*target));
         current = next.startsWith(kSeparator) ? next : FolderOf(current) + next;
     }
     return current;
 }
 
 void DeleteFileQuietly(const QString& path) {
-    if (!path.isEmpty()) ::unlink(Encoded(path).constData());
+    if (!path.isEmpty()) platform::RemoveFile(Encoded(path).constData());
 }
 
 // Why a regular file could not be opened.
 QString OpeningFailure(int error) {
-    return error == kNotARegularFile ? QStringLiteral("it is not a regular file")
-                                     : ErrnoText(error);
+    return error == platform::kNotARegularFile ? QStringLiteral("it is not a regular file")
+                                               : ErrnoText(error);
 }
 
 Outcome<QByteArray> ReadRegularFile(const QString& path) {
-    const OpenedFile opened = OpenRegularFile(Encoded(path).constData());
+    const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
     if (opened.fd < 0) return Outcome<QByteArray>::Failed(OpeningFailure(opened.error));
     QFile file;
     if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
+        platform::CloseFile(opened.fd);
         return Outcome<QByteArray>::Failed(file.errorString());
     }
     const QByteArray bytes = file.readAll();
@@ -107,7 +102,7 @@ Outcome<QByteArray> ReadRegularFile(const QString& path) {
 }
 
 Outcome<void> CopyRegularFile(const QString& source, const QString& destination) {
-    const OpenedFile in = OpenRegularFile(Encoded(source).constData());
+    const platform::OpenedFile in = platform::OpenRegularFile(Encoded(source).constData());
     if (in.fd < 0) return Outcome<void>::Failed(OpeningFailure(in.error));
     const Outcome<void> copied = Attempt([&] {
         NamingWriteFailures(destination, [&] {
@@ -117,7 +112,7 @@ Outcome<void> CopyRegularFile(const QString& source, const QString& destination)
             out.Commit(Durability::Unsynced);
         });
     });
-    ::close(in.fd);
+    platform::CloseFile(in.fd);
     return copied;
 }
 

@@ -8,7 +8,7 @@
 
 #include "common/fileattributes.h"
 #include "common/outcome.h"
-#include "common/safewriter.h"
+#include "common/platform/safewriter.h"
 
 // File-system helpers shared by the commands. The testing helpers never fail: they answer false,
 // empty or nothing. The writers throw Failure, naming the path and the system's reason.

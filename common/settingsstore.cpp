@@ -2,7 +2,7 @@
 // its lock.
 #include "common/settingsstore.h"
 
-#include <sys/stat.h>
+#include "common/platform/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,13 +120,14 @@ bool SettingsStore::FileState::operator==(const FileState& other) const {
 // its modification time.
 SettingsStore::FileState SettingsStore::StateOf(const QString& path) {
     FileState state;
-    struct stat info {};
-    if (::stat(NativePath(path).constData(), &info) != 0) return state;
+    const std::optional<platform::PathFacts> facts =
+        platform::FactsOf(NativePath(path).constData());
+    if (!facts) return state;
     state.exists = true;
-    state.device = qint64(info.st_dev);
-    state.inode = qint64(info.st_ino);
-    state.size = qint64(info.st_size);
-    state.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    state.device = qint64(facts->device);
+    state.inode = qint64(facts->inode);
+    state.size = facts->size;
+    state.modifiedNs = facts->modifiedNs;
     return state;
 }
 

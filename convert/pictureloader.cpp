@@ -1,7 +1,6 @@
 #include "convert/pictureloader.h"
 
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>

@@ -3,12 +3,9 @@
 // libjpeg-turbo and written back as an uncompressed BMP; everything else is handed to
 // glyphcaster-resize-qt beside this program, which reads any format the toolkit reads. Staying
 // clear of the toolkit here keeps the start of this process, which runs once per picture, short.
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstring>
 
+#include "common/platform/processes.h"
 #include "convert/resizehelper.h"
 
 namespace {
@@ -17,16 +14,13 @@ namespace helper = glyphcaster::resizehelper;
 
 // Replaces this process with the general helper, same arguments, same process.
 int HandOver(char* argv[]) {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
+    std::string general = glyphcaster::platform::ThisExecutable();
+    if (general.empty())
         return helper::Fail(helper::kUnreadable, "cannot find the general resize helper");
-    self[length] = '\0';
-    std::string general(self);
     general.replace(general.rfind('/') + 1, std::string::npos, "glyphcaster-resize-qt");
-    ::execv(general.c_str(), argv);
+    const int error = glyphcaster::platform::ReplaceThisProcess(general, argv);
     return helper::Fail(helper::kUnreadable,
-                        "cannot start " + general + ": " + std::strerror(errno));
+                        "cannot start " + general + ": " + std::strerror(error));
 }
 
 }  // namespace

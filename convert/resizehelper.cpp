@@ -2,15 +2,14 @@
 #include "convert/resizehelper.h"
 
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/regularfile.h"
-#include "common/safewriter.h"
+#include "common/platform/files.h"
+#include "common/platform/safewriter.h"
 #include "convert/exiforientation.h"
 #include "convert/limits.h"
 
@@ -108,19 +107,7 @@ int ScaledLength(int length, int percent) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const OpenedFile opened = OpenRegularFile(path.c_str());
-    if (opened.fd < 0) return false;
-    bytes.resize(std::size_t(opened.size));
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t got = ::read(opened.fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        ok = got > 0;
-        if (ok) done += std::size_t(got);
-    }
-    ::close(opened.fd);
-    return ok;
+    return platform::ReadWholeRegularFile(path.c_str(), bytes);
 }
 
 std::optional<std::vector<unsigned char>> ReduceJpegToBmp(const std::vector<std::uint8_t>& jpeg,

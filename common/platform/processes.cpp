@@ -1,9 +1,13 @@
-// Processes, their limits and priorities on Linux: process groups, resource limits, nice values.
+// Processes, their limits and priorities on Linux: process groups, resource limits, nice values,
+// ending at once and handing over to another program.
 #include "common/platform/processes.h"
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 namespace glyphcaster::platform {
 
@@ -31,6 +35,21 @@ void KillProcessGroup(std::int64_t groupId) {
 void LowerThisThreadsPriority(int niceness) {
     // On Linux a thread's nice value is its own: PRIO_PROCESS with a thread id sets just it.
     ::setpriority(PRIO_PROCESS, id_t(::gettid()), niceness);
+}
+
+void EndThisProcessNow(int code) {
+    ::_exit(code);
+}
+
+std::string ThisExecutable() {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    return length > 0 ? std::string(self, std::size_t(length)) : std::string();
+}
+
+int ReplaceThisProcess(const std::string& path, char* const argv[]) {
+    ::execv(path.c_str(), argv);
+    return errno;
 }
 
 }  // namespace glyphcaster::platform

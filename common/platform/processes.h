@@ -3,6 +3,7 @@
 // Processes, their limits and priorities, as plain functions over the system's calls (here POSIX
 // on Linux). A port implements this file for its own system; docs/PORTING.md says how.
 #include <cstdint>
+#include <string>
 
 namespace glyphcaster::platform {
 
@@ -22,5 +23,15 @@ void KillProcessGroup(std::int64_t groupId);
 
 // Lowers the calling thread's priority by `niceness` steps, below the window's threads.
 void LowerThisThreadsPriority(int niceness);
+
+// Ends this process at once with the code: no exit handlers, no destructors, no flushing but
+// what the caller did.
+[[noreturn]] void EndThisProcessNow(int code);
+
+// The path of this program's own executable; empty when the system does not say.
+std::string ThisExecutable();
+// Replaces this process with the program at path, given these arguments (argv[0] first, null at
+// the end). Returns only when that failed, with the system's error number.
+int ReplaceThisProcess(const std::string& path, char* const argv[]);
 
 }  // namespace glyphcaster::platform

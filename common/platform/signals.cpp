@@ -50,8 +50,4 @@ std::FILE* StandardErrorForOurMessagesOnly() {
     return stream ? stream : stderr;
 }
 
-bool StandardErrorIsATerminal() {
-    return ::isatty(STDERR_FILENO) == 1;
-}
-
 }  // namespace glyphcaster::platform

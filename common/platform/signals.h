@@ -21,7 +21,4 @@ int StopRequestDescriptor();
 // cannot be done.
 std::FILE* StandardErrorForOurMessagesOnly();
 
-// Whether standard error is a terminal.
-bool StandardErrorIsATerminal();
-
 }  // namespace glyphcaster::platform

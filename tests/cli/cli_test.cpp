@@ -21,7 +21,7 @@
 #include "cli/clioptions.h"
 #include "cli/progressline.h"
 #include "cli/terminal.h"
-#include "common/safewriter.h"
+#include "common/platform/safewriter.h"
 #include "convert/pictureloader.h"
 #include "support/pictures.h"
 #include "support/testfiles.h"

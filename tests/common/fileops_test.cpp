@@ -13,7 +13,7 @@
 
 #include "common/failure.h"
 #include "common/fileops.h"
-#include "common/safewriter.h"
+#include "common/platform/safewriter.h"
 #include "support/testfiles.h"
 
 namespace glyphcaster {

@@ -1,4 +1,4 @@
-#include "common/safewriter.h"
+#include "common/platform/safewriter.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-// The program's one safe writer, in plain C++ and POSIX so that the resize helpers, which link no
-// toolkit, use it too.
+// The program's one safe writer, part of the platform layer's files (here POSIX on Linux), in plain
+// C++ so that the resize helpers, which link no toolkit, use it too.
 //
 // A new file is made next to its target and put in place only when every byte is down: the
 // earlier file stays as it was until then, a short write on a full disk is an error, and a
@@ -89,10 +89,5 @@ private:
 // Replaces the file at path with these bytes through a SafeWriter.
 void ReplaceFileBytes(const std::string& path, const void* data, std::size_t size,
                       Durability durability);
-
-// True when an existing file or folder was marked read-only: no write permission bit at all, or
-// none for this user. The program honours the mark even when it runs with rights that could
-// ignore it.
-bool IsMarkedReadOnlyPath(const std::string& path);
 
 }  // namespace glyphcaster

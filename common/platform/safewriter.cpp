@@ -1,4 +1,4 @@
-#include "common/safewriter.h"
+#include "common/platform/safewriter.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -58,11 +58,6 @@ WriteError::WriteError(const std::string& target, int error)
                          "\": " + std::generic_category().message(error)),
       target_(target),
       error_(error) {}
-
-bool IsMarkedReadOnlyPath(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && IsMarkedReadOnly(path, info);
-}
 
 SafeWriter::SafeWriter(std::string target, TempFile kind)
     : target_(std::move(target)), temp_kind_(kind) {

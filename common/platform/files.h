@@ -1,0 +1,55 @@
+#pragma once
+
+// Files, folders and links as plain functions over the system's calls (here POSIX on Linux), in
+// plain C++ so that the resize helpers, which link no toolkit, use them too. A port implements
+// this file (and safewriter.cpp beside it) for its own system; docs/PORTING.md says how.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace glyphcaster::platform {
+
+// What the system says of a path.
+struct PathFacts {
+    bool folder = false;
+    bool regularFile = false;
+    bool link = false;        // only when links are not followed
+    bool noWriteBits = true;  // no write permission bit at all
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;  // nanoseconds since the epoch
+};
+enum class Links { Followed, NotFollowed };
+// Nothing when the path cannot be examined.
+std::optional<PathFacts> FactsOf(const char* path, Links links = Links::Followed);
+
+// True when the path is marked read-only: no write permission bit at all, or none for this user.
+bool IsMarkedReadOnly(const char* path, const PathFacts& facts);
+bool IsMarkedReadOnly(const char* path);
+
+// What a symbolic link holds; nothing when the path is no link.
+std::optional<std::string> LinkTarget(const char* path);
+// The path with every link and "." or ".." resolved; nothing when some part does not exist.
+std::optional<std::string> RealPathOf(const char* path);
+// Removes a file (never a folder); a failure is ignored.
+void RemoveFile(const char* path);
+
+// The error of an opening that found something other than a regular file.
+constexpr int kNotARegularFile = -1;
+
+struct OpenedFile {
+    int fd = -1;    // open for reading; the caller closes it with CloseFile
+    int error = 0;  // when fd is -1: the system's error number, or kNotARegularFile
+    std::int64_t size = 0;
+};
+// Opens a file for reading only when it is a regular file (after following links). Opening
+// never waits: a named pipe would block an ordinary open until a writer comes, and a device
+// could be endless.
+OpenedFile OpenRegularFile(const char* path);
+void CloseFile(int fd);
+// The whole of a regular file; false when it cannot be opened or read to its end.
+bool ReadWholeRegularFile(const char* path, std::vector<std::uint8_t>& bytes);
+
+}  // namespace glyphcaster::platform
