@@ -1,5 +1,5 @@
-// The safe writer over POSIX: unnamed (or marked) new files beside their targets, synced and renamed
-// into place.
+// The safe writer over POSIX: unnamed (or marked) new files beside their targets, synced and
+// renamed into place.
 #include "common/platform/safewriter.h"
 
 #include <fcntl.h>
