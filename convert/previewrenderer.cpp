@@ -133,8 +133,8 @@ Work RenderRequest(const PreviewRequest& request,
         return work;
     }
     const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
-    const Outcome<Drawn> drawn =
-        RenderColoured(shown, [ramp = request.ramp] { return ramp; }, progress, renderHelper);
+    const Outcome<Drawn> drawn = RenderColoured(
+        shown, [ramp = request.ramp] { return ramp; }, progress, renderHelper);
     work.result.coloured =
         drawn ? Outcome<ColouredText>(drawn.value().coloured) : FailedAs<ColouredText>(drawn, 0);
     return work;
