@@ -25,7 +25,7 @@ QIcon OverflowArrow() {
 }
 }  // namespace
 
-ProgramStyle::ProgramStyle() : QProxyStyle(nullptr) {}
+ProgramStyle::ProgramStyle(const QString& baseStyle) : QProxyStyle(baseStyle) {}
 
 QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                  const QWidget* widget) const {
@@ -34,7 +34,7 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption* option
 }
 
 void UseProgramStyle() {
-    QApplication::setStyle(new ProgramStyle);
+    QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
 }
 
 }  // namespace glyphcaster

@@ -10,12 +10,15 @@ namespace glyphcaster {
 
 class ProgramStyle : public QProxyStyle {
 public:
-    ProgramStyle();
+    // Over the style of that name (the platform's own when there is none by that name).
+    explicit ProgramStyle(const QString& baseStyle);
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 };
 
-// Makes ProgramStyle the application's style; call once the application object exists.
+// Makes ProgramStyle, over the style the application would have used (the one the user asked
+// for with -style or QT_STYLE_OVERRIDE, else the desktop's), the application's style; call once
+// the application object exists.
 void UseProgramStyle();
 
 }  // namespace glyphcaster

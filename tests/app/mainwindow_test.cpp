@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "app/filelistview.h"
 #include "app/form1.h"
 #include "app/mainwindow.h"
+#include "app/programstyle.h"
 #include "support/scripteddialogs.h"
 #include "support/ui.h"
 
@@ -147,6 +149,27 @@ TEST_F(MainWindowTest, OptionsAreStoredUnderTheirOwnKeys) {
     }
     Item("Options", "Collect Failures")->trigger();
     EXPECT_EQ(settings_.GetSetting(SettingKey::CollectFailures), QStringLiteral("True"));
+}
+
+// The program's style keeps the style the user asked for (here "Windows", as -style windows or
+// QT_STYLE_OVERRIDE would): only the menu bar's overflow arrow is its own, a 16-pixel drawing.
+TEST(ProgramStyle, KeepsTheChosenStyleAndDrawsTheOverflowArrow) {
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(QStringLiteral("Windows"));
+    UseProgramStyle();
+    const auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), QStringLiteral("windows"));
+    const QImage arrow = QApplication::style()
+                             ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                             .pixmap(16, 16)
+                             .toImage();
+    ASSERT_EQ(arrow.size(), QSize(16, 16));
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) drawn += qAlpha(arrow.pixel(x, y)) > 0;
+    EXPECT_GT(drawn, 0);
+    QApplication::setStyle(before);
 }
 
 }  // namespace
