@@ -52,16 +52,16 @@ ListFiller::~ListFiller() {
 }
 
 void ListFiller::AppendPath(const QString& path) {
-    Enqueue({path, {}, {}});
+    Enqueue({Job::Kind::Append, path, {}, {}});
 }
 
 void ListFiller::ScanFolder(const QString& root, const QString& pattern,
                             std::function<void()> whenDone) {
-    Enqueue({root, pattern, std::move(whenDone)});
+    Enqueue({Job::Kind::Scan, root, pattern, std::move(whenDone)});
 }
 
 void ListFiller::Then(std::function<void()> step) {
-    Enqueue({{}, {}, std::move(step)});
+    Enqueue({Job::Kind::Step, {}, {}, std::move(step)});
 }
 
 void ListFiller::Enqueue(Job job) {
@@ -72,12 +72,16 @@ void ListFiller::Enqueue(Job job) {
 void ListFiller::RunNext() {
     while (!running_ && !jobs_.isEmpty()) {
         const Job job = jobs_.dequeue();
-        if (!job.pattern.isEmpty()) {
-            StartScan(job);
-        } else if (job.step) {
-            job.step();
-        } else {
-            list_.Append(job.path);
+        switch (job.kind) {
+            case Job::Kind::Scan:
+                StartScan(job);
+                break;
+            case Job::Kind::Step:
+                if (job.step) job.step();
+                break;
+            case Job::Kind::Append:
+                list_.Append(job.path);
+                break;
         }
     }
     if (!running_) emit idle();

@@ -37,9 +37,11 @@ signals:
 
 private:
     struct Job {
-        QString path;
-        QString pattern;  // empty: append path as it is
-        std::function<void()> step;
+        enum class Kind { Append, Scan, Step };
+        Kind kind = Kind::Append;
+        QString path;                // Append: the path; Scan: the tree's root
+        QString pattern;             // Scan
+        std::function<void()> step;  // Step: the step; Scan: what follows the scan
     };
     struct Mailbox;
 
