@@ -39,9 +39,10 @@ enum ClearLabel { kClearList = 100 };
 
 Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& options,
              QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, parent ? Qt::Widget
+                             : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       settings_(settings),
       options_(options),

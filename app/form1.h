@@ -51,6 +51,7 @@ QString DesktopOrHomeFolder();
 class Form1 : public QWidget {
     Q_OBJECT
 public:
+    // A window of its own, or, with a parent, the client area inside the parent's window.
     Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& options,
           QWidget* parent = nullptr);
     ~Form1() override;

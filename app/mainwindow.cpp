@@ -29,7 +29,11 @@ QAction* ItemForButton(QMenu* menu, const QString& text, QPushButton* button) {
 }  // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const Form1Options& options)
-    : dialogs_(dialogs), settings_(settings), form_(new Form1(dialogs, settings, options)) {
+    : dialogs_(dialogs),
+      settings_(settings),
+      // Made inside the window from the start: moving a finished client area in would re-resolve
+      // the fonts, palettes and styles of all its controls (a tenth of the start-up).
+      form_(new Form1(dialogs, settings, options, this)) {
     setObjectName(QStringLiteral("MainWindow"));
     setCentralWidget(form_);
     BuildFileMenu();
