@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
 
 #include "app/filelistview.h"
 #include "app/form1.h"
@@ -41,7 +42,8 @@ protected:
 };
 
 // The client area under the menu bar is the window's design as it is alone: every control in the
-// same container at the same place and size, the window only taller by the menu bar.
+// same container at the same place and size and with the same font, the window only taller by
+// the menu bar.
 TEST_F(MainWindowTest, TheMenuBarLeavesTheClientAreaAsItIs) {
     Form1 alone(dialogs_, settings_, Form1Options{});
     window_.show();
@@ -62,6 +64,12 @@ TEST_F(MainWindowTest, TheMenuBarLeavesTheClientAreaAsItIs) {
         ASSERT_NE(embedded, nullptr) << control->objectName().toStdString();
         EXPECT_EQ(embedded->geometry(), control->geometry()) << control->objectName().toStdString();
         EXPECT_EQ(embedded->parentWidget()->objectName(), control->parentWidget()->objectName())
+            << control->objectName().toStdString();
+        // The design's fonts reach every control, as alone (Arial 9 pt bold, the buttons 11.25).
+        const_cast<QWidget*>(control)->ensurePolished();
+        const QFontInfo own(control->font()), shown(embedded->font());
+        EXPECT_EQ(std::tuple(shown.family().toStdString(), shown.bold(), shown.pointSizeF()),
+                  std::tuple(own.family().toStdString(), own.bold(), own.pointSizeF()))
             << control->objectName().toStdString();
         ++compared;
     }
