@@ -22,7 +22,7 @@ struct PathFacts {
     std::int64_t modifiedNs = 0;  // nanoseconds since the epoch
 };
 enum class Links { Followed, NotFollowed };
-// Nothing when the path cannot be examined.
+// Nothing when the path cannot be examined; errno then says why.
 std::optional<PathFacts> FactsOf(const char* path, Links links = Links::Followed);
 
 // True when the path is marked read-only: no write permission bit at all, or none for this user.

@@ -2,6 +2,8 @@
 // renamed into place.
 #include "common/platform/safewriter.h"
 
+#include "common/platform/files.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -19,10 +21,6 @@
 namespace glyphcaster {
 
 namespace {
-
-bool IsMarkedReadOnly(const std::string& path, const struct stat& info) {
-    return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
 
 // Unique among this host's writers: forked children reseed, so two of them never walk the same
 // sequence of names.
@@ -91,13 +89,15 @@ std::string SafeWriter::TempName() const {
 
 void SafeWriter::CheckTarget() const {
     const std::string folder = Folder();
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) Fail(errno);
-    if (!S_ISDIR(info.st_mode)) Fail(ENOTDIR);
-    if (IsMarkedReadOnly(folder, info)) Fail(EACCES);
-    if (::lstat(target_.c_str(), &info) != 0) return;
-    if (S_ISDIR(info.st_mode)) Fail(EISDIR);
-    if (S_ISREG(info.st_mode) && IsMarkedReadOnly(target_, info)) Fail(EACCES);
+    const std::optional<platform::PathFacts> folderFacts = platform::FactsOf(folder.c_str());
+    if (!folderFacts) Fail(errno);
+    if (!folderFacts->folder) Fail(ENOTDIR);
+    if (platform::IsMarkedReadOnly(folder.c_str(), *folderFacts)) Fail(EACCES);
+    const std::optional<platform::PathFacts> target =
+        platform::FactsOf(target_.c_str(), platform::Links::NotFollowed);
+    if (!target) return;
+    if (target->folder) Fail(EISDIR);
+    if (target->regularFile && platform::IsMarkedReadOnly(target_.c_str(), *target)) Fail(EACCES);
 }
 
 bool SafeWriter::OpenUnnamed() {
