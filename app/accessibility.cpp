@@ -1,3 +1,4 @@
+// What a screen reader is told about the window and its controls beyond the toolkit's accounts.
 #include "app/accessibility.h"
 
 #include <QAbstractItemView>

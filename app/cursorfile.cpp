@@ -1,3 +1,4 @@
+// Reads the hot spot of a cursor file's first picture.
 #include "app/cursorfile.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// The window's design: every control made, placed in twips, coloured and named as designed.
 #include "app/form1layout.h"
 
 #include "app/accessibility.h"

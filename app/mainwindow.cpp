@@ -1,3 +1,4 @@
+// The window around the design's client area: its menu bar, its items, and the run's notice.
 #include "app/mainwindow.h"
 
 #include <QAction>

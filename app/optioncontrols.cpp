@@ -1,3 +1,4 @@
+// The option controls: reading and storing the size, ramp and output choices as they change.
 #include "app/optioncontrols.h"
 
 #include "convert/storedchoices.h"

@@ -1,3 +1,4 @@
+// Draws the program's icon at any size, with no image file.
 #include "app/programicon.h"
 
 #include <QIconEngine>

@@ -1,3 +1,4 @@
+// One window per user and display: the local socket a later start hands its files through.
 #include "app/windowhandoff.h"
 
 #include <QDir>

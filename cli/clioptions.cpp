@@ -1,3 +1,4 @@
+// Parses the command line's options into what a run is asked to do, and its help text.
 #include "cli/clioptions.h"
 
 #include "convert/storedchoices.h"

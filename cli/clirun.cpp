@@ -1,3 +1,4 @@
+// The command line's run: pictures gathered, the job driven, progress and failures told.
 #include "cli/clirun.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// What the terminal shows (colours, width), and the defaults the command line takes from it.
 #include "cli/terminal.h"
 
 #include <term.h>

@@ -1,3 +1,4 @@
+// Names and reasons made safe to print on a terminal.
 #include "cli/terminaltext.h"
 
 namespace glyphcaster::cli {

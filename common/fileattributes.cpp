@@ -1,3 +1,4 @@
+// File attributes in the program's own terms, read from what the platform says of a path.
 #include "common/fileattributes.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// Text operations on paths, never touching the file system.
 #include "common/paths.h"
 
 namespace glyphcaster {

@@ -1,3 +1,4 @@
+// Where a picture's result goes and what it is called, and the names a run has given out.
 #include "convert/outputnaming.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// Reads pictures by their content: libjpeg-turbo for plain JPEGs, the toolkit for the rest.
 #include "convert/pictureloader.h"
 
 #include <turbojpeg.h>

@@ -1,3 +1,4 @@
+// Decodes the one kind of PNG the toolkit's reader scrambles, with libpng.
 #include "convert/pngdecoder.h"
 
 #include <png.h>

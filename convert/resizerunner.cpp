@@ -1,3 +1,4 @@
+// Runs the resize helper and waits for it without blocking, showing the wait on the bar.
 #include "convert/resizerunner.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// "Add Image File(s)": the open-file dialog and the chosen files appended to the list.
 #include "filelist/addfiles.h"
 
 #include "common/failure.h"

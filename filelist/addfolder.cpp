@@ -1,3 +1,4 @@
+// "Add All File(s) In Folder": an extension and a folder asked for, then the tree scanned.
 #include "filelist/addfolder.h"
 
 #include "common/failure.h"

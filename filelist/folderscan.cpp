@@ -1,3 +1,4 @@
+// The folder scan: a tree's folders level by level and their files that match a pattern.
 #include "filelist/folderscan.h"
 
 #include <QFile>

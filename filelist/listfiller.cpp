@@ -1,3 +1,4 @@
+// Fills the list in the user's order, folder trees scanned off the GUI thread in batches.
 #include "filelist/listfiller.h"
 
 #include <QMutex>

@@ -1,3 +1,4 @@
+// The sample pictures beside the program and their record in the settings.
 #include "samples/samples.h"
 
 #include "common/fileops.h"
