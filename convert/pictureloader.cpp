@@ -115,12 +115,27 @@ tjscalingfactor ScaleFor(int width, int height, const QSize& needed) {
     return best;
 }
 
+using JpegDecoder = std::unique_ptr<void, int (*)(tjhandle)>;
+
+// The size of an upright JPEG from its header, read with the decoder that will decode it.
+std::optional<QSize> ScalableJpegSize(tjhandle decoder, const QByteArray& bytes) {
+    if (!decoder || !bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return std::nullopt;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (JpegExifOrientation(data, std::size_t(bytes.size())) != 1) return std::nullopt;
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(decoder, data, static_cast<unsigned long>(bytes.size()), &width,
+                            &height, &subsampling, &colourspace) != 0 ||
+        width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
 std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QSize& needed = QSize()) {
-    const std::optional<QSize> full = ScalableJpegSize(jpeg);
+    if (!jpeg.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return std::nullopt;
+    const JpegDecoder decoder(tjInitDecompress(), tjDestroy);
+    const std::optional<QSize> full = ScalableJpegSize(decoder.get(), jpeg);
     if (!full) return std::nullopt;
     CheckPixelCount(*full);
-    const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
-    if (!decoder) return std::nullopt;
     const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
     const tjscalingfactor scale = ScaleFor(full->width(), full->height(), needed);
     const int width = TJSCALED(full->width(), scale), height = TJSCALED(full->height(), scale);
@@ -217,16 +232,8 @@ Outcome<QImage> DecodePictureBytes(const QByteArray& bytes) {
 
 std::optional<QSize> ScalableJpegSize(const QByteArray& bytes) {
     if (!bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return std::nullopt;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (JpegExifOrientation(data, std::size_t(bytes.size())) != 1) return std::nullopt;
-    const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (!decoder ||
-        tjDecompressHeader3(decoder.get(), data, static_cast<unsigned long>(bytes.size()), &width,
-                            &height, &subsampling, &colourspace) != 0 ||
-        width <= 0 || height <= 0)
-        return std::nullopt;
-    return QSize(width, height);
+    const JpegDecoder decoder(tjInitDecompress(), tjDestroy);
+    return ScalableJpegSize(decoder.get(), bytes);
 }
 
 Outcome<QImage> DecodePictureBytesAtLeast(const QByteArray& bytes, const QSize& needed) {

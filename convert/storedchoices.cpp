@@ -5,9 +5,8 @@ namespace glyphcaster {
 
 std::optional<Reduction> StoredReduction(const SettingsStore& settings) {
     const QString size = settings.GetSetting(SettingKey::ImageSize);
-    if (size == QLatin1String("1")) return Reduction::None;
-    if (size == QLatin1String("2")) return Reduction::Half;
-    if (size == QLatin1String("3")) return Reduction::Quarter;
+    for (const Reduction reduction : {Reduction::None, Reduction::Half, Reduction::Quarter})
+        if (size == QString::number(SizeChoiceOf(reduction))) return reduction;
     return std::nullopt;
 }
 
