@@ -19,6 +19,19 @@ namespace glyphcaster {
 //
 // Work must not throw (wrap it in Attempt). The receiver must outlive the work: each receiver
 // here waits for its work (its own pool, or the returned future) before it goes.
+namespace offthread {
+// Hands delivery to receiver's event queue, to run there if stillWanted() still says so.
+template <typename StillWanted, typename Delivery>
+void PostIfWanted(QObject* receiver, StillWanted stillWanted, Delivery delivery) {
+    QMetaObject::invokeMethod(
+        receiver,
+        [stillWanted = std::move(stillWanted), delivery = std::move(delivery)]() mutable {
+            if (stillWanted()) delivery();
+        },
+        Qt::QueuedConnection);
+}
+}  // namespace offthread
+
 template <typename Work, typename StillWanted, typename Deliver>
 QFuture<void> RunThenDeliver(QThreadPool& pool, QObject* receiver, Work work,
                              StillWanted stillWanted, Deliver deliver) {
@@ -27,21 +40,12 @@ QFuture<void> RunThenDeliver(QThreadPool& pool, QObject* receiver, Work work,
                 deliver = std::move(deliver)]() mutable {
             if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
                 work();
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [stillWanted = std::move(stillWanted), deliver = std::move(deliver)]() mutable {
-                        if (stillWanted()) deliver();
-                    },
-                    Qt::QueuedConnection);
+                offthread::PostIfWanted(receiver, std::move(stillWanted), std::move(deliver));
             } else {
-                auto answer = work();
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [answer = std::move(answer), stillWanted = std::move(stillWanted),
-                     deliver = std::move(deliver)]() mutable {
-                        if (stillWanted()) deliver(std::move(answer));
-                    },
-                    Qt::QueuedConnection);
+                offthread::PostIfWanted(receiver, std::move(stillWanted),
+                                        [answer = work(), deliver = std::move(deliver)]() mutable {
+                                            deliver(std::move(answer));
+                                        });
             }
         });
 }

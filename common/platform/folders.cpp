@@ -1,6 +1,8 @@
 // Folder reading on Linux: opendir/readdir, the entry's type sparing a stat for plain entries.
 #include "common/platform/folders.h"
 
+#include "common/platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +14,9 @@
 namespace glyphcaster::platform {
 
 std::optional<FolderIdentity> IdentityOfFolder(const QByteArray& nativePath) {
-    struct stat info {};
-    if (::stat(nativePath.constData(), &info) != 0) return std::nullopt;
-    return FolderIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
+    const std::optional<PathFacts> facts = FactsOf(nativePath.constData());
+    if (!facts) return std::nullopt;
+    return FolderIdentity{facts->device, facts->inode};
 }
 
 FolderEntries ReadFolderEntries(const QByteArray& nativePath) {
