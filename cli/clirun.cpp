@@ -114,15 +114,10 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
     if (options_.toStandardOutput)
-        settings.writeResult = [](const BytesInPieces& result, const QString&) {
+        settings.writeResult = [](const BytesInPieces& result, const ResultPlace&) {
             WriteToStandardOutput(result);
         };
-    // A tree of results has its folders made as they are needed (by any number of runs at once).
-    if (!options_.conversion.treeBase.isEmpty())
-        settings.writeResult = [](const BytesInPieces& result, const QString& path) {
-            QDir().mkpath(QFileInfo(path).path());
-            WriteFileInPieces(result, path);
-        };
+    settings.skipUpToDate = options_.update && !options_.toStandardOutput;
     const ConversionOptions conversion = options_.conversion;
     job_ = std::make_unique<ConversionJob>(
         ItemSource{[this] { return int(pictures_.size()); },
@@ -149,25 +144,11 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
         ++converted_;
         progress_.Show(++done_, int(pictures_.size()));
     });
+    connect(job_.get(), &ConversionJob::skipped, this, [this] {
+        ++skipped_;
+        progress_.Show(++done_, int(pictures_.size()));
+    });
     connect(job_.get(), &ConversionJob::finished, this, [this] { End(); });
-}
-
-// Pictures whose result is newer than they are need no run (--update), as with cp -u and make.
-void CliConversion::LeaveOutUpToDate() {
-    QStringList left;
-    for (const QString& picture : std::as_const(pictures_)) {
-        const Outcome<QString> result =
-            Attempt([&] { return OutputPathFor(options_.conversion, picture); });
-        const QFileInfo made(result ? result.value() : QString());
-        const QFileInfo source(picture);
-        if (result && made.isFile() && source.isFile() &&
-            made.lastModified() > source.lastModified()) {
-            ++skipped_;
-        } else {
-            left << picture;
-        }
-    }
-    pictures_ = left;
 }
 
 // The last line says what was done, terminal or not, so a task's log always tells.
@@ -192,15 +173,10 @@ void CliConversion::Start() {
     for (const QString& problem : problems_)
         progress_.Say(QStringLiteral("glyphcaster-cli: ") + problem);
     failed_ = int(problems_.size());
-    if (options_.update && !options_.toStandardOutput) LeaveOutUpToDate();
     if (pictures_.isEmpty()) {
         // Nothing matched is a failure to say so: a mistyped extension must not look like success.
-        if (skipped_ == 0) {
-            progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
-            End(kSomeFailed);
-            return;
-        }
-        End();
+        progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
+        End(kSomeFailed);
         return;
     }
     progress_.Show(0, int(pictures_.size()));

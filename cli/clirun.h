@@ -58,7 +58,6 @@ private:
     std::FILE* errors_;
     ProgressLine progress_;
     std::unique_ptr<ConversionJob> job_;
-    void LeaveOutUpToDate();
     // Says what was done (unless quiet) and finishes; a negative code: by the failures.
     void End(int exitCode = -1);
 

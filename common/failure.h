@@ -17,4 +17,11 @@ private:
     QString description_;
 };
 
+// A write that failed because its file system is full (or the user's quota is used up): space
+// that other writes hold may be given back and the write tried again.
+class OutOfSpace : public Failure {
+public:
+    using Failure::Failure;
+};
+
 }  // namespace glyphcaster

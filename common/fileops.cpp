@@ -5,8 +5,10 @@
 #include <QFile>
 #include <cerrno>
 #include <climits>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/outcome.h"
@@ -37,12 +39,61 @@ void NamingWriteFailures(const QString& path, Write write) {
     try {
         write();
     } catch (const WriteError& error) {
-        throw Failure(
-            QStringLiteral("Cannot write \"%1\": %2").arg(path, ErrnoText(error.error())));
+        // A folder on the way that failed is named itself; the reason is the program's own words
+        // where it has some.
+        const QString failed = error.target() == Native(path) || error.target().empty()
+                                   ? path
+                                   : PathFromNative(QByteArray::fromStdString(error.target()));
+        const QString description = QStringLiteral("Cannot write \"%1\": %2")
+                                        .arg(failed, QString::fromStdString(error.reason()));
+        if (error.error() == ENOSPC || error.error() == EDQUOT) throw OutOfSpace(description);
+        throw Failure(description);
     }
 }
 
+std::vector<std::string> NativeParts(const QStringList& parts) {
+    std::vector<std::string> native;
+    native.reserve(size_t(parts.size()));
+    for (const QString& part : parts) native.push_back(Native(part));
+    return native;
+}
+
+// The folder a place's file goes into, held open; the folders below the given one made.
+std::shared_ptr<const HeldFolder> HoldFolderOf(const ResultPlace& place) {
+    std::shared_ptr<const HeldFolder> folder = HeldFolder::Open(Native(place.folder));
+    if (place.below.isEmpty()) return folder;
+    return folder->MakeBelow(NativeParts(place.below));
+}
+
 }  // namespace
+
+QString ResultPlace::FolderPath() const {
+    QString path = folder;
+    for (const QString& part : below) path += kSeparator + part;
+    return path.isEmpty() ? path : CollapseSeparators(path + kSeparator);
+}
+
+QString ResultPlace::path() const {
+    return FolderPath() + name;
+}
+
+QString AbsolutePathOf(const QString& path) {
+    const QString whole =
+        path.startsWith(kSeparator)
+            ? path
+            : PathFromNative(QByteArray::fromStdString(platform::CurrentFolder())) + kSeparator +
+                  path;
+    QStringList parts;
+    for (const QString& part : whole.split(kSeparator, Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return kSeparator + parts.join(kSeparator);
+}
 
 bool FileExists(const QString& path) {
     return !path.isEmpty() && platform::FactsOf(Encoded(path).constData());
@@ -62,6 +113,12 @@ bool IsExistingFile(const QString& path) {
     if (path.isEmpty()) return false;
     const std::optional<platform::PathFacts> facts = platform::FactsOf(Encoded(path).constData());
     return facts && facts->regularFile;
+}
+
+bool IsNewerThan(const QString& path, const QString& other) {
+    const std::optional<platform::PathFacts> one = platform::FactsOf(Encoded(path).constData());
+    const std::optional<platform::PathFacts> two = platform::FactsOf(Encoded(other).constData());
+    return one && two && one->regularFile && two->regularFile && one->modifiedNs > two->modifiedNs;
 }
 
 QString ResolvedLinkTarget(const QString& path) {
@@ -147,10 +204,17 @@ void WriteTextFile(const QString& text, const QString& path) {
     WriteTextFile(text.toUtf8(), path);
 }
 
-FileWrittenAhead::FileWrittenAhead(const BytesInPieces& produce, const QString& path)
-    : folder_(FolderOf(path)) {
-    NamingWriteFailures(path, [&] {
-        writer_ = std::make_unique<SafeWriter>(Native(path));
+void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place) {
+    NamingWriteFailures(place.path(), [&] {
+        SafeWriter out(HoldFolderOf(place), Native(place.name));
+        produce([&out](const char* data, qsizetype size) { out.Write(data, size_t(size)); });
+        out.Commit(Durability::Synced);
+    });
+}
+
+FileWrittenAhead::FileWrittenAhead(const BytesInPieces& produce, const ResultPlace& place) {
+    NamingWriteFailures(place.path(), [&] {
+        writer_ = std::make_unique<SafeWriter>(HoldFolderOf(place), Native(place.name));
         produce([this](const char* data, qsizetype size) { writer_->Write(data, size_t(size)); });
         writer_->Sync();
     });
@@ -158,9 +222,16 @@ FileWrittenAhead::FileWrittenAhead(const BytesInPieces& produce, const QString& 
 
 FileWrittenAhead::~FileWrittenAhead() = default;
 
-void FileWrittenAhead::PlaceAt(const QString& path) {
-    NamingWriteFailures(path, [&] {
-        writer_->Retarget(Native(path));
+void FileWrittenAhead::Drop() {
+    writer_.reset();
+}
+
+void FileWrittenAhead::PlaceAt(const ResultPlace& place) {
+    if (!writer_)
+        throw Failure(
+            QStringLiteral("Cannot write \"%1\": the file was dropped").arg(place.path()));
+    NamingWriteFailures(place.path(), [&] {
+        writer_->Retarget(HoldFolderOf(place), Native(place.name));
         writer_->Commit(Durability::Synced);
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,9 +28,16 @@ bool IsExistingFile(const QString& path);
 // could ignore it.
 bool IsMarkedReadOnly(const QString& path);
 
+// True when path is a regular file modified strictly later than other, a regular file too.
+bool IsNewerThan(const QString& path, const QString& other);
+
 // The path a chain of symbolic links ends at (relative links taken from their own folder); the
 // path itself when it is no link. The end need not exist.
 QString ResolvedLinkTarget(const QString& path);
+
+// The path made absolute on its text alone, from the working folder: "." and ".." parts taken
+// away, separators single, no link followed. A name keeps its bytes.
+QString AbsolutePathOf(const QString& path);
 
 // Removes a file, read-only or not; never fails and never removes a folder.
 void DeleteFileQuietly(const QString& path);
@@ -58,21 +66,40 @@ using BytesInPieces = std::function<void(const ByteSink& sink)>;
 // WriteTextFile for bytes made in pieces, each written as it comes; the same guarantees.
 void WriteFileInPieces(const BytesInPieces& produce, const QString& path);
 
+// Where a result goes: a folder taken as the user gave it (links on its way followed: they are
+// the user's own), the folders below it a tree of results needs (made as needed, and never
+// through a link: a result is made below the folder only), and the file's name.
+struct ResultPlace {
+    QString folder;  // empty: the working folder
+    QStringList below;
+    QString name;
+
+    QString path() const;
+    // The folder the file goes into, as path() names it.
+    QString FolderPath() const;
+    bool operator==(const ResultPlace& other) const {
+        return folder == other.folder && below == other.below && name == other.name;
+    }
+};
+// WriteFileInPieces at a place: folders below it made as needed.
+void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place);
+
 // WriteFileInPieces in two moments: the bytes are written and synced first, beside the other
 // work, and the file is put in place later, when its turn comes, under a name that may only be
 // known then (in the folder it was begun in). One dropped before it is placed leaves nothing.
 class FileWrittenAhead {
 public:
-    // Throws Failure naming the path, as WriteFileInPieces does; the path gives the folder.
-    FileWrittenAhead(const BytesInPieces& produce, const QString& path);
+    // Throws Failure naming the path, as WriteFileInPieces does; the place gives the folder.
+    FileWrittenAhead(const BytesInPieces& produce, const ResultPlace& place);
     ~FileWrittenAhead();
-    QString folder() const { return folder_; }
-    // Puts the file in place at path, in folder(), and syncs the folder. Throws Failure.
-    void PlaceAt(const QString& path);
+    // Puts the file in place, in the folder it was begun in (however that is reached now), and
+    // syncs the folder. Throws Failure.
+    void PlaceAt(const ResultPlace& place);
+    // Gives the file up now, and with it the space it holds: it never gets a name.
+    void Drop();
 
 private:
     std::unique_ptr<SafeWriter> writer_;
-    QString folder_;
 };
 
 // The writer behind WriteTextFile (the safe writer of safewriter.h), for any bytes. Unsynced

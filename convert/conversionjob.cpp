@@ -56,8 +56,19 @@ QString TemporaryRoot() {
 // writing in the turn tells why.
 struct ConversionJob::WrittenAhead {
     ResultStyle style;
-    QString folder;
+    ResultPlace place;
     QFuture<std::shared_ptr<FileWrittenAhead>> file;
+};
+
+// What the writer's thread does for a result, and how it went.
+struct ConversionJob::Write {
+    QString source;
+    ResultPlace place;
+    BytesInPieces result;
+    std::optional<WrittenAhead> ahead;
+    // Results written ahead that give their space back before this write is tried again.
+    std::vector<QFuture<std::shared_ptr<FileWrittenAhead>>> givenBack;
+    bool retried = false;
 };
 
 // One picture on its way through the run. Its paths and results travel with it from stage to
@@ -85,9 +96,12 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       items_(std::move(items)),
       options_(std::move(options)),
       settings_(std::move(settings)),
-      writesAhead_(!settings_.writeResult),
+      canWriteAhead_(!settings_.writeResult),
       liveRamp_(std::make_shared<SharedRamp>()) {
-    if (!settings_.writeResult) settings_.writeResult = WriteFileInPieces;
+    if (!settings_.writeResult)
+        settings_.writeResult = [](const BytesInPieces& result, const ResultPlace& place) {
+            WriteFileInPieces(result, place);
+        };
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
     preparers_.setMaxThreadCount(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
     writer_.setMaxThreadCount(1);
@@ -235,6 +249,8 @@ void ConversionJob::BeginRun() {
     turn_ = 0;
     runReduction_ = Reduction::None;
     names_ = ResultNames();
+    aheadFacts_ = FolderFacts();
+    writesAhead_ = canWriteAhead_;
     FollowTheRamp();
     progressTimer_.start();
     BeginTurn();
@@ -277,6 +293,7 @@ void ConversionJob::BeginTurn() {
     }
     ShowTurnStarted(*source);
     const ConversionOptions options = options_();
+    if (settings_.skipUpToDate && SkippedAsUpToDate(*source, options)) return;
     FollowTheRamp();
     Picture* prepared = PreparedAheadStillValid(*source, options);
     runReduction_ = EffectiveReduction(options);
@@ -285,6 +302,21 @@ void ConversionJob::BeginTurn() {
     if (!prepared) Prepare(turn_, *source);
     PrepareAhead();
     if (Picture* current = Current(); current && current->ready) TakeReadyPicture();
+}
+
+// A picture whose result is newer than it needs no run, as with cp -u and make; its result's name
+// is claimed all the same, so a later picture of the same name never takes it.
+bool ConversionJob::SkippedAsUpToDate(const QString& source, const ConversionOptions& options) {
+    const Outcome<ResultPlace> place = Attempt([&] { return names_.Claim(options, source); });
+    if (!place || !IsNewerThan(place.value().path(), source)) return false;
+    if (Picture* prepared = Current()) {
+        if (prepared->wait) prepared->wait->Kill();
+        prepared->progress->cancel.store(true);
+        pictures_.erase(turn_);
+    }
+    emit skipped(source, place.value().path());
+    if (!aborted_) EndTurn();
+    return true;
 }
 
 // The bars say which picture has its turn; the coloured view is emptied until it is drawn.
@@ -317,9 +349,17 @@ void ConversionJob::PrepareAhead() {
     const int last = turn_ + settings_.picturesInFlight - (placeFreed ? 0 : 1);
     for (int position = turn_ + 1; position <= last && position <= count_; ++position) {
         if (pictures_.count(position)) continue;
-        if (const std::optional<QString> source = items_.itemAt(position))
-            Prepare(position, *source);
+        const std::optional<QString> source = items_.itemAt(position);
+        // One that will likely be left out is decided in its turn, and prepared then if not.
+        if (source && !LooksUpToDate(*source)) Prepare(position, *source);
     }
+}
+
+bool ConversionJob::LooksUpToDate(const QString& source) {
+    if (!settings_.skipUpToDate) return false;
+    const Outcome<ResultPlace> place =
+        Attempt([&] { return OutputPlaceFor(options_(), source, &aheadFacts_); });
+    return place && IsNewerThan(place.value().path(), source);
 }
 
 bool ConversionJob::IsStale(const Picture& picture, const ConversionOptions& now) const {
@@ -489,15 +529,16 @@ void ConversionJob::PictureReady(int position) {
 // leaves is the list's first results, each complete.
 void ConversionJob::WriteAhead(Picture& picture) {
     const ConversionOptions options = options_();
-    const Outcome<QString> named = Attempt([&] { return OutputPathFor(options, picture.source); });
+    const Outcome<ResultPlace> named =
+        Attempt([&] { return OutputPlaceFor(options, picture.source, &aheadFacts_); });
     if (!named) return;  // told in its turn
     const ResultStyle style = StyleOf(options);
     BytesInPieces result = ResultInPieces(*picture.coloured, style, FileNameOf(picture.source));
     picture.writtenAhead = WrittenAhead{
-        style, FolderOf(named.value()),
-        QtConcurrent::run(&aheadWriters_, [result = std::move(result), path = named.value()] {
+        style, named.value(),
+        QtConcurrent::run(&aheadWriters_, [result = std::move(result), place = named.value()] {
             try {
-                return std::make_shared<FileWrittenAhead>(result, path);
+                return std::make_shared<FileWrittenAhead>(result, place);
             } catch (...) {
                 return std::shared_ptr<FileWrittenAhead>();
             }
@@ -542,7 +583,7 @@ void ConversionJob::WriteResult(Picture& picture) {
     const QString source = picture.source;
     // Made as it is written, on the writer's thread, from the rendering it shares.
     BytesInPieces result = ResultInPieces(*picture.coloured, StyleOf(options), FileNameOf(source));
-    const Outcome<QString> named = Attempt([&] { return OutputPathFor(options, source); });
+    const Outcome<ResultPlace> named = Attempt([&] { return names_.Claim(options, source); });
     if (!named) {
         pictures_.erase(turn_);
         Report(
@@ -551,40 +592,86 @@ void ConversionJob::WriteResult(Picture& picture) {
         if (!aborted_) EndTurn();
         return;
     }
-    const QString path = names_.Claim(named.value(), source);
+    const ResultPlace place = named.value();
+    const QString path = place.path();
     std::optional<WrittenAhead> ahead = std::move(picture.writtenAhead);
-    if (ahead && !(ahead->style == StyleOf(options) && ahead->folder == FolderOf(path)))
+    if (ahead &&
+        !(ahead->style == StyleOf(options) && ahead->place.FolderPath() == place.FolderPath()))
         ahead.reset();
     pictures_.erase(turn_);  // its memory is not needed while the result is written
     // Results are written on a thread of their own, so a slow disk never blocks the window.
     writing_ = true;
     PrepareAhead();
+    StartWrite({source, place, std::move(result), std::move(ahead), {}, false});
+}
+
+void ConversionJob::StartWrite(Write write) {
+    auto shared = std::make_shared<Write>(std::move(write));
     RunThenDeliver(
         writer_, this,
-        [result = std::move(result), path, ahead = std::move(ahead),
-         write = settings_.writeResult] {
-            return Attempt([&] {
-                if (ahead) {
-                    if (const std::shared_ptr<FileWrittenAhead> file = ahead->file.result()) {
-                        file->PlaceAt(path);
-                        return;
+        [shared, writeResult = settings_.writeResult] {
+            Write& w = *shared;
+            for (auto& file : std::exchange(w.givenBack, {})) {
+                file.waitForFinished();
+                if (const std::shared_ptr<FileWrittenAhead> dropped = file.result())
+                    dropped->Drop();
+            }
+            bool outOfSpace = false;
+            const Outcome<void> written = Attempt([&] {
+                try {
+                    if (w.ahead) {
+                        if (const std::shared_ptr<FileWrittenAhead> file = w.ahead->file.result()) {
+                            file->PlaceAt(w.place);
+                            return;
+                        }
                     }
+                    writeResult(w.result, w.place);
+                } catch (const OutOfSpace&) {
+                    outOfSpace = true;
+                    throw;
                 }
-                write(result, path);
             });
+            return std::pair{written, outOfSpace};
         },
         StillThisRun(),
-        [this, source, path](const Outcome<void>& written) {
-            Post([this, source, path, written] {
-                writing_ = false;
-                if (written) {
-                    emit this->written(source, path);
-                } else {
-                    Report(kWrite, source, written.failure(), written.failure());
-                }
-                if (!aborted_) EndTurn();
-            });
+        [this, shared](const std::pair<Outcome<void>, bool>& done) {
+            Post([this, shared, done] { WriteDone(std::move(*shared), done.first, done.second); });
         });
+}
+
+void ConversionJob::WriteDone(Write write, const Outcome<void>& written, bool outOfSpace) {
+    // On a full disk, list order still counts: the results written ahead for later pictures give
+    // their space back, and are written again in their own turns, before this one is reported.
+    if (!written && outOfSpace && !write.retried) {
+        write.givenBack = GiveBackResultsWrittenAhead();
+        if (!write.givenBack.empty()) {
+            write.retried = true;
+            write.ahead.reset();
+            StartWrite(std::move(write));
+            return;
+        }
+    }
+    writing_ = false;
+    if (written) {
+        emit this->written(write.source, write.place.path());
+    } else {
+        Report(kWrite, write.source, written.failure(), written.failure());
+    }
+    if (!aborted_) EndTurn();
+}
+
+// Every result written ahead, taken from its picture, and no more written ahead in this run: the
+// disk is nearly full, and each picture's result now waits for its own turn.
+std::vector<QFuture<std::shared_ptr<FileWrittenAhead>>>
+ConversionJob::GiveBackResultsWrittenAhead() {
+    writesAhead_ = false;
+    std::vector<QFuture<std::shared_ptr<FileWrittenAhead>>> files;
+    for (auto& [position, picture] : pictures_) {
+        if (!picture->writtenAhead) continue;
+        files.push_back(picture->writtenAhead->file);
+        picture->writtenAhead.reset();
+    }
+    return files;
 }
 
 // Back to the event loop between pictures, so the window repaints and takes input.

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "common/fileops.h"
 #include "convert/conversionoptions.h"
@@ -63,7 +64,10 @@ struct JobSettings {
     ReductionMethod reduction = ReductionMethod::Helper;
     // Writes a result, made in pieces as it is written; the default replaces the file with the
     // safe writer.
-    std::function<void(const BytesInPieces& result, const QString& path)> writeResult;
+    std::function<void(const BytesInPieces& result, const ResultPlace& place)> writeResult;
+    // A picture whose result exists and is newer than the picture (by its modification time)
+    // is left out: told by skipped, not converted. Its result keeps its name in the run.
+    bool skipUpToDate = false;
 };
 
 // "Start Converting": converts every listed picture, in list order, into one result each.
@@ -107,12 +111,15 @@ signals:
     // A plain message: "No files added.", "Done.", ...
     void message(const QString& text);
     void written(const QString& source, const QString& path);
+    // A picture left out because its result is newer (JobSettings::skipUpToDate).
+    void skipped(const QString& source, const QString& path);
     // Always the last signal of a Start.
     void finished();
 
 private:
     struct Picture;
     struct WrittenAhead;
+    struct Write;
 
     void Post(std::function<void()> step);
     void Pump();
@@ -122,6 +129,7 @@ private:
 
     void BeginRun();
     void BeginTurn();
+    bool SkippedAsUpToDate(const QString& source, const ConversionOptions& options);
     void ShowTurnStarted(const QString& source);
     Picture* PreparedAheadStillValid(const QString& source, const ConversionOptions& options);
     void PrepareAhead();
@@ -142,8 +150,12 @@ private:
     void PictureReady(int position);
     void TakeReadyPicture();
     bool IsStale(const Picture& picture, const ConversionOptions& now) const;
+    bool LooksUpToDate(const QString& source);
     void WriteAhead(Picture& picture);
     void WriteResult(Picture& picture);
+    void StartWrite(Write write);
+    void WriteDone(Write write, const Outcome<void>& written, bool outOfSpace);
+    std::vector<QFuture<std::shared_ptr<FileWrittenAhead>>> GiveBackResultsWrittenAhead();
     void EndTurn();
     void StopPictures();
     void EndRun();
@@ -160,7 +172,9 @@ private:
     OptionsSource options_;
     JobSettings settings_;
     // Results of pictures ready ahead of their turn are written and synced ahead, and only put in
-    // place in their turn (with the safe writer, not with a writer the job was given).
+    // place in their turn (with the safe writer, not with a writer the job was given); a run on
+    // a nearly full disk stops doing so.
+    bool canWriteAhead_ = false;
     bool writesAhead_ = false;
 
     bool running_ = false;
@@ -179,6 +193,7 @@ private:
     // work has ended, so none is still writing into it when it is removed.
     std::shared_ptr<QTemporaryDir> privateFolder_;
     ResultNames names_;
+    FolderFacts aheadFacts_;  // for results written ahead, which claim no name
     std::map<int, std::unique_ptr<Picture>> pictures_;  // the pictures in flight, by position
     std::shared_ptr<SharedRamp> liveRamp_;
     QTimer progressTimer_;

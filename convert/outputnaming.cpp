@@ -1,12 +1,13 @@
 // Where a picture's result goes and what it is called, and the names a run has given out.
 #include "convert/outputnaming.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 
 #include "common/failure.h"
 #include "common/paths.h"
+#include "common/platform/files.h"
+#include "common/platform/folders.h"
 
 namespace glyphcaster {
 
@@ -23,18 +24,32 @@ QString ExtensionFor(OutputFormat format) {
     return QStringLiteral(".txt");
 }
 
-// The folder's place below base ("a/b/"), or "" for base itself. A folder outside base has no
-// place there: refused, never written outside the output folder.
-QString PlaceBelow(const QString& base, const QString& folder) {
-    const QString relative =
-        QDir(QFileInfo(base).absoluteFilePath())
-            .relativeFilePath(
-                QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath());
-    if (relative == QLatin1String(".")) return {};
-    if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) ||
-        QDir::isAbsolutePath(relative))
+// The parts of the folder's place below base ({"a", "b"}), none for base itself. A folder outside
+// base has no place there: refused, never written outside the output folder. Worked out on the
+// paths' text, so a folder's name keeps its bytes.
+QStringList PlaceBelow(const QString& base, const QString& folder) {
+    const QStringList baseParts = AbsolutePathOf(base).split(kSeparator, Qt::SkipEmptyParts);
+    const QStringList parts = AbsolutePathOf(folder.isEmpty() ? QStringLiteral(".") : folder)
+                                  .split(kSeparator, Qt::SkipEmptyParts);
+    if (parts.size() < baseParts.size() || parts.mid(0, baseParts.size()) != baseParts)
         throw Failure(QStringLiteral("it is not inside the --tree folder \"%1\"").arg(base));
-    return relative + kSeparator;
+    return parts.mid(baseParts.size());
+}
+
+// The bytes' order, which a folder's names are ranked by.
+bool ByBytes(const QString& one, const QString& other) {
+    return NativePath(one) < NativePath(other);
+}
+
+QList<FolderEntry> EntriesOfFolder(const QString& folder) {
+    const platform::FolderEntries listed =
+        platform::ReadFolderEntries(NativePath(folder.isEmpty() ? QStringLiteral(".") : folder));
+    QList<FolderEntry> entries;
+    entries.reserve(listed.files.size() + listed.folders.size());
+    for (const QByteArray& file : listed.files) entries.append({PathFromNative(file), false});
+    for (const auto& subfolder : listed.folders)
+        entries.append({PathFromNative(subfolder.name), true});
+    return entries;
 }
 }  // namespace
 
@@ -47,41 +62,144 @@ QString OutputFileName(const QString& source, OutputFormat format, bool keepUndo
     return name + ExtensionFor(format);
 }
 
-QString OutputPathFor(const ConversionOptions& options, const QString& source) {
-    const QString name = OutputFileName(source, options.format, options.keepUndottedNames);
+TreeFolder::TreeFolder(const QList<FolderEntry>& entries, OutputFormat format,
+                       bool keepUndottedNames, bool ignoreCase)
+    : format_(format), keepUndottedNames_(keepUndottedNames), ignoreCase_(ignoreCase) {
+    // The names wanted, and every name that stays someone's own.
+    QHash<QString, int> wanted;
+    QStringList files, folders;
+    for (const FolderEntry& entry : entries) {
+        ++wanted[Compared(entry.folder ? entry.name
+                                       : OutputFileName(entry.name, format, keepUndottedNames))];
+        (entry.folder ? folders : files) << entry.name;
+    }
+    QSet<QString> taken;
+    for (auto want = wanted.cbegin(); want != wanted.cend(); ++want)
+        (want.value() > 1 ? contested_ : taken).insert(want.key());
+    for (const QString& folder : folders) taken.insert(Compared(folder));
+    // Those that wanted one name, in the order of their bytes, each the first free name after
+    // its whole one.
+    std::sort(files.begin(), files.end(), ByBytes);
+    const QString extension = ExtensionFor(format);
+    for (const QString& file : std::as_const(files)) {
+        if (!contested_.contains(Compared(OutputFileName(file, format, keepUndottedNames))))
+            continue;
+        QString name = file + extension;
+        for (int n = 2; taken.contains(Compared(name)); ++n)
+            name = QStringLiteral("%1 (%2)").arg(file).arg(n) + extension;
+        taken.insert(Compared(name));
+        renamed_.insert(file, name);
+    }
+    // Folders differing in letter case alone, likewise.
+    if (!ignoreCase) return;
+    std::sort(folders.begin(), folders.end(), ByBytes);
+    QSet<QString> folderNames;
+    for (const QString& folder : std::as_const(folders)) {
+        QString name = folder;
+        for (int n = 2; folderNames.contains(Compared(name)); ++n)
+            name = QStringLiteral("%1 (%2)").arg(folder).arg(n);
+        folderNames.insert(Compared(name));
+        if (name != folder) folderName_.insert(folder, name);
+    }
+}
+
+QString TreeFolder::Compared(const QString& name) const {
+    return ignoreCase_ ? name.toCaseFolded() : name;
+}
+
+QString TreeFolder::ResultName(const QString& picture) const {
+    const QString plain = OutputFileName(picture, format_, keepUndottedNames_);
+    if (!contested_.contains(Compared(plain))) return plain;
+    // A file that came after the folder was read: after its whole name all the same.
+    return renamed_.value(picture, picture + ExtensionFor(format_));
+}
+
+QString TreeFolder::FolderName(const QString& folder) const {
+    return folderName_.value(folder, folder);
+}
+
+const TreeFolder& FolderFacts::Tree(const QString& folder, OutputFormat format,
+                                    bool keepUndottedNames, bool ignoreCase) {
+    for (auto kept = recent_.begin(); kept != recent_.end(); ++kept) {
+        if (kept->folder == folder && kept->format == format &&
+            kept->keepUndottedNames == keepUndottedNames && kept->ignoreCase == ignoreCase) {
+            recent_.splice(recent_.begin(), recent_, kept);
+            return *recent_.front().tree;
+        }
+    }
+    recent_.push_front({folder, format, keepUndottedNames, ignoreCase,
+                        std::make_unique<TreeFolder>(EntriesOfFolder(folder), format,
+                                                     keepUndottedNames, ignoreCase)});
+    if (recent_.size() > kKept) recent_.pop_back();
+    return *recent_.front().tree;
+}
+
+bool FolderFacts::IgnoresCase(const QString& resultsFolder) {
+    const auto known = ignoresCase_.constFind(resultsFolder);
+    if (known != ignoresCase_.cend()) return *known;
+    const bool ignores = platform::FolderIgnoresCase(
+        NativePath(resultsFolder.isEmpty() ? QStringLiteral(".") : resultsFolder).constData());
+    ignoresCase_.insert(resultsFolder, ignores);
+    return ignores;
+}
+
+ResultPlace OutputPlaceFor(const ConversionOptions& options, const QString& source,
+                           FolderFacts* facts) {
     // A source named without a folder (as a shell passes "photo.jpg") lies in the working
     // folder: its result goes there too, not into the root folder a leading separator names.
     const QString folder = FolderOf(source);
     switch (options.output) {
-        case OutputChoice::Folder:
-            if (!options.treeBase.isEmpty())
-                return CollapseSeparators(options.outputFolder + kSeparator +
-                                          PlaceBelow(options.treeBase, folder) + name);
-            return CollapseSeparators(options.outputFolder + kSeparator + name);
+        case OutputChoice::Folder: {
+            if (options.treeBase.isEmpty())
+                return {options.outputFolder,
+                        {},
+                        OutputFileName(source, options.format, options.keepUndottedNames)};
+            FolderFacts ownFacts;
+            FolderFacts& known = facts ? *facts : ownFacts;
+            const bool ignoreCase = known.IgnoresCase(options.outputFolder);
+            const QStringList parts = PlaceBelow(options.treeBase, folder);
+            // Where letter case is ignored, each folder part is named among its own siblings.
+            QStringList below = parts;
+            QString at = WithoutTrailingSeparators(options.treeBase);
+            for (qsizetype i = 0; ignoreCase && i < parts.size(); ++i) {
+                below[i] = known.Tree(at, options.format, options.keepUndottedNames, ignoreCase)
+                               .FolderName(parts[i]);
+                at += kSeparator + parts[i];
+            }
+            const QString name =
+                known.Tree(folder, options.format, options.keepUndottedNames, ignoreCase)
+                    .ResultName(FileNameOf(source));
+            return {options.outputFolder, below, name};
+        }
         case OutputChoice::BesideSource:
-            return folder.isEmpty() ? name : CollapseSeparators(folder + kSeparator + name);
+            return {folder, {}, OutputFileName(source, options.format, options.keepUndottedNames)};
         case OutputChoice::Neither:
             break;
     }
-    const QString defaultName = StripExtension(FileNameOf(source)) + ExtensionFor(options.format);
-    return folder.isEmpty() ? defaultName : folder + kSeparator + defaultName;
+    return {folder, {}, StripExtension(FileNameOf(source)) + ExtensionFor(options.format)};
 }
 
-QString ResultNames::Claim(const QString& path, const QString& source) {
-    const QString extension = ExtensionOf(FileNameOf(path)) != FileNameOf(path)
-                                  ? u'.' + ExtensionOf(FileNameOf(path))
-                                  : QString();
-    const QString stem = path.chopped(extension.size());
-    QString candidate = path;
-    // Names are compared without regard to letter case: on a FAT stick "Photo.txt" is the file
-    // "photo.txt" is.
+QString OutputPathFor(const ConversionOptions& options, const QString& source) {
+    return OutputPlaceFor(options, source).path();
+}
+
+ResultPlace ResultNames::Claim(const ConversionOptions& options, const QString& source) {
+    ResultPlace place = OutputPlaceFor(options, source, &facts_);
+    // Names are compared without regard to letter case outside a tree: on a FAT stick
+    // "Photo.txt" is the file "photo.txt" is.
+    const bool ignoreCase = options.treeBase.isEmpty() || facts_.IgnoresCase(options.outputFolder);
+    const QString stem = StripExtension(place.name);
+    const QString extension = place.name.mid(stem.size());
     for (int n = 2;; ++n) {
-        const auto claimed = sourceOf_.constFind(candidate.toCaseFolded());
-        if (claimed == sourceOf_.cend() || *claimed == source) break;
-        candidate = stem + QStringLiteral(" (%1)").arg(n) + extension;
+        const QString path = place.path();
+        const QString compared = ignoreCase ? path.toCaseFolded() : path;
+        const auto claimed = sourceOf_.constFind(compared);
+        if (claimed == sourceOf_.cend() || *claimed == source) {
+            sourceOf_.insert(compared, source);
+            return place;
+        }
+        place.name = stem + QStringLiteral(" (%1)").arg(n) + extension;
     }
-    sourceOf_.insert(candidate.toCaseFolded(), source);
-    return candidate;
 }
 
 }  // namespace glyphcaster

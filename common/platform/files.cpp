@@ -3,8 +3,11 @@
 #include "common/platform/files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,10 +15,8 @@
 
 namespace glyphcaster::platform {
 
-std::optional<PathFacts> FactsOf(const char* path, Links links) {
-    struct stat info {};
-    const int examined = links == Links::Followed ? ::stat(path, &info) : ::lstat(path, &info);
-    if (examined != 0) return std::nullopt;
+namespace {
+PathFacts FactsFrom(const struct stat& info) {
     PathFacts facts;
     facts.folder = S_ISDIR(info.st_mode);
     facts.regularFile = S_ISREG(info.st_mode);
@@ -26,6 +27,46 @@ std::optional<PathFacts> FactsOf(const char* path, Links links) {
     facts.size = std::int64_t(info.st_size);
     facts.modifiedNs = std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
     return facts;
+}
+}  // namespace
+
+std::optional<PathFacts> FactsOf(const char* path, Links links) {
+    struct stat info {};
+    const int examined = links == Links::Followed ? ::stat(path, &info) : ::lstat(path, &info);
+    if (examined != 0) return std::nullopt;
+    return FactsFrom(info);
+}
+
+std::optional<PathFacts> FactsAt(int folderFd, const char* name, Links links) {
+    struct stat info {};
+    if (::fstatat(folderFd, name, &info, links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FactsFrom(info);
+}
+
+int WriteRefusalAt(int folderFd, const char* name, const PathFacts& facts) {
+    const int access = ::faccessat(folderFd, name, W_OK, 0) == 0 ? 0 : errno;
+    if (access == EROFS) return EROFS;
+    return facts.noWriteBits || access != 0 ? EACCES : 0;
+}
+
+bool FolderIgnoresCase(const char* path) {
+    // The magic numbers of statfs(2) for file systems that fold letter case.
+    constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs = 0x5346544e, kNtfs3 = 0x7366746e,
+                   kSmb = 0x517B, kSmb2 = 0xFE534D42, kCifs = 0xFF534D42, kHfs = 0x4244,
+                   kVboxShared = 0x786f4256;
+    struct statfs system {};
+    if (::statfs(path, &system) != 0) return false;
+    for (const long folding :
+         {kMsdos, kExfat, kNtfs, kNtfs3, kSmb, kSmb2, kCifs, kHfs, kVboxShared})
+        if (static_cast<long>(system.f_type) == folding) return true;
+    // ext4 and others fold case in folders marked so.
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    int flags = 0;
+    const bool marked = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
+    ::close(folder);
+    return marked;
 }
 
 bool IsMarkedReadOnly(const char* path, const PathFacts& facts) {
@@ -48,6 +89,15 @@ std::optional<std::string> RealPathOf(const char* path) {
     char resolved[PATH_MAX];
     if (!::realpath(path, resolved)) return std::nullopt;
     return std::string(resolved);
+}
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(PATH_MAX);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }
 
 void RemoveFile(const char* path) {

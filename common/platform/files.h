@@ -25,14 +25,27 @@ enum class Links { Followed, NotFollowed };
 // Nothing when the path cannot be examined; errno then says why.
 std::optional<PathFacts> FactsOf(const char* path, Links links = Links::Followed);
 
+// The same for a name in a folder held open (see HeldFolder); "." is the folder itself.
+std::optional<PathFacts> FactsAt(int folderFd, const char* name, Links links = Links::Followed);
+
 // True when the path is marked read-only: no write permission bit at all, or none for this user.
 bool IsMarkedReadOnly(const char* path, const PathFacts& facts);
 bool IsMarkedReadOnly(const char* path);
+// Why a name in a folder held open cannot take writes: 0 when it can, EACCES when it is marked
+// read-only, EROFS when its file system is mounted read-only.
+int WriteRefusalAt(int folderFd, const char* name, const PathFacts& facts);
+
+// Whether the file system of the folder compares names without regard to letter case (FAT,
+// exFAT, NTFS, SMB shares, folders marked case-folding), where "Photo.txt" is the file
+// "photo.txt" is. False when it cannot be told.
+bool FolderIgnoresCase(const char* path);
 
 // What a symbolic link holds; nothing when the path is no link.
 std::optional<std::string> LinkTarget(const char* path);
 // The path with every link and "." or ".." resolved; nothing when some part does not exist.
 std::optional<std::string> RealPathOf(const char* path);
+// The working folder's path; empty when the system cannot say.
+std::string CurrentFolder();
 // Removes a file (never a folder); a failure is ignored.
 void RemoveFile(const char* path);
 

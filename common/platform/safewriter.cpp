@@ -1,5 +1,5 @@
 // The safe writer over POSIX: unnamed (or marked) new files beside their targets, synced and
-// renamed into place.
+// renamed into place, every step relative to the folder held open.
 #include "common/platform/safewriter.h"
 
 #include "common/platform/files.h"
@@ -45,65 +45,137 @@ std::string ShortenedForMark(const std::string& name, std::size_t room) {
     return name.substr(0, end);
 }
 
-std::string FolderOfTarget(const std::string& target) {
+// The folder part of a target ("" for a bare name) and its name.
+std::pair<std::string, std::string> SplitTarget(const std::string& target) {
     const std::size_t slash = target.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : target.substr(0, slash + 1);
+    if (slash == std::string::npos) return {"", target};
+    return {target.substr(0, slash + 1), target.substr(slash + 1)};
+}
+
+std::string WithSeparator(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
 }
 
 }  // namespace
 
 WriteError::WriteError(const std::string& target, int error)
-    : std::runtime_error("Cannot write \"" + target +
-                         "\": " + std::generic_category().message(error)),
+    : WriteError(target, error, std::generic_category().message(error)) {}
+
+WriteError::WriteError(const std::string& target, int error, const std::string& reason)
+    : std::runtime_error("Cannot write \"" + target + "\": " + reason),
       target_(target),
-      error_(error) {}
+      error_(error),
+      reason_(reason) {}
+
+HeldFolder::HeldFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+HeldFolder::~HeldFolder() {
+    ::close(fd_);
+}
+
+std::shared_ptr<const HeldFolder> HeldFolder::Open(const std::string& path) {
+    const std::string opened = path.empty() ? "." : path;
+    const int fd = ::open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A path that names something else than a folder is no folder to write into.
+        throw WriteError(path, error == ENOTDIR ? ENOTDIR : error);
+    }
+    return std::shared_ptr<const HeldFolder>(new HeldFolder(fd, WithSeparator(path)));
+}
+
+std::shared_ptr<const HeldFolder> HeldFolder::MakeBelow(
+    const std::vector<std::string>& parts) const {
+    std::shared_ptr<const HeldFolder> at;
+    int parent = fd_;
+    std::string path = path_;
+    for (const std::string& part : parts) {
+        path += part;
+        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
+            throw WriteError(path, EINVAL);
+        if (::mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST)
+            throw WriteError(path, errno);
+        const int fd =
+            ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat info {};
+            if (::fstatat(parent, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(info.st_mode))
+                throw WriteError(path, ELOOP,
+                                 "it is a link; results are made below the output folder only");
+            throw WriteError(path, error);
+        }
+        at.reset(new HeldFolder(fd, path + '/'));
+        parent = fd;
+        path += '/';
+    }
+    if (!at) return Open(path_);
+    return at;
+}
+
+bool HeldFolder::SameAs(const HeldFolder& other) const {
+    struct stat mine {
+    }, theirs{};
+    return ::fstat(fd_, &mine) == 0 && ::fstat(other.fd_, &theirs) == 0 &&
+           mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
 
 SafeWriter::SafeWriter(std::string target, TempFile kind)
     : target_(std::move(target)), temp_kind_(kind) {
+    auto [folder, name] = SplitTarget(target_);
+    name_ = std::move(name);
+    try {
+        folder_ = HeldFolder::Open(folder);
+    } catch (const WriteError& error) {
+        Fail(error.error());
+    }
+    CheckTarget();
+    if (!OpenUnnamed()) OpenNamed();
+}
+
+SafeWriter::SafeWriter(std::shared_ptr<const HeldFolder> folder, std::string name, TempFile kind)
+    : folder_(std::move(folder)), name_(std::move(name)), temp_kind_(kind) {
+    target_ = folder_->path() + name_;
     CheckTarget();
     if (!OpenUnnamed()) OpenNamed();
 }
 
 SafeWriter::~SafeWriter() {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    if (!committed_ && !temp_.empty()) ::unlinkat(folder_->fd(), temp_.c_str(), 0);
 }
 
 void SafeWriter::Fail(int error) const {
     throw WriteError(target_, error);
 }
 
-std::string SafeWriter::Folder() const {
-    return FolderOfTarget(target_);
-}
-
-// ".NAME.TAG.glyphcaster-part" beside the target: a name no user file and no other write has.
+// ".NAME.TAG.glyphcaster-part": a name no user file and no other write has.
 std::string SafeWriter::TempName() const {
-    const std::size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     const std::string mark = '.' + UniqueTag() + kTempMark;
-    return folder + '.' + ShortenedForMark(name, kNameLimit - 1 - mark.size()) + mark;
+    return '.' + ShortenedForMark(name_, kNameLimit - 1 - mark.size()) + mark;
 }
 
 void SafeWriter::CheckTarget() const {
-    const std::string folder = Folder();
-    const std::optional<platform::PathFacts> folderFacts = platform::FactsOf(folder.c_str());
+    if (name_.empty()) Fail(EISDIR);
+    const int folder = folder_->fd();
+    const std::optional<platform::PathFacts> folderFacts = platform::FactsAt(folder, ".");
     if (!folderFacts) Fail(errno);
-    if (!folderFacts->folder) Fail(ENOTDIR);
-    if (platform::IsMarkedReadOnly(folder.c_str(), *folderFacts)) Fail(EACCES);
+    if (const int refused = platform::WriteRefusalAt(folder, ".", *folderFacts)) Fail(refused);
     const std::optional<platform::PathFacts> target =
-        platform::FactsOf(target_.c_str(), platform::Links::NotFollowed);
+        platform::FactsAt(folder, name_.c_str(), platform::Links::NotFollowed);
     if (!target) return;
     if (target->folder) Fail(EISDIR);
-    if (target->regularFile && platform::IsMarkedReadOnly(target_.c_str(), *target)) Fail(EACCES);
+    if (target->regularFile)
+        if (const int refused = platform::WriteRefusalAt(folder, name_.c_str(), *target))
+            Fail(refused);
 }
 
 bool SafeWriter::OpenUnnamed() {
     if (temp_kind_ == TempFile::Named) return false;
     if (::access("/proc/self/fd", X_OK) != 0) return false;  // needed to name the file later
-    fd_ = ::open(Folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = ::openat(folder_->fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed_ = fd_ >= 0;
     return unnamed_;
 }
@@ -113,7 +185,8 @@ bool SafeWriter::OpenUnnamed() {
 void SafeWriter::OpenNamed() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_ = TempName();
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd_ = ::openat(folder_->fd(), temp_.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0) return;
         if (errno != EEXIST) break;
     }
@@ -159,7 +232,7 @@ void SafeWriter::CopyFrom(int input) {
 
 bool SafeWriter::LinkUnnamed(const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, self.c_str(), folder_->fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno == EEXIST) return false;
     Fail(errno);
@@ -182,26 +255,40 @@ void SafeWriter::Sync() {
 }
 
 void SafeWriter::Retarget(std::string target) {
-    if (FolderOfTarget(target) != Folder()) throw WriteError(target, EXDEV);
-    target_ = std::move(target);
+    auto [folder, name] = SplitTarget(target);
+    std::shared_ptr<const HeldFolder> other;
+    try {
+        other = HeldFolder::Open(folder);
+    } catch (const WriteError&) {
+        throw WriteError(target, EXDEV);
+    }
+    Retarget(std::move(other), std::move(name));
+}
+
+void SafeWriter::Retarget(std::shared_ptr<const HeldFolder> folder, std::string name) {
+    if (folder.get() != folder_.get() && !folder->SameAs(*folder_))
+        throw WriteError(folder->path() + name, EXDEV);
+    name_ = std::move(name);
+    target_ = folder->path() + name_;
     CheckTarget();
+}
+
+void SafeWriter::Place() {
+    if (unnamed_) NameUnnamed();
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) Fail(errno);
+    if (::renameat(folder_->fd(), temp_.c_str(), folder_->fd(), name_.c_str()) != 0) Fail(errno);
+    committed_ = true;
 }
 
 void SafeWriter::Commit(Durability durability) {
     if (durability == Durability::Synced && !synced_) Sync();
-    if (unnamed_) NameUnnamed();
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) Fail(errno);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
-    committed_ = true;
+    Place();
     if (durability == Durability::Synced) SyncFolder();
 }
 
 void SafeWriter::SyncFolder() const {
-    const int dir = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);  // Some file systems cannot sync a folder; the data itself is already safe.
-    ::close(dir);
+    ::fsync(folder_->fd());  // Some file systems cannot sync a folder; the data is already safe.
 }
 
 void ReplaceFileBytes(const std::string& path, const void* data, std::size_t size,

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // The program's one safe writer, part of the platform layer's files (here POSIX on Linux), in plain
 // C++ so that the resize helpers, which link no toolkit, use it too.
@@ -19,6 +22,9 @@
 // replaces anything but its own target and its own file: a user's ".NAME.part" stays, and any
 // number of writers of one target, in threads or processes, all succeed, the last rename winning.
 // A writer killed while its file has a name leaves that file; the mark says whose it is.
+//
+// Every step after the folder is found works on the folder held open, never on its path again: a
+// link put in the path meanwhile changes nothing.
 namespace glyphcaster {
 
 enum class Durability { Synced, Unsynced };
@@ -30,23 +36,58 @@ enum class TempFile { UnnamedWherePossible, Named };
 // The end of every name a write gives its file before it is in place.
 inline constexpr char kTempMark[] = ".glyphcaster-part";
 
-// A write that failed: the target and the system's error number.
+// A write that failed: the target, the system's error number, and the reason in words (the
+// system's own words for the number, unless a reason of the program's is given).
 class WriteError : public std::runtime_error {
 public:
     WriteError(const std::string& target, int error);
+    WriteError(const std::string& target, int error, const std::string& reason);
     const std::string& target() const { return target_; }
     int error() const { return error_; }
+    const std::string& reason() const { return reason_; }
 
 private:
     std::string target_;
     int error_;
+    std::string reason_;
+};
+
+// A folder held open for writing into. Its path serves only to name it in messages.
+class HeldFolder {
+public:
+    // Opens the folder at path, following links (the path is the user's choice). Throws
+    // WriteError.
+    static std::shared_ptr<const HeldFolder> Open(const std::string& path);
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder();
+
+    // The folder at these parts below this one, each made where missing. None of them may be a
+    // link: results and their folders are made below this folder only, so a link there (made
+    // before or during the run) is refused with ELOOP, naming it. Throws WriteError.
+    std::shared_ptr<const HeldFolder> MakeBelow(const std::vector<std::string>& parts) const;
+
+    int fd() const { return fd_; }
+    // The path, ending in a separator ("" for the working folder).
+    const std::string& path() const { return path_; }
+    // The same folder, whatever path or link it was reached by.
+    bool SameAs(const HeldFolder& other) const;
+
+private:
+    HeldFolder(int fd, std::string path);
+    int fd_;
+    std::string path_;
 };
 
 class SafeWriter {
 public:
     // Throws WriteError when the target cannot take a new file: its folder is missing or marked
-    // read-only, the target is a folder, or a regular file marked read-only.
+    // read-only (or on a file system mounted read-only: EROFS), the target is a folder, or a
+    // regular file marked read-only.
     explicit SafeWriter(std::string target, TempFile kind = TempFile::UnnamedWherePossible);
+    // The same for the file name in a folder already held.
+    SafeWriter(std::shared_ptr<const HeldFolder> folder, std::string name,
+               TempFile kind = TempFile::UnnamedWherePossible);
     SafeWriter(const SafeWriter&) = delete;
     SafeWriter& operator=(const SafeWriter&) = delete;
     ~SafeWriter();
@@ -58,11 +99,20 @@ public:
     // Gets what is written so far onto the disk now, so that a later Commit(Synced) has only the
     // name left to put in place: files written ahead of their moment sync side by side.
     void Sync();
-    // Another name in the same folder for the file to be put in place at, checked as the first
-    // was. Throws WriteError (EXDEV for a name in another folder).
+    // Another name for the file to be put in place at, in the same folder (however it is reached),
+    // checked as the first was. Throws WriteError (EXDEV for a name in another folder).
     void Retarget(std::string target);
+    void Retarget(std::shared_ptr<const HeldFolder> folder, std::string name);
     // Puts the complete file in place. Synced survives a power cut; Unsynced suits working files.
     void Commit(Durability durability);
+    // Commit in two steps, for results put in place in groups: Place renames the file (synced
+    // already, or not, as the caller arranged) and leaves the folder's sync to the caller.
+    void Place();
+
+    const std::string& target() const { return target_; }
+    const HeldFolder& folder() const { return *folder_; }
+    // The written file, open, for a caller that syncs several at once.
+    int fd() const { return fd_; }
 
 private:
     void CheckTarget() const;
@@ -71,15 +121,16 @@ private:
     void NameUnnamed();
     bool LinkUnnamed(const std::string& name);
     std::string TempName() const;
-    std::string Folder() const;
     void SyncFolder() const;
     [[noreturn]] void Fail(int error) const;
 
     static constexpr std::size_t kNameLimit = 255;
 
-    std::string target_;
+    std::shared_ptr<const HeldFolder> folder_;
+    std::string name_;    // in the folder
+    std::string target_;  // the folder's path and the name, for messages
     TempFile temp_kind_;
-    std::string temp_;  // the file's name while it has one and is not in place yet
+    std::string temp_;  // the file's name in the folder while it has one and is not in place yet
     int fd_ = -1;
     bool unnamed_ = false;
     bool committed_ = false;

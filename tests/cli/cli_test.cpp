@@ -21,6 +21,7 @@
 #include "cli/clioptions.h"
 #include "cli/progressline.h"
 #include "cli/terminal.h"
+#include "common/paths.h"
 #include "common/platform/safewriter.h"
 #include "convert/pictureloader.h"
 #include "support/pictures.h"
@@ -581,6 +582,84 @@ TEST_F(CliTest, TheTreeKeepsEachPicturesFolder) {
               "glyphcaster-cli --help)\n");
 }
 
+// A tree names each picture from its own folder alone: runs that each convert one picture of a
+// folder (tasks of an array, parallel with one process per file) give every picture the result a
+// run over the whole folder gives it, and no two pictures one result, whatever their names' case
+// or bytes.
+TEST_F(CliTest, TreeResultsAreTheSameWhicheverRunConvertsThem) {
+    QImage dark(3, 2, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    Picture("P/d/IMG_0001.JPG", dark);
+    Picture("P/d/IMG_0001.png");
+    Picture("P/d/IMG_0002.png");
+    Picture("P/A/x.png", dark);
+    Picture("P/a/x.png");
+    QDir(dir_.path()).mkpath("P/odd");
+    // Folders named by bytes that are no UTF-8, given through a shell as a script would.
+    const QByteArray base = QFile::encodeName(dir_.path());
+    for (const char* odd : {"P/d\\377", "P/d\\376"}) {
+        QProcess shell;
+        shell.setWorkingDirectory(dir_.path());
+        shell.start("/bin/sh",
+                    {"-c", QStringLiteral("d=$(printf '%1'); mkdir \"$d\" && cp P/a/x.png "
+                                          "\"$d/x.png\"")
+                               .arg(QLatin1String(odd))});
+        ASSERT_TRUE(shell.waitForFinished(10'000));
+    }
+    // Each result's path, by its bytes, and content, as find and od show them.
+    auto treeOf = [&](const QString& out) {
+        QProcess find;
+        find.setWorkingDirectory(At(out));
+        find.start("/bin/sh", {"-c",
+                               "find . -type f -exec sh -c 'printf \"%s \" \"$1\"; od -An -c "
+                               "\"$1\" | tr -s \" \\n\" \" \"; echo' _ {} \\; | LC_ALL=C sort"});
+        EXPECT_TRUE(find.waitForFinished(10'000));
+        return find.readAllStandardOutput();
+    };
+    // The folder scan does not enter folders whose names are no UTF-8: those are named here.
+    auto convert = [&](const QString& out, const QString& pictures) {
+        QProcess shell;
+        shell.setWorkingDirectory(dir_.path());
+        shell.start(
+            "/bin/sh",
+            {"-c", QStringLiteral("exec \"$0\" -q -r ' #' --tree P -o %1 %2").arg(out, pictures),
+             kCli});
+        EXPECT_TRUE(shell.waitForFinished(30'000));
+        EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    };
+    convert("whole", "P \"P/$(printf 'd\\377')/x.png\" \"P/$(printf 'd\\376')/x.png\"");
+    for (const char* picture :
+         {"P/d/IMG_0001.JPG", "P/d/IMG_0001.png", "P/d/IMG_0002.png", "P/a/x.png", "P/A/x.png",
+          "\"P/$(printf 'd\\377')/x.png\"", "\"P/$(printf 'd\\376')/x.png\""})
+        convert("split", QString::fromLatin1(picture));
+    const QByteArray results = treeOf("split");
+    EXPECT_EQ(results.toStdString(), treeOf("whole").toStdString());
+    // "#" where the picture is not white, from pixel (1, 1) on.
+    EXPECT_EQ(results.toStdString(),
+              "./A/x.txt  # # \\r \\n \\r \\n \n"
+              "./a/x.txt  # \\r \\n # \\r \\n \\r \\n \n"
+              "./d/IMG_0001.JPG.txt  # # \\r \\n \\r \\n \n"
+              "./d/IMG_0001.png.txt  # \\r \\n # \\r \\n \\r \\n \n"
+              "./d/IMG_0002.txt  # \\r \\n # \\r \\n \\r \\n \n"
+              "./d\376/x.txt  # \\r \\n # \\r \\n \\r \\n \n"
+              "./d\377/x.txt  # \\r \\n # \\r \\n \\r \\n \n");
+}
+
+// Results and their folders are made below -o only: a link to a folder elsewhere, in the place of
+// one of the tree's folders, is refused with its reason, and nothing is written through it.
+TEST_F(CliTest, ATreeNeverWritesThroughALinkedFolder) {
+    Picture("P/a/x.png");
+    QDir(dir_.path()).mkpath("out");
+    QDir(dir_.path()).mkpath("victim");
+    ASSERT_TRUE(QFile::link("../victim", At("out/a")));
+    const Ran ran = Run({"-q", "--tree", "P", "-o", "out", "P/a/x.png"});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.err,
+              "glyphcaster-cli: P/a/x.png: Cannot write \"out/a\": it is a link; results "
+              "are made below the output folder only\n");
+    EXPECT_EQ(EntriesOf(At("victim")), QStringList());
+}
+
 // --update converts only what is new: a result newer than its picture is left alone, and the
 // closing line counts what was skipped.
 TEST_F(CliTest, UpdateSkipsPicturesWhoseResultIsNewer) {
@@ -607,6 +686,61 @@ TEST_F(CliTest, UpdateSkipsPicturesWhoseResultIsNewer) {
     }
     EXPECT_EQ(closing(Run({"-u", "-o", "out", "P"})),
               QStringLiteral("glyphcaster-cli: 1 converted, 2 skipped, 0 failed"));
+}
+
+// With results of one name numbered (x.txt, "x (2).txt"), each picture is checked against the
+// result it is written to, and a picture left out keeps its name: no picture takes another's
+// result and none is left out for good. A result as old as its picture is converted again.
+TEST_F(CliTest, UpdateChecksEachPictureAgainstItsOwnResult) {
+    QImage dark(3, 2, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    const QString a = Picture("a/x.png", dark), b = Picture("b/x.png");
+    const QByteArray aText = "##\r\n\r\n", bText = "# \r\n #\r\n\r\n";
+    auto setTime = [&](const QString& path, qint64 secondsAgo) {
+        QFile file(At(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 - secondsAgo),
+                                     QFileDevice::FileModificationTime));
+    };
+    auto closing = [](const Ran& ran) { return QString::fromUtf8(ran.err).section(u',', 0, 2); };
+    const QStringList run = {"-u", "-r", " #", "-o", "out", "a/x.png", "b/x.png"};
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        const char* closingLine;
+        QByteArray x, x2;  // out/x.txt and out/x (2).txt afterwards
+    } cases[] = {
+        {"first run", [] {}, "glyphcaster-cli: 2 converted, 0 skipped, 0 failed", aText, bText},
+        {"b changed",
+         [&] {
+             for (const char* r : {"out/x.txt", "out/x (2).txt"}) setTime(r, 100);
+             setTime("a/x.png", 200);
+             setTime("b/x.png", 50);
+         },
+         "glyphcaster-cli: 1 converted, 1 skipped, 0 failed", aText, bText},
+        {"a run cut short before b",
+         [&] {
+             QFile::remove(At("out/x (2).txt"));
+             setTime("out/x.txt", 100);
+             for (const char* p : {"a/x.png", "b/x.png"}) setTime(p, 200);
+         },
+         "glyphcaster-cli: 1 converted, 1 skipped, 0 failed", aText, bText},
+        {"results as old as their pictures",
+         [&] {
+             for (const char* p : {"a/x.png", "b/x.png", "out/x.txt", "out/x (2).txt"})
+                 setTime(p, 100);
+         },
+         "glyphcaster-cli: 2 converted, 0 skipped, 0 failed", aText, bText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        EXPECT_EQ(closing(Run(run)), QString::fromUtf8(c.closingLine));
+        EXPECT_EQ(ReadFileBytes(At("out/x.txt")), c.x);
+        EXPECT_EQ(ReadFileBytes(At("out/x (2).txt")), c.x2);
+    }
+    Q_UNUSED(a);
+    Q_UNUSED(b);
 }
 
 // The job-array script shares out the list's lines among the array's tasks, every line exactly
