@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -213,6 +214,29 @@ TEST_F(WriteTextFileFailure, ReadOnlyFolder) {
     EXPECT_EQ(EntriesOf(At("locked")), before);
     EXPECT_EQ(ReadFileBytes(target), QByteArray("earlier result"));
     QFile::setPermissions(At("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A file system mounted read-only says so, whether the target exists or not (a small file system
+// of its own; needs the right to mount one).
+TEST_F(WriteTextFileFailure, ReadOnlyFileSystem) {
+    QDir(dir_.path()).mkdir("mounted");
+    if (::geteuid() != 0 ||
+        QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", At("mounted")}) != 0)
+        GTEST_SKIP() << "no right to mount a small file system here";
+    WriteFileBytes(At("mounted/out.txt"), "earlier result");
+    QProcess::execute("mount", {"-o", "remount,ro", At("mounted")});
+    for (const char* name : {"mounted/out.txt", "mounted/new.txt"}) {
+        try {
+            WriteTextFile(QStringLiteral("new content"), At(name));
+            ADD_FAILURE() << "no failure for " << name;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.description(),
+                      QStringLiteral("Cannot write \"%1\": Read-only file system").arg(At(name)));
+        }
+    }
+    const QByteArray kept = ReadFileBytes(At("mounted/out.txt"));
+    QProcess::execute("umount", {At("mounted")});
+    EXPECT_EQ(kept, QByteArray("earlier result"));
 }
 
 // A full device, simulated by a file-size limit in a child process with the limit's signal

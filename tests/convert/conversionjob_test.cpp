@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QProcess>
+#include <unistd.h>
 
 #include "convert/conversionjob.h"
 #include "support/pictures.h"
@@ -430,14 +432,19 @@ TEST_P(ConversionJobTest, AWaitThatBeganAheadCountsFromItsTurn) {
     for (int i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], QString::number(i));
 }
 
-// True while this process holds a file written in the folder that has no name yet: a result
-// written ahead of its turn.
-bool HoldsAnUnnamedFileIn(const QString& folder) {
+// How many files written in the folder this process holds that have no name yet: results
+// written ahead of their turn.
+int UnnamedFilesIn(const QString& folder) {
+    int held = 0;
     for (const QFileInfo& fd :
          QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-        if (fd.symLinkTarget().startsWith(folder + QStringLiteral("/#"))) return true;
+        if (fd.symLinkTarget().startsWith(folder + QStringLiteral("/#"))) ++held;
     }
-    return false;
+    return held;
+}
+
+bool HoldsAnUnnamedFileIn(const QString& folder) {
+    return UnnamedFilesIn(folder) > 0;
 }
 
 // A result written ahead of its turn is put in place only if the choices of its turn give the
@@ -489,6 +496,71 @@ TEST_P(ConversionJobTest, AResultWrittenAheadFollowsChoicesChangedBeforeItsTurn)
         QDir(out_.path()).removeRecursively();
         QDir().mkpath(out_.path());
     }
+}
+
+// On a nearly full disk, list order still holds: results written ahead for later pictures give
+// their space back before an earlier picture's write is tried again, so the results made are the
+// list's first ones (a small file system of its own; needs the right to mount one). The first
+// picture waits at its reduction until the next three hold their results written ahead.
+TEST(FullDisk, ResultsWrittenAheadGiveTheirSpaceBackToEarlierPictures) {
+    QTemporaryDir temp, sources, out;
+    if (::geteuid() != 0 || QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs",
+                                                        out.path()}) != 0)
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString gate = temp.filePath("gate");
+    const QString helper = temp.filePath("helper");
+    testing::WriteScript(helper, QStringLiteral("case \"$4\" in *.jpg) while [ ! -e '%1' ]; do "
+                                                "sleep 0.01; done;; esac\nexec '%2' \"$@\"")
+                                     .arg(gate, QStringLiteral(GLYPHCASTER_PROGRAM_DIR
+                                                               "/glyphcaster-resize"))
+                                     .toUtf8());
+    // Halved, the photo's text is about 800 x 500 characters, 400 KB; each of the others about
+    // 600 KB. 2 MB hold the first three, not four, and not the first beside the other three.
+    QImage photo(1600, 1000, QImage::Format_RGB32), page(1602, 1502, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    page.fill(Qt::black);
+    QStringList items = {sources.filePath("first.jpg")};
+    ASSERT_TRUE(photo.save(items[0], "JPEG"));
+    for (const char* name : {"second.png", "third.png", "fourth.png"}) {
+        items << sources.filePath(name);
+        testing::SavePng(page, items.last());
+    }
+    JobSettings settings;
+    settings.helperPath = helper;
+    settings.temporaryRoot = temp.path();
+    settings.picturesInFlight = 4;
+    ConversionOptions options;
+    options.ramp = QStringLiteral(" #");
+    options.outputFolder = out.path();
+    options.reduction = Reduction::Half;
+    auto job = std::make_unique<ConversionJob>(
+        ItemSource{[&] { return int(items.size()); },
+                   [&](int position) -> std::optional<QString> { return items.value(position - 1); }},
+        [&] { return options; },
+        settings);
+    QStringList told;
+    QObject::connect(job.get(), &ConversionJob::written, [&](const QString& source) {
+        told << "written " + QFileInfo(source).fileName();
+    });
+    QObject::connect(job.get(), &ConversionJob::failed, [&](const JobFailure& failure) {
+        told << "failed " + QFileInfo(failure.source).fileName() + ": " + failure.reason;
+    });
+    QSignalSpy finished(job.get(), &ConversionJob::finished);
+    job->Start();
+    const bool heldAhead = QTest::qWaitFor([&] { return UnnamedFilesIn(out.path()) == 3; }, 30'000);
+    WriteFileBytes(gate, "open");
+    const bool ended = finished.wait(60'000);
+    const QStringList left = testing::EntriesOf(out.path());
+    job.reset();
+    QProcess::execute("umount", {out.path()});
+    ASSERT_TRUE(heldAhead);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(told.size(), 4) << told.join('\n').toStdString();
+    EXPECT_EQ(told.mid(0, 3),
+              QStringList({"written first.jpg", "written second.png", "written third.png"}));
+    EXPECT_TRUE(told[3].startsWith("failed fourth.png: ")) << told[3].toStdString();
+    EXPECT_TRUE(told[3].endsWith("No space left on device")) << told[3].toStdString();
+    EXPECT_EQ(left, QStringList({"first.txt", "second.txt", "third.txt"}));
 }
 
 // Reducing inside the process gives exactly what the resize helpers give, for a JPEG (scaled
