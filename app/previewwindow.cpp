@@ -282,20 +282,21 @@ void PreviewWindow::SaveAs(const QString& title, const QString& suffix, const QS
     saving_ = true;
     const QString shownBefore = status_->text();
     status_->setText(QStringLiteral("Saving \"%1\"…").arg(FileNameOf(path)));
-    RunThenDeliver(
+    auto saved = [this, shownBefore](const Outcome<void>& saved) {
+        saving_ = false;
+        status_->setText(shownBefore);
+        if (!saved)
+            dialogs_.ShowMessage(
+                {QString(), saved.failure(), MessageIcon::Warning, MessageButtons::Ok});
+        emit shown();
+    };
+    const bool started = RunThenDeliver(
         savers_, this,
         [bytes = bytes.value(), path] {
             return Attempt([&] { ReplaceFileContents(bytes(), path, Durability::Synced); });
         },
-        AlwaysWanted,
-        [this, shownBefore](const Outcome<void>& saved) {
-            saving_ = false;
-            status_->setText(shownBefore);
-            if (!saved)
-                dialogs_.ShowMessage(
-                    {QString(), saved.failure(), MessageIcon::Warning, MessageButtons::Ok});
-            emit shown();
-        });
+        AlwaysWanted, saved);
+    if (!started) saved(Outcome<void>::Failed(savers_.failure()));
 }
 
 void PreviewWindow::SaveAsText() {

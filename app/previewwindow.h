@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include "common/taskpool.h"
 
 #include "common/dialogs.h"
 #include "common/settingsstore.h"
@@ -94,7 +94,7 @@ private:
     qreal actualPoints_ = 0;  // Actual's, which zoom changes
     bool placed_ = false;
     bool saving_ = false;
-    QThreadPool savers_;  // last member: its end waits for a save under way
+    TaskPool savers_{1};  // last member: its end waits for a save under way
 };
 
 }  // namespace glyphcaster

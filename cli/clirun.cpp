@@ -192,7 +192,9 @@ void CliConversion::Interrupt() {
         platform::EndThisProcessNow(kInterrupted);
     }
     job_->Abort();
-    job_.reset();  // waits for a result being written to be complete
+    // A result being written is completed; pictures being decoded are not waited for: the
+    // program ends without them (see main).
+    job_->WaitForWrites();
     End(kInterrupted);
 }
 

@@ -45,7 +45,8 @@ public:
 
     void Start();
     // Stops at once (Ctrl-C): nothing more is written; what was being written completes first,
-    // so no result is ever left half done.
+    // so no result is ever left half done. Work still preparing pictures is left running: the
+    // program is to end without waiting for it.
     void Interrupt();
 
 signals:

@@ -13,6 +13,7 @@
 #include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/paths.h"
+#include "common/platform/processes.h"
 #include "common/platform/signals.h"
 #include "common/platform/terminals.h"
 
@@ -54,8 +55,26 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& 
                      glyphcaster::cli::PrintableText(message).toUtf8().constData());
 }
 
+namespace {
+
+// Each picture in flight holds a few files open (the picture; its result, written ahead or in its
+// turn, and the result's folder), and the run a few more of its own.
+constexpr int kFilesOfTheRun = 4;
+constexpr int kFilesPerPicture = 4;
+
+int JobsTheOpenFilesAllow(int jobs) {
+    const int more = glyphcaster::platform::MoreFilesAllowed();
+    return qBound(1, (more - kFilesOfTheRun) / kFilesPerPicture, jobs);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     using namespace glyphcaster::cli;
+    glyphcaster::platform::FitMemoryUseToLimits();
+    // The command line needs no GLib main loop, whose every thread would take a descriptor and end
+    // the program when none is left.
+    qputenv("QT_NO_GLIB", "1");
     const bool errorsAreATerminal = glyphcaster::platform::StandardErrorIsATerminal();
     // The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what
     // they think of a damaged picture straight to standard error. The command line says it once,
@@ -82,6 +101,7 @@ int main(int argc, char* argv[]) {
         return kAllConverted;
     }
     CliOptions options = line.options;
+    options.jobs = JobsTheOpenFilesAllow(options.jobs);
     ApplyTerminalDefaults(options, ReadTerminal());
     if (const QString problem = OutputFolderProblem(options); !problem.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());
@@ -107,5 +127,12 @@ int main(int argc, char* argv[]) {
                      &CliConversion::Interrupt);
     QObject::connect(&conversion, &CliConversion::finished, &application, &QCoreApplication::exit);
     QMetaObject::invokeMethod(&conversion, &CliConversion::Start, Qt::QueuedConnection);
-    return application.exec();
+    const int code = application.exec();
+    // Interrupted: pictures still being decoded are not waited for.
+    if (code == kInterrupted) {
+        std::fflush(errors);
+        std::fflush(stdout);
+        glyphcaster::platform::EndThisProcessNow(code);
+    }
+    return code;
 }

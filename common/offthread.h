@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QFuture>
 #include <QMetaObject>
 #include <QObject>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <type_traits>
 #include <utility>
+
+#include "common/taskpool.h"
 
 // The program's one way of doing work on other threads and coming back with the answer.
 namespace glyphcaster {
@@ -17,8 +16,11 @@ namespace glyphcaster {
 // receiver's thread just before, drops an answer that came too late (for a run that ended, a
 // picture prepared again, a request superseded).
 //
+// False when the pool could not take the work (it has no thread and none can be started): then
+// nothing is delivered, and the caller tells pool.failure() in its own way.
+//
 // Work must not throw (wrap it in Attempt). The receiver must outlive the work: each receiver
-// here waits for its work (its own pool, or the returned future) before it goes.
+// here waits for its work (its own pool) before it goes.
 namespace offthread {
 // Hands delivery to receiver's event queue, to run there if stillWanted() still says so.
 template <typename StillWanted, typename Delivery>
@@ -33,10 +35,10 @@ void PostIfWanted(QObject* receiver, StillWanted stillWanted, Delivery delivery)
 }  // namespace offthread
 
 template <typename Work, typename StillWanted, typename Deliver>
-QFuture<void> RunThenDeliver(QThreadPool& pool, QObject* receiver, Work work,
-                             StillWanted stillWanted, Deliver deliver) {
-    return QtConcurrent::run(
-        &pool, [receiver, work = std::move(work), stillWanted = std::move(stillWanted),
+[[nodiscard]] bool RunThenDeliver(TaskPool& pool, QObject* receiver, Work work,
+                                  StillWanted stillWanted, Deliver deliver) {
+    return pool
+        .Start([receiver, work = std::move(work), stillWanted = std::move(stillWanted),
                 deliver = std::move(deliver)]() mutable {
             if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
                 work();
@@ -47,7 +49,8 @@ QFuture<void> RunThenDeliver(QThreadPool& pool, QObject* receiver, Work work,
                                             deliver(std::move(answer));
                                         });
             }
-        });
+        })
+        .has_value();
 }
 
 // For answers that are always wanted.

@@ -3,7 +3,7 @@
 
 #include <QDir>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <future>
 
 #include "common/failure.h"
 #include "common/fileops.h"
@@ -57,7 +57,7 @@ QString TemporaryRoot() {
 struct ConversionJob::WrittenAhead {
     ResultStyle style;
     ResultPlace place;
-    QFuture<std::shared_ptr<FileWrittenAhead>> file;
+    AheadFile file;
 };
 
 // What the writer's thread does for a result, and how it went.
@@ -67,7 +67,7 @@ struct ConversionJob::Write {
     BytesInPieces result;
     std::optional<WrittenAhead> ahead;
     // Results written ahead that give their space back before this write is tried again.
-    std::vector<QFuture<std::shared_ptr<FileWrittenAhead>>> givenBack;
+    std::vector<AheadFile> givenBack;
     bool retried = false;
 };
 
@@ -103,9 +103,8 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
             WriteFileInPieces(result, place);
         };
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
-    preparers_.setMaxThreadCount(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
-    writer_.setMaxThreadCount(1);
-    aheadWriters_.setMaxThreadCount(settings_.picturesInFlight);
+    preparers_.SetMaxThreads(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
+    aheadWriters_.SetMaxThreads(settings_.picturesInFlight);
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] {
         FollowTheRamp();
@@ -115,9 +114,9 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
 
 ConversionJob::~ConversionJob() {
     Abort();
-    preparers_.waitForDone();
-    writer_.waitForDone();
-    aheadWriters_.waitForDone();
+    preparers_.WaitForDone();
+    writer_.WaitForDone();
+    aheadWriters_.WaitForDone();
 }
 
 // Every step of the run goes through here, one at a time. A step that shows a report runs a
@@ -166,7 +165,7 @@ void RunBelowTheWindow() {
 template <typename Result, typename Work, typename Then>
 void ConversionJob::OnWorker(int position, Work work, Then then) {
     const int serial = pictures_.at(position)->serial;
-    RunThenDeliver(
+    const bool started = RunThenDeliver(
         preparers_, this,
         [work = std::move(work), folder = privateFolder_] {
             RunBelowTheWindow();
@@ -190,6 +189,16 @@ void ConversionJob::OnWorker(int position, Work work, Then then) {
                 }
             });
         });
+    // No thread to prepare it on: the picture fails with the reason, in its turn.
+    if (!started) FailLater(position, serial, kLoad, preparers_.failure());
+}
+
+void ConversionJob::FailLater(int position, int serial, int label, const QString& reason) {
+    Post([this, position, serial, label, reason] {
+        const auto found = pictures_.find(position);
+        if (found != pictures_.end() && found->second->serial == serial)
+            StageFailed(*found->second, label, reason);
+    });
 }
 
 // Whether an answer still belongs to the run that asked for it.
@@ -534,15 +543,20 @@ void ConversionJob::WriteAhead(Picture& picture) {
     if (!named) return;  // told in its turn
     const ResultStyle style = StyleOf(options);
     BytesInPieces result = ResultInPieces(*picture.coloured, style, FileNameOf(picture.source));
-    picture.writtenAhead = WrittenAhead{
-        style, named.value(),
-        QtConcurrent::run(&aheadWriters_, [result = std::move(result), place = named.value()] {
-            try {
-                return std::make_shared<FileWrittenAhead>(result, place);
-            } catch (...) {
-                return std::shared_ptr<FileWrittenAhead>();
-            }
-        })};
+    auto promise = std::make_shared<std::promise<std::shared_ptr<FileWrittenAhead>>>();
+    picture.writtenAhead = WrittenAhead{style, named.value(), promise->get_future().share()};
+    const bool started =
+        aheadWriters_
+            .Start([promise, result = std::move(result), place = named.value()] {
+                try {
+                    promise->set_value(std::make_shared<FileWrittenAhead>(result, place));
+                } catch (...) {
+                    promise->set_value(nullptr);
+                }
+            })
+            .has_value();
+    // Written in its turn instead.
+    if (!started) picture.writtenAhead.reset();
 }
 
 void ConversionJob::TakeReadyPicture() {
@@ -607,20 +621,17 @@ void ConversionJob::WriteResult(Picture& picture) {
 
 void ConversionJob::StartWrite(Write write) {
     auto shared = std::make_shared<Write>(std::move(write));
-    RunThenDeliver(
+    const bool started = RunThenDeliver(
         writer_, this,
         [shared, writeResult = settings_.writeResult] {
             Write& w = *shared;
-            for (auto& file : std::exchange(w.givenBack, {})) {
-                file.waitForFinished();
-                if (const std::shared_ptr<FileWrittenAhead> dropped = file.result())
-                    dropped->Drop();
-            }
+            for (auto& file : std::exchange(w.givenBack, {}))
+                if (const std::shared_ptr<FileWrittenAhead> dropped = file.get()) dropped->Drop();
             bool outOfSpace = false;
             const Outcome<void> written = Attempt([&] {
                 try {
                     if (w.ahead) {
-                        if (const std::shared_ptr<FileWrittenAhead> file = w.ahead->file.result()) {
+                        if (const std::shared_ptr<FileWrittenAhead> file = w.ahead->file.get()) {
                             file->PlaceAt(w.place);
                             return;
                         }
@@ -637,6 +648,12 @@ void ConversionJob::StartWrite(Write write) {
         [this, shared](const std::pair<Outcome<void>, bool>& done) {
             Post([this, shared, done] { WriteDone(std::move(*shared), done.first, done.second); });
         });
+    if (!started) {
+        const QString reason = writer_.failure();
+        Post([this, shared, reason] {
+            WriteDone(std::move(*shared), Outcome<void>::Failed(reason), false);
+        });
+    }
 }
 
 void ConversionJob::WriteDone(Write write, const Outcome<void>& written, bool outOfSpace) {
@@ -662,10 +679,9 @@ void ConversionJob::WriteDone(Write write, const Outcome<void>& written, bool ou
 
 // Every result written ahead, taken from its picture, and no more written ahead in this run: the
 // disk is nearly full, and each picture's result now waits for its own turn.
-std::vector<QFuture<std::shared_ptr<FileWrittenAhead>>>
-ConversionJob::GiveBackResultsWrittenAhead() {
+std::vector<ConversionJob::AheadFile> ConversionJob::GiveBackResultsWrittenAhead() {
     writesAhead_ = false;
-    std::vector<QFuture<std::shared_ptr<FileWrittenAhead>>> files;
+    std::vector<AheadFile> files;
     for (auto& [position, picture] : pictures_) {
         if (!picture->writtenAhead) continue;
         files.push_back(picture->writtenAhead->file);
@@ -743,6 +759,11 @@ void ConversionJob::ShowPictureProgress() {
 
 void ConversionJob::FollowTheRamp() {
     liveRamp_->Set(options_().ramp);
+}
+
+void ConversionJob::WaitForWrites() {
+    writer_.WaitForDone();
+    aheadWriters_.WaitForDone();
 }
 
 void ConversionJob::Abort() {

@@ -1,21 +1,21 @@
 #pragma once
 
-#include <QFuture>
 #include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "common/fileops.h"
+#include "common/taskpool.h"
 #include "convert/conversionoptions.h"
 #include "convert/exporters.h"
 #include "convert/outputnaming.h"
@@ -95,6 +95,9 @@ public:
     // Ends a run at once (the window is closing, the user pressed Ctrl-C): stops every helper
     // and rendering, removes the run's temporary files, and tells nothing more.
     void Abort();
+    // Waits for the result being written (and those written ahead) to be complete; pictures being
+    // prepared are not waited for. After Abort, before a program ends without its clean-up.
+    void WaitForWrites();
     // Ends a run as the user asks (Esc): a result being written is completed, the picture being
     // prepared is abandoned without any result, the run's temporary files go, the bars are put
     // back as at a run's end and "Stopped after N of M pictures." is said instead of "Done.".
@@ -119,6 +122,7 @@ signals:
 private:
     struct Picture;
     struct WrittenAhead;
+    using AheadFile = std::shared_future<std::shared_ptr<FileWrittenAhead>>;
     struct Write;
 
     void Post(std::function<void()> step);
@@ -155,7 +159,7 @@ private:
     void WriteResult(Picture& picture);
     void StartWrite(Write write);
     void WriteDone(Write write, const Outcome<void>& written, bool outOfSpace);
-    std::vector<QFuture<std::shared_ptr<FileWrittenAhead>>> GiveBackResultsWrittenAhead();
+    std::vector<AheadFile> GiveBackResultsWrittenAhead();
     void EndTurn();
     void StopPictures();
     void EndRun();
@@ -166,6 +170,7 @@ private:
     Reduction EffectiveReduction(const ConversionOptions& options) const;
     template <typename Result, typename Work, typename Then>
     void OnWorker(int position, Work work, Then then);
+    void FailLater(int position, int serial, int label, const QString& reason);
     std::function<bool()> StillThisRun() const;
 
     ItemSource items_;
@@ -200,9 +205,9 @@ private:
     // The run's own threads. The toolkit paints and scales on the global pool's threads and waits
     // for them; with pictures being prepared there, a progress bar's paint could wait a
     // picture's whole preparation.
-    QThreadPool preparers_;
-    QThreadPool writer_;
-    QThreadPool aheadWriters_;
+    TaskPool preparers_;
+    TaskPool writer_{1};
+    TaskPool aheadWriters_;
 
     std::deque<std::function<void()>> steps_;
     bool pumping_ = false;

@@ -98,7 +98,7 @@ Prepared PreparePicture(const PreparationRequest& request,
 }
 
 Outcome<Drawn> RenderColoured(const QImage& picture, const std::function<QString()>& currentRamp,
-                              RenderProgress& progress, QThreadPool* helpers) {
+                              RenderProgress& progress, TaskPool* helpers) {
     QString firstRamp;
     RenderHooks hooks;
     hooks.helpers = helpers;

@@ -70,7 +70,7 @@ struct Drawn {
 // Renders with the ramp the function gives, read before every band of rows. A large picture
 // takes a second thread from helpers when one is free (see RenderHooks). Failures are kRender's.
 Outcome<Drawn> RenderColoured(const QImage& picture, const std::function<QString()>& currentRamp,
-                              RenderProgress& progress, QThreadPool* helpers);
+                              RenderProgress& progress, TaskPool* helpers);
 
 // A picture's way from its source to its rendering as one piece of work: the working copy (when
 // there is one to make), loading, removing the copy, rendering.
@@ -79,7 +79,7 @@ struct PreparationRequest {
     QString workingCopy;  // empty: the file in load.path is read as it is
     bool makeCopy = false;
     LoadRequest load;
-    QThreadPool* renderHelpers = nullptr;  // see RenderColoured
+    TaskPool* renderHelpers = nullptr;  // see RenderColoured
 };
 // A prepared picture: the picture as loaded (kept when only its drawing failed, to be drawn
 // again), and its drawing, or the failure labelled kLoad or kRender.

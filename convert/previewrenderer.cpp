@@ -101,7 +101,7 @@ void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
 // Reads (or reuses) the request's picture, scales it for a view of some columns, and renders it.
 Work RenderRequest(const PreviewRequest& request,
                    const std::shared_ptr<PreviewRenderer::Loaded>& cached, RenderProgress& progress,
-                   QThreadPool* renderHelper) {
+                   TaskPool* renderHelper) {
     Work work{cached, {request, Outcome<ColouredText>::Failed(QString()), QSize()}};
     const QFileInfo file(request.source);
     if (!cached || !cached->Serves(request, file)) {
@@ -141,14 +141,11 @@ Work RenderRequest(const PreviewRequest& request,
 }
 }  // namespace
 
-PreviewRenderer::PreviewRenderer(QObject* parent) : QObject(parent) {
-    thread_.setMaxThreadCount(1);
-    renderHelper_.setMaxThreadCount(1);
-}
+PreviewRenderer::PreviewRenderer(QObject* parent) : QObject(parent) {}
 
 PreviewRenderer::~PreviewRenderer() {
     if (cancelRunning_) cancelRunning_->store(true);
-    thread_.waitForDone();
+    thread_.WaitForDone();
 }
 
 void PreviewRenderer::Request(const PreviewRequest& request) {
@@ -167,7 +164,7 @@ void PreviewRenderer::StartNext() {
     running_ = true;
     auto progress = std::make_shared<RenderProgress>();
     cancelRunning_ = std::shared_ptr<std::atomic<bool>>(progress, &progress->cancel);
-    RunThenDeliver(
+    const bool started = RunThenDeliver(
         thread_, this,
         [request, cached = loaded_, progress, helper = &renderHelper_] {
             // Whatever happens, the request is answered: a renderer left waiting would show
@@ -179,6 +176,13 @@ void PreviewRenderer::StartNext() {
                                {request, Outcome<ColouredText>::Failed(work.failure()), QSize()}};
         },
         AlwaysWanted, [this](const Work& answer) { Finish(answer); });
+    if (!started) {
+        // Answered all the same, with the reason, once this call has returned.
+        const Work failed{loaded_,
+                          {request, Outcome<ColouredText>::Failed(thread_.failure()), QSize()}};
+        QMetaObject::invokeMethod(
+            this, [this, failed] { Finish(failed); }, Qt::QueuedConnection);
+    }
 }
 
 void PreviewRenderer::Finish(const Work& work) {

@@ -4,9 +4,9 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 #include <memory>
 #include <optional>
+#include "common/taskpool.h"
 
 #include "common/outcome.h"
 #include "convert/conversionoptions.h"
@@ -78,10 +78,10 @@ private:
     std::shared_ptr<std::atomic<bool>> cancelRunning_;
     std::shared_ptr<Loaded> loaded_;  // the picture of the last request, as read
     // The second thread a large picture is drawn with.
-    QThreadPool renderHelper_;
+    TaskPool renderHelper_{1};
     // A thread of its own, apart from the toolkit's global pool, which the toolkit's painting
     // waits for. Destroyed first: its work ends before the rest of the renderer goes.
-    QThreadPool thread_;
+    TaskPool thread_{1};
 };
 
 }  // namespace glyphcaster

@@ -1,7 +1,6 @@
 // Turns a picture into text, one character per pixel, by the ramp and each pixel's brightness.
 #include "convert/renderer.h"
 
-#include <QRunnable>
 #include <QSemaphore>
 
 #include <atomic>
@@ -180,20 +179,18 @@ struct Bands {
 // Runs draw on this thread and helperDraw on a thread of the pool if one is free before draw
 // ends; a helper still queued then is taken back, one that started is waited for.
 template <typename HelperDraw, typename Draw>
-void DrawBesideAHelper(QThreadPool* pool, HelperDraw helperDraw, Draw draw) {
+void DrawBesideAHelper(TaskPool* pool, HelperDraw helperDraw, Draw draw) {
     if (!pool) {
         draw();
         return;
     }
     QSemaphore helperDone;
-    const std::unique_ptr<QRunnable> helper(QRunnable::create([&] {
+    const std::optional<TaskPool::Ticket> helper = pool->Start([&] {
         helperDraw();
         helperDone.release();
-    }));
-    helper->setAutoDelete(false);
-    pool->start(helper.get());
+    });
     draw();
-    if (!pool->tryTake(helper.get())) helperDone.acquire();
+    if (helper && !pool->TryTake(*helper)) helperDone.acquire();
 }
 
 std::optional<QByteArray> RenderInBands(const QImage& rgb, const RenderHooks& hooks,

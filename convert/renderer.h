@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QMutex>
 #include <QString>
-#include <QThreadPool>
 #include <array>
 #include <atomic>
 #include <functional>
 #include <optional>
+#include "common/taskpool.h"
 
 namespace glyphcaster {
 
@@ -85,7 +85,7 @@ struct RenderHooks {
     const std::atomic<bool>* cancel = nullptr;
     // Where a second thread for a large picture comes from; none: the calling thread draws alone.
     // A pool with no thread free is not waited for, so a pool the caller itself runs on is fine.
-    QThreadPool* helpers = nullptr;
+    TaskPool* helpers = nullptr;
 };
 
 // Renders a picture (any format; converted to 32-bit RGB when needed) into text: rows 1 to h-1,

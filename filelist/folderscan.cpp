@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cerrno>
 #include <optional>
@@ -132,8 +131,9 @@ void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& wa
     }
     // The folders of one level are read side by side on the machine's cores; their listings are
     // then taken in the level's order, so the result is the same as reading them one by one.
-    const QList<Listing> listings =
-        QtConcurrent::blockingMapped(&ScanThreads(), toEnter, ListFolder);
+    QList<Listing> listings(toEnter.size());
+    RunForEach(ScanThreads(), int(toEnter.size()),
+               [&](int i) { listings[i] = ListFolder(toEnter.at(i)); });
     QStringList found;
     for (qsizetype i = 0; i < toEnter.size(); ++i)
         if (!CollectSubfolders(toEnter.at(i), listings.at(i), found, walk)) {
@@ -219,10 +219,9 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, ScanSink& sink) {
     GetSubDirectories(folders, recurse, sink, walk);
 }
 
-QThreadPool& ScanThreads() {
+TaskPool& ScanThreads() {
     // The scan itself and the folders it reads side by side.
-    static QThreadPool threads;
-    threads.setMaxThreadCount(QThread::idealThreadCount() + 1);
+    static TaskPool threads(QThread::idealThreadCount() + 1);
     return threads;
 }
 

@@ -4,9 +4,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <atomic>
 #include <functional>
+#include "common/taskpool.h"
 
 // The folder scan: the folders of a tree, level by level, and the files in them that match a
 // pattern, with the program's skipping rules. Folders are listed with the system's own calls,
@@ -59,6 +59,6 @@ void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink)
 
 // The threads folder scans run on, apart from the toolkit's global pool: the toolkit paints on
 // that pool's threads and waits for them, so a long scan there would hold up the window.
-QThreadPool& ScanThreads();
+TaskPool& ScanThreads();
 
 }  // namespace glyphcaster

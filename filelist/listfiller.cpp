@@ -49,7 +49,7 @@ ListFiller::ListFiller(FileListModel& list, Dialogs& dialogs, QObject* parent)
 // The scan under way is stopped and waited for: its end is told to this object.
 ListFiller::~ListFiller() {
     Abort();
-    scan_.waitForFinished();
+    scanner_.WaitForDone();
 }
 
 void ListFiller::AppendPath(const QString& path) {
@@ -93,8 +93,8 @@ void ListFiller::StartScan(const Job& job) {
     whenScanDone_ = job.step;
     mailbox_ = std::make_shared<Mailbox>();
     // The timer collects batches while the scan runs; its end is collected at once.
-    scan_ = RunThenDeliver(
-        ScanThreads(), this,
+    const bool started = RunThenDeliver(
+        scanner_, this,
         [mailbox = mailbox_, root = job.path, pattern = job.pattern] {
             const Outcome<void> scanned = Attempt([&] { ScanFolderTree(root, pattern, *mailbox); });
             if (!scanned) mailbox->Report(kScanFolder, scanned.failure());
@@ -105,6 +105,10 @@ void ListFiller::StartScan(const Job& job) {
             return !mailbox.expired() && mailbox.lock() == mailbox_ && collector_.isActive();
         },
         [this] { Collect(); });
+    if (!started) {
+        mailbox_->Report(kScanFolder, scanner_.failure());
+        mailbox_->finished = true;
+    }
     collector_.start();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QObject>
 #include <QQueue>
 #include <QTimer>
@@ -8,6 +7,7 @@
 #include <memory>
 
 #include "common/dialogs.h"
+#include "common/taskpool.h"
 #include "filelist/filelistmodel.h"
 
 namespace glyphcaster {
@@ -31,6 +31,8 @@ public:
     bool busy() const { return running_ || !jobs_.isEmpty(); }
     // Stops the scan under way and drops the jobs still waiting.
     void Abort();
+    // Waits until the scan's thread has ended its work (after Abort: seen that it must stop).
+    void WaitForScan() { scanner_.WaitForDone(); }
 
 signals:
     void idle();
@@ -55,7 +57,7 @@ private:
     QQueue<Job> jobs_;
     bool running_ = false;
     std::shared_ptr<Mailbox> mailbox_;
-    QFuture<void> scan_;
+    TaskPool scanner_{1};  // the scan under way; its end is waited for when the filler goes
     std::function<void()> whenScanDone_;
     QTimer collector_;
 };

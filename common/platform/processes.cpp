@@ -2,6 +2,8 @@
 // ending at once and handing over to another program.
 #include "common/platform/processes.h"
 
+#include <dirent.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -26,6 +28,31 @@ void EnterOwnGroupWithLimits(const HelperLimits& limits) {
         const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds)};
         ::setrlimit(RLIMIT_CPU, &cpu);
     }
+}
+
+int MoreFilesAllowed() {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return INT_MAX;
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        ::getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur > INT_MAX) return INT_MAX;
+    int open = 0;
+    if (DIR* own = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(own))
+            if (entry->d_name[0] != '.') ++open;
+        ::closedir(own);
+        --open;  // the listing's own
+    }
+    return int(files.rlim_cur) - open;
+}
+
+void FitMemoryUseToLimits() {
+    rlimit addressSpace{};
+    if (::getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
+        ::mallopt(M_ARENA_MAX, 2);
 }
 
 void KillProcessGroup(std::int64_t groupId) {

@@ -21,6 +21,15 @@ void EnterOwnGroupWithLimits(const HelperLimits& limits);
 // Ends a process group at once, every process in it.
 void KillProcessGroup(std::int64_t groupId);
 
+// How many more files this process may open now: the limit raised first to as many as the
+// system lets it raise the number to itself, less the files open already.
+int MoreFilesAllowed();
+
+// Under a limit on the address space, memory is taken from fewer pools (the C library's arenas
+// each reserve 64 MB of address space, which would leave none for threads and pictures). Called
+// before any thread starts.
+void FitMemoryUseToLimits();
+
 // Lowers the calling thread's priority by `niceness` steps, below the window's threads.
 void LowerThisThreadsPriority(int niceness);
 

@@ -11,9 +11,14 @@ namespace {
 int stopPipe[2] = {-1, -1};
 std::atomic<bool> stopRequested{false};
 
-// Runs in the signal handler: only async-signal-safe calls.
-void OnStopRequest(int) {
-    stopRequested.store(true);
+// Runs in the signal handler: only async-signal-safe calls. A second request is not asked twice:
+// the program ends by the signal at once, as if it had never been caught.
+void OnStopRequest(int signal) {
+    if (stopRequested.exchange(true)) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
 }

@@ -9,7 +9,8 @@
 namespace glyphcaster::platform {
 
 // From now on an interrupt or termination request sets the flag and makes the descriptor
-// readable, instead of ending the program. False when they cannot be caught.
+// readable, instead of ending the program; a second request ends it at once, by its signal.
+// False when they cannot be caught.
 bool CatchStopRequests();
 // Set once a request came.
 const std::atomic<bool>& StopRequested();

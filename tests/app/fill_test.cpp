@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 #include "app/filelistview.h"
@@ -254,7 +253,7 @@ TEST_F(FillTest, ClosingTheWindowStopsAScan) {
     form_.close();
     EXPECT_FALSE(form_.listFiller().busy());
     const int listed = form_.fileList().Count();
-    QThreadPool::globalInstance()->waitForDone();  // the scan's thread has seen it must stop
+    form_.listFiller().WaitForScan();  // the scan's thread has seen it must stop
     QCoreApplication::processEvents();
     EXPECT_EQ(form_.fileList().Count(), listed) << "nothing arrives after the window closed";
 }

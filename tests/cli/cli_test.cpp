@@ -1007,6 +1007,42 @@ TEST_F(CliTest, RunningOutOfMemoryFailsThatPictureAndTheRunGoesOn) {
 }
 #endif
 
+// The machine's limits are met with a reason for each picture and an exit status of the
+// program's own, never a hang or a crash: threads that cannot be started fail the pictures that
+// need them; few open files give fewer pictures at once.
+TEST_F(CliTest, LimitsOfTheMachineFailPicturesWithReasonsNeverHangs) {
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"}) Picture(name);
+    QDir(dir_.path()).mkdir("out");
+    ::chmod(QFile::encodeName(dir_.path()).constData(), 0777);
+    ::chmod(QFile::encodeName(At("out")).constData(), 0777);
+    const QStringList pictures = {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"};
+    {
+        SCOPED_TRACE("few open files");
+        const Ran ran = Run(QStringList{"-q", "-j", "8", "-o", "out"} + pictures, {}, [] {
+            const rlimit files{12, 12};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        });
+        EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        EXPECT_EQ(EntriesOf(At("out")).size(), 6);
+    }
+    if (::geteuid() != 0) return;  // only root can run a child as a user with no processes
+    {
+        SCOPED_TRACE("no thread can start");
+        const Ran ran = Run(QStringList{"-q", "-o", "out", "a.png", "b.png"}, {}, [] {
+            // Run as nobody, who may have no process but this one: no thread starts.
+            const rlimit processes{1, 1};
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+                ::setrlimit(RLIMIT_NPROC, &processes) != 0)
+                ::_exit(99);
+        });
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_EQ(
+            ran.err,
+            "glyphcaster-cli: a.png: Cannot start a thread: Resource temporarily unavailable\n"
+            "glyphcaster-cli: b.png: Cannot start a thread: Resource temporarily unavailable\n");
+    }
+}
+
 // Every damaged, oversized or strange picture of the reliability corpus is one failure line or a
 // result, never a hang or a crash.
 TEST_F(CliTest, TheBadPictureCorpusGivesFailuresNotCrashes) {

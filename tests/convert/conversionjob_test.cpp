@@ -1,16 +1,16 @@
 // Tests of the conversion job without a window: order, failures, ramps changed mid-run, stopping.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
+#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QProcess>
-#include <unistd.h>
 
 #include "convert/conversionjob.h"
 #include "support/pictures.h"
@@ -504,16 +504,16 @@ TEST_P(ConversionJobTest, AResultWrittenAheadFollowsChoicesChangedBeforeItsTurn)
 // picture waits at its reduction until the next three hold their results written ahead.
 TEST(FullDisk, ResultsWrittenAheadGiveTheirSpaceBackToEarlierPictures) {
     QTemporaryDir temp, sources, out;
-    if (::geteuid() != 0 || QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs",
-                                                        out.path()}) != 0)
+    if (::geteuid() != 0 ||
+        QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", out.path()}) != 0)
         GTEST_SKIP() << "no right to mount a small file system here";
     const QString gate = temp.filePath("gate");
     const QString helper = temp.filePath("helper");
-    testing::WriteScript(helper, QStringLiteral("case \"$4\" in *.jpg) while [ ! -e '%1' ]; do "
-                                                "sleep 0.01; done;; esac\nexec '%2' \"$@\"")
-                                     .arg(gate, QStringLiteral(GLYPHCASTER_PROGRAM_DIR
-                                                               "/glyphcaster-resize"))
-                                     .toUtf8());
+    testing::WriteScript(
+        helper, QStringLiteral("case \"$4\" in *.jpg) while [ ! -e '%1' ]; do "
+                               "sleep 0.01; done;; esac\nexec '%2' \"$@\"")
+                    .arg(gate, QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"))
+                    .toUtf8());
     // Halved, the photo's text is about 800 x 500 characters, 400 KB; each of the others about
     // 600 KB. 2 MB hold the first three, not four, and not the first beside the other three.
     QImage photo(1600, 1000, QImage::Format_RGB32), page(1602, 1502, QImage::Format_RGB32);
@@ -534,10 +534,10 @@ TEST(FullDisk, ResultsWrittenAheadGiveTheirSpaceBackToEarlierPictures) {
     options.outputFolder = out.path();
     options.reduction = Reduction::Half;
     auto job = std::make_unique<ConversionJob>(
-        ItemSource{[&] { return int(items.size()); },
-                   [&](int position) -> std::optional<QString> { return items.value(position - 1); }},
-        [&] { return options; },
-        settings);
+        ItemSource{
+            [&] { return int(items.size()); },
+            [&](int position) -> std::optional<QString> { return items.value(position - 1); }},
+        [&] { return options; }, settings);
     QStringList told;
     QObject::connect(job.get(), &ConversionJob::written, [&](const QString& source) {
         told << "written " + QFileInfo(source).fileName();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QSemaphore>
-#include <QThreadPool>
 
 #include <QStringList>
 
@@ -20,9 +19,8 @@ const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 
 // The second thread large pictures are drawn with.
-QThreadPool& Helpers() {
-    static QThreadPool helpers;
-    helpers.setMaxThreadCount(1);
+TaskPool& Helpers() {
+    static TaskPool helpers(1);
     return helpers;
 }
 
@@ -200,10 +198,9 @@ TEST(RenderText, ALargePictureFollowsRampChangesInOrder) {
 // the calling thread alone, every row by the rule, without waiting for the pool; the helper
 // queued meanwhile is taken back and never runs once the drawing is over.
 TEST(RenderText, ALargePictureIsDrawnAloneWhenNoHelperIsFree) {
-    QThreadPool busy;
-    busy.setMaxThreadCount(1);
+    TaskPool busy(1);
     QSemaphore gate, holding;
-    busy.start([&] {
+    busy.Start([&] {
         holding.release();
         gate.acquire();
     });
@@ -227,7 +224,7 @@ TEST(RenderText, ALargePictureIsDrawnAloneWhenNoHelperIsFree) {
     }
     const int readsWhileDrawing = reads.load();
     gate.release();
-    busy.waitForDone();
+    busy.WaitForDone();
     EXPECT_EQ(reads.load(), readsWhileDrawing) << "the helper ran after the drawing was over";
 }
 
