@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QUrl>
 
+#include "common/paths.h"
+
 #include "app/form1.h"
 
 namespace glyphcaster {
@@ -44,7 +46,7 @@ QStringList WindowPaths(const QStringList& arguments, const QString& workingFold
         }
         if (!optionsEnded && IsOption(argument)) continue;  // the toolkit's, already applied
         const QUrl url(argument);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        const QString path = url.isLocalFile() ? LocalPathOf(url) : argument;
         paths << QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
     }
     return paths;

@@ -114,7 +114,9 @@ void Form1::ConnectCommands() {
     stop->setObjectName(QStringLiteral("StopShortcut"));
     connect(stop, &QShortcut::activated, this, [this] { job_->Stop(); });
     connect(ui_.ListView1, &FileListView::filesDropped, this,
-            [this](const QList<QUrl>& urls) { AddDroppedPaths(dialogs_, *filler_, urls); });
+            [this](const QList<QUrl>& urls) {
+                AddDroppedPaths(dialogs_, *filler_, LocalPathsOf(urls));
+            });
 }
 
 // The job tells, the window shows. Reports and messages are modal: the job waits for them.
@@ -197,16 +199,11 @@ void Form1::PushButton7_Click() {
 // Paths that do not exist are named in one plain message, not reported one by one as a drop's
 // vanished entries are: a mistyped name is no fault of the program's.
 void Form1::AddCommandLinePaths(const QStringList& paths) {
-    QList<QUrl> urls;
+    QStringList existing;
     QStringList missing;
-    for (const QString& path : paths) {
-        if (FolderExists(path) == FolderState::Unreadable) {
-            missing << path;
-        } else {
-            urls << QUrl::fromLocalFile(path);
-        }
-    }
-    if (!urls.isEmpty()) AddDroppedPaths(dialogs_, *filler_, urls);
+    for (const QString& path : paths)
+        (FolderExists(path) == FolderState::Unreadable ? missing : existing) << path;
+    if (!existing.isEmpty()) AddDroppedPaths(dialogs_, *filler_, existing);
     if (!missing.isEmpty())
         dialogs_.ShowMessage(
             {QString(),

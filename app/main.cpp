@@ -12,12 +12,22 @@
 #include "app/qtdialogs.h"
 #include "app/windowhandoff.h"
 #include "buildconfig.h"
+#include "common/fileops.h"
+#include "common/paths.h"
 #include "common/settingsstore.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+// Arguments by their bytes: a name that is not UTF-8 still names its file.
+QStringList ArgumentsOf(int argc, char* argv[]) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const glyphcaster::WindowRequest request = glyphcaster::ParseWindowCommandLine(arguments);
+    for (int i = 0; i < argc; ++i) arguments << glyphcaster::PathFromNative(argv[i]);
+    return arguments;
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const glyphcaster::WindowRequest request =
+        glyphcaster::ParseWindowCommandLine(ArgumentsOf(argc, argv));
     if (request == glyphcaster::WindowRequest::Help) {
         std::fputs(glyphcaster::WindowHelpText().toLocal8Bit().constData(), stdout);
         return 0;
@@ -28,6 +38,9 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
+    // What is left once the toolkit took its own options (-style, -platform...).
+    const QStringList arguments = ArgumentsOf(argc, argv);
+    const QString workingFolder = glyphcaster::AbsolutePathOf(QStringLiteral("."));
     glyphcaster::InstallAccessibility();
     QApplication::setApplicationName(QStringLiteral("Glyphcaster"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
@@ -35,9 +48,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.glyphcaster"));
 
     // The user's window is open already: it takes the files and comes to the front.
-    if (!glyphcaster::AsksForANewWindow(QCoreApplication::arguments()) &&
+    if (!glyphcaster::AsksForANewWindow(arguments) &&
         glyphcaster::WindowHandOff::HandToOpenWindow(
-            glyphcaster::WindowPaths(QCoreApplication::arguments(), QDir::currentPath())))
+            glyphcaster::WindowPaths(arguments, workingFolder)))
         return 0;
 
     glyphcaster::UseProgramStyle();
@@ -61,7 +74,6 @@ int main(int argc, char* argv[]) {
         window.raise();
         window.activateWindow();
     });
-    glyphcaster::StartWindow(window.form(), QCoreApplication::arguments(), QDir::currentPath(),
-                             &window);
+    glyphcaster::StartWindow(window.form(), arguments, workingFolder, &window);
     return application.exec();
 }

@@ -2,10 +2,12 @@
 #include "app/windowhandoff.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <cerrno>
+
+#include "common/paths.h"
+#include "common/platform/files.h"
 
 namespace glyphcaster {
 
@@ -14,10 +16,13 @@ namespace {
 constexpr char kGreeting[] = "GLYPHCASTER-OPEN ";
 constexpr qsizetype kMostBytes = 4 * 1024 * 1024;
 constexpr int kMostPaths = 100'000;
+constexpr int kSilenceMs = 5000;
+constexpr int kResumeMs = 250;
 
+// Paths travel as their bytes: a name that is not UTF-8 still names its file at the other end.
 QByteArray HandOffMessage(const QStringList& paths) {
     QByteArray message = kGreeting + QByteArray::number(paths.size()) + '\n';
-    for (const QString& path : paths) message += path.toUtf8() + '\0';
+    for (const QString& path : paths) message += NativePath(path) + '\0';
     return message;
 }
 
@@ -46,7 +51,7 @@ QStringList ReadMessage(const QByteArray& bytes, bool& complete, bool& malformed
     }
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString path = QString::fromUtf8(pieces[i]);
+        const QString path = PathFromNative(pieces[i]);
         if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
             malformed = true;
             return {};
@@ -59,8 +64,11 @@ QStringList ReadMessage(const QByteArray& bytes, bool& complete, bool& malformed
 }  // namespace
 
 QString WindowHandOff::SocketPath() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) return {};
+    const QString runtime = PathFromNative(qgetenv("XDG_RUNTIME_DIR"));
+    // A folder others may write to is no place for it: another user's listener could take the
+    // name and be handed the user's files.
+    if (runtime.isEmpty() || !platform::IsPrivateFolder(NativePath(runtime).constData()))
+        return {};
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
     display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
@@ -84,50 +92,92 @@ bool WindowHandOff::HandToOpenWindow(const QStringList& paths, int waitMs) {
 }
 
 WindowHandOff::WindowHandOff(Receiver receiver, QObject* parent)
-    : QObject(parent), receiver_(std::move(receiver)) {
-    const QString path = SocketPath();
-    if (path.isEmpty()) return;
+    : QObject(parent), receiver_(std::move(receiver)), path_(SocketPath()) {
+    if (path_.isEmpty()) return;
     // A window that already listens keeps doing so (this one was asked for with --new-window);
     // a socket left by a window that ended without closing it is replaced.
     QLocalSocket probe;
-    probe.connectToServer(path);
+    probe.connectToServer(path_);
     if (probe.waitForConnected(1000)) return;
-    QLocalServer::removeServer(path);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
-        delete server_;
-        server_ = nullptr;
-        return;
-    }
-    connect(server_, &QLocalServer::newConnection, this, &WindowHandOff::TakeConnection);
+    const QByteArray native = NativePath(path_);
+    platform::RemoveFile(native.constData());
+    listener_ = platform::ListenOnLocalSocket(native.constData());
+    if (listener_.fd < 0) return;
+    waiting_ = std::make_unique<QSocketNotifier>(listener_.fd, QSocketNotifier::Read);
+    connect(waiting_.get(), &QSocketNotifier::activated, this, &WindowHandOff::TakeConnections);
+    resume_.setSingleShot(true);
+    resume_.setInterval(kResumeMs);
+    connect(&resume_, &QTimer::timeout, this, [this] {
+        waiting_->setEnabled(true);
+        TakeConnections();
+    });
 }
 
-WindowHandOff::~WindowHandOff() = default;
+WindowHandOff::~WindowHandOff() {
+    if (listener_.fd < 0) return;
+    waiting_.reset();
+    platform::RemoveSocketAt(listener_, NativePath(path_).constData());
+    platform::CloseSocket(listener_.fd);
+}
 
 bool WindowHandOff::listening() const {
-    return server_ && server_->isListening();
+    return listener_.fd >= 0 && platform::IsSocketAt(listener_, NativePath(path_).constData());
 }
 
-void WindowHandOff::TakeConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            bool complete = false, malformed = false;
-            const QStringList paths = ReadMessage(*buffer, complete, malformed);
-            if (malformed || buffer->size() > kMostBytes) {
-                socket->abort();
-                return;
+void WindowHandOff::TakeConnections() {
+    for (;;) {
+        const int connection = platform::AcceptLocalConnection(listener_.fd);
+        if (connection < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                waiting_->setEnabled(false);
+                resume_.start();
             }
-            if (!complete) return;
-            socket->write("OK\n");
-            socket->flush();
-            socket->disconnectFromServer();
-            receiver_(paths);
-        });
+            if (errno == EPERM || errno == ECONNABORTED) continue;
+            return;
+        }
+        // At the most, the connection that has waited longest without a word gives way: one
+        // that hands files over says all it has at once.
+        if (int(connections_.size()) >= kMostConnections) {
+            QLocalSocket* oldest = connections_.takeFirst();
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        Serve(connection);
     }
+}
+
+void WindowHandOff::Serve(int connection) {
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(connection)) {
+        platform::CloseSocket(connection);
+        delete socket;
+        return;
+    }
+    connections_.append(socket);
+    connect(socket, &QObject::destroyed, this,
+            [this, socket] { connections_.removeOne(socket); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A connection that says nothing is not kept.
+    QTimer::singleShot(kSilenceMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        bool complete = false, malformed = false;
+        const QStringList paths = ReadMessage(*buffer, complete, malformed);
+        if (malformed || buffer->size() > kMostBytes) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        if (!complete) return;
+        socket->write("OK\n");
+        socket->flush();
+        socket->disconnectFromServer();
+        receiver_(paths);
+    });
 }
 
 }  // namespace glyphcaster

@@ -12,6 +12,7 @@
 
 #include "app/form1.h"
 #include "bench/benchsupport.h"
+#include "common/paths.h"
 #include "filelist/addfolder.h"
 
 int main(int argc, char* argv[]) {
@@ -40,7 +41,7 @@ int main(int argc, char* argv[]) {
         before_kb = usage.ru_maxrss;
         watch.Start();
         glyphcaster::AddDroppedPaths(bench.dialogs, window.listFiller(),
-                                     {QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]))});
+                                     {glyphcaster::PathFromNative(argv[1])});
     });
     return application.exec();
 }

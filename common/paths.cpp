@@ -110,4 +110,8 @@ QByteArray NativePath(const QString& path) {
     return bytes;
 }
 
+QString LocalPathOf(const QUrl& url) {
+    return PathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 }  // namespace glyphcaster

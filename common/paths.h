@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 
 // Text operations on paths. They never touch the file system and never fail.
 namespace glyphcaster {
@@ -30,5 +31,8 @@ QString WithoutTrailingSeparators(QString path);
 // program opens goes through these, so such a file is found, read and named after as it is.
 QString PathFromNative(QByteArrayView bytes);
 QByteArray NativePath(const QString& path);
+// The path of a file: URL (as drops and file managers give them), its percent-encoded bytes
+// kept as PathFromNative keeps them.
+QString LocalPathOf(const QUrl& url);
 
 }  // namespace glyphcaster

@@ -3,6 +3,7 @@
 
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "common/paths.h"
 #include "common/reportingsteps.h"
 #include "filelist/folderpicker.h"
 
@@ -66,9 +67,14 @@ bool AcceptsDrop(const QList<QUrl>& urls) {
            std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-void AddDroppedPaths(Dialogs& dialogs, ListFiller& filler, const QList<QUrl>& dropped) {
-    for (const QUrl& url : dropped) {
-        const QString path = url.toLocalFile();
+QStringList LocalPathsOf(const QList<QUrl>& urls) {
+    QStringList paths;
+    for (const QUrl& url : urls) paths << LocalPathOf(url);
+    return paths;
+}
+
+void AddDroppedPaths(Dialogs& dialogs, ListFiller& filler, const QStringList& dropped) {
+    for (const QString& path : dropped) {
         switch (FolderExists(path)) {
             case FolderState::Unreadable:
                 filler.Then([&dialogs, path] {

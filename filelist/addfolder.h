@@ -25,7 +25,9 @@ void AddFolderTree(Dialogs& dialogs, SettingsStore& settings, ListFiller& filler
 // Files and folders dropped on the list, in the dropped order: a folder is scanned for every
 // file of its tree, anything else is appended as it is. A path that cannot be examined is
 // reported and the next one handled.
-void AddDroppedPaths(Dialogs& dialogs, ListFiller& filler, const QList<QUrl>& dropped);
+void AddDroppedPaths(Dialogs& dialogs, ListFiller& filler, const QStringList& dropped);
+// The paths of dropped file: URLs, by their bytes (see LocalPathOf).
+QStringList LocalPathsOf(const QList<QUrl>& urls);
 
 // Whether dragged data can be dropped on the list: local files only.
 bool AcceptsDrop(const QList<QUrl>& urls);

@@ -219,7 +219,7 @@ TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     ticker.start(2);
     clock.start();
     sinceTick.start();
-    AddDroppedPaths(dialogs, form.listFiller(), {QUrl::fromLocalFile(tree.path())});
+    AddDroppedPaths(dialogs, form.listFiller(), {tree.path()});
     loop.exec();
     const qint64 filling = clock.elapsed();
     longestGap = qMax(longestGap, sinceTick.elapsed());

@@ -8,6 +8,18 @@
 #include <QTemporaryDir>
 
 #include "app/windowhandoff.h"
+#include "common/paths.h"
+#include "support/testfiles.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <cstring>
 
 namespace glyphcaster {
 namespace {
@@ -28,15 +40,19 @@ protected:
         qunsetenv("WAYLAND_DISPLAY");
     }
 
-    // Sends raw bytes to the listening window and waits until it answers or hangs up.
+    // Sends raw bytes to the listening window and waits until it answers or hangs up; the event
+    // loop turns meanwhile, so the window in this process takes the connection.
     QByteArray Send(const QByteArray& bytes) {
         QLocalSocket socket;
         socket.connectToServer(WindowHandOff::SocketPath());
-        EXPECT_TRUE(socket.waitForConnected(5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
         QSignalSpy gone(&socket, &QLocalSocket::disconnected);
         socket.write(bytes);
         socket.flush();
-        if (gone.isEmpty()) EXPECT_TRUE(gone.wait(5000)) << bytes.toStdString();
+        if (gone.isEmpty()) {
+            EXPECT_TRUE(gone.wait(5000)) << bytes.toStdString();
+        }
         return socket.readAll();
     }
 
@@ -89,6 +105,114 @@ TEST_F(WindowHandOffTest, MalformedHandOffsAreIgnored) {
     EXPECT_EQ(Send(QByteArray("GLYPHCASTER-OPEN 2\n/a b\0/c\0", 27)), QByteArray("OK\n"));
     ASSERT_EQ(received_.size(), 1);
     EXPECT_EQ(received_[0], QStringList({"/a b", "/c"}));
+}
+
+// A name that is not UTF-8 is handed over by its bytes: the real program, started by a shell with
+// such a name, hands the open window the very file.
+TEST_F(WindowHandOffTest, NamesAreHandedOverByTheirBytes) {
+    WindowHandOff window([this](const QStringList& paths) { received_ << paths; });
+    ASSERT_TRUE(window.listening());
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(work_.path());
+    QSignalSpy finished(&second, &QProcess::finished);
+    second.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf 'caf\\351.png')\"",
+                             QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster")});
+    ASSERT_TRUE(finished.wait(20'000));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_EQ(received_.size(), 1);
+    ASSERT_EQ(received_[0].size(), 1);
+    EXPECT_EQ(NativePath(received_[0][0]), QFile::encodeName(work_.path()) + "/caf\xe9.png");
+}
+
+// The socket is made only in a runtime folder that is the user's own and that no one else may
+// write to: in a shared one, another user's listener could take its name and be handed the
+// user's files.
+TEST_F(WindowHandOffTest, ARuntimeFolderOthersMayWriteToIsNotUsed) {
+    const struct {
+        const char* what;
+        QFileDevice::Permissions permissions;
+        bool otherOwner;
+    } cases[] = {
+        {"shared with everyone", QFileDevice::Permissions(0x7777), false},
+        {"writable by the group", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner | QFileDevice::WriteGroup |
+                                      QFileDevice::ExeGroup, false},
+        {"another user's", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                               QFileDevice::ExeOther | QFileDevice::WriteOther,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && ::geteuid() != 0) continue;  // only root can give a folder away
+        QTemporaryDir shared;
+        ASSERT_TRUE(QFile::setPermissions(shared.path(), c.permissions));
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(QFile::encodeName(shared.path()).constData(), 65534, 65534), 0);
+            ASSERT_TRUE(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7700)));
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared.path()));
+        EXPECT_EQ(WindowHandOff::SocketPath(), QString());
+        WindowHandOff window([this](const QStringList& paths) { received_ << paths; });
+        EXPECT_FALSE(window.listening());
+        EXPECT_FALSE(WindowHandOff::HandToOpenWindow({"/x.png"}, 500));
+        EXPECT_EQ(testing::EntriesOf(shared.path()), QStringList());
+    }
+}
+
+int OpenDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size());
+}
+
+// Connections that say nothing, by the thousand, until no descriptor is left to take one: the
+// window refuses what is too much and goes on listening; the socket is never removed while it
+// lives, and the next hand-off is answered.
+TEST_F(WindowHandOffTest, SilentConnectionsAndNoDescriptorsLeftNeverCloseTheHandOff) {
+    WindowHandOff window([this](const QStringList& paths) { received_ << paths; });
+    ASSERT_TRUE(window.listening());
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    // Room for a few of the connections only.
+    const int limit = OpenDescriptors() + 3;
+    const rlimit few{rlim_t(limit), files.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    // A child of its own holds the connections (the window's descriptors run out first).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit many{4096, 4096};
+        ::setrlimit(RLIMIT_NOFILE, &many);
+        const QByteArray path = QFile::encodeName(WindowHandOff::SocketPath());
+        for (int i = 0; i < 1100; ++i) {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, path.constData());
+            ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        ::pause();
+        ::_exit(0);
+    }
+    const bool ranOut = QTest::qWaitFor(
+        [&] {
+            const int spare = ::dup(STDIN_FILENO);
+            if (spare >= 0) ::close(spare);
+            return spare < 0 && errno == EMFILE;
+        },
+        10'000);
+    // Connections still wait: the window is told of them again, with no descriptor to take one.
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    const bool stillListening = window.listening();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(ranOut);
+    EXPECT_TRUE(stillListening);
+    EXPECT_EQ(Send(QByteArray("GLYPHCASTER-OPEN 1\n/a\0", 22)), "OK\n");
+    EXPECT_EQ(received_.size(), 1);
+    EXPECT_TRUE(window.listening());
 }
 
 // A window opened with --new-window while another listens leaves the listening to that one; a
