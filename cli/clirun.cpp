@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "cli/terminaltext.h"
+#include "common/printabletext.h"
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"

@@ -9,7 +9,7 @@
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
 #include "cli/terminal.h"
-#include "cli/terminaltext.h"
+#include "common/printabletext.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/paths.h"
@@ -24,7 +24,7 @@ std::FILE* errors = stderr;
 // The folder as the message names it: in single quotes, as it always was, unless it holds
 // control characters, which only the shell-escape quoting shows safely.
 QString QuotedOutputFolder(const QString& folder) {
-    const QString quoted = glyphcaster::cli::QuotedName(folder);
+    const QString quoted = glyphcaster::QuotedName(folder);
     return quoted == folder ? u'\'' + folder + u'\'' : quoted;
 }
 
@@ -52,7 +52,7 @@ QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(errors, "glyphcaster-cli: %s\n",
-                     glyphcaster::cli::PrintableText(message).toUtf8().constData());
+                     glyphcaster::PrintableText(message).toUtf8().constData());
 }
 
 namespace {
@@ -71,6 +71,7 @@ int JobsTheOpenFilesAllow(int jobs) {
 
 int main(int argc, char* argv[]) {
     using namespace glyphcaster::cli;
+    using glyphcaster::PrintableText;
     glyphcaster::platform::FitMemoryUseToLimits();
     // The command line needs no GLib main loop, whose every thread would take a descriptor and end
     // the program when none is left.

@@ -1,6 +1,8 @@
 // Writes a rendering as text, an HTML page or ANSI colour text, a few rows at a time.
 #include "convert/exporters.h"
 
+#include "common/printabletext.h"
+
 #include <cstdlib>
 
 #include <charconv>
@@ -229,7 +231,10 @@ QByteArray NumberText(double value) {
 void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QString& title,
                Pieces& pieces) {
     const ColourClasses classes(coloured);
-    const QByteArray escapedTitle = title.toHtmlEscaped().toUtf8();
+    // A name's control characters and bytes that are not UTF-8 are shown as escapes, as the
+    // command line shows them: raw, they would reach a terminal the page is printed on, and make
+    // the page invalid.
+    const QByteArray escapedTitle = PrintableText(title).toHtmlEscaped().toUtf8();
     // A cell is one character width (1ch in a monospace font) wide and cellRatio of them tall.
     const QByteArray cellHeight = NumberText(style.cellRatio) + "ch";
     QByteArray& out = pieces.bytes();

@@ -129,6 +129,20 @@ TEST(Exporters, HtmlEscapesMarkupFromTheRamp) {
         << page.toStdString();
 }
 
+// A picture's name reaches the page as its title and its art's label: control characters (that
+// would retitle a terminal the page is printed on) and bytes that are not UTF-8 are shown as
+// escapes there, as the command line shows them.
+TEST(Exporters, HtmlShowsControlCharactersOfTheNameAsEscapes) {
+    const QString name = QStringLiteral("evil\x1b]0;TITLE\x07\nline") + QChar(char16_t(0xDCE9)) +
+                         QStringLiteral(".png");
+    const QByteArray page = ResultBytes(RedRedWhite(), Styled(OutputFormat::Html), name);
+    const QByteArray shown = "evil\\033]0;TITLE\\007\\012line\\351.png";
+    EXPECT_TRUE(page.contains("<title>" + shown + "</title>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("aria-label=\"Text art of " + shown + "\"")) << page.toStdString();
+    for (const char byte : page)
+        EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << int(byte);
+}
+
 TEST(Exporters, AnsiColoursEachRunAndResetsAtTheLineEnd) {
     EXPECT_EQ(ResultBytes(RedRedWhite(), Styled(OutputFormat::Ansi)),
               QByteArray("\x1b[38;2;255;0;0m&&\x1b[38;2;255;255;255m \x1b[0m\n"));

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// What the command line prints about names and reasons, made safe for a terminal: a file may be
-// named with escape sequences that would clear the screen, retitle the window or forge a line.
-namespace glyphcaster::cli {
+// Names and reasons made safe to show: a file may be named with escape sequences that would
+// clear a terminal's screen, retitle its window or forge a line, and with characters a web page
+// may not hold.
+namespace glyphcaster {
 
 // A name as GNU ls shows it in its shell-escape style: as it is when it holds no control
 // character, else in single quotes with each control character (and each byte that is not UTF-8)
@@ -14,4 +15,4 @@ QString QuotedName(const QString& name);
 // A message with each control character (and each byte that is not UTF-8) written as \ooo.
 QString PrintableText(const QString& text);
 
-}  // namespace glyphcaster::cli
+}  // namespace glyphcaster

@@ -1,7 +1,7 @@
-// Names and reasons made safe to print on a terminal.
-#include "cli/terminaltext.h"
+// Names and reasons made safe to show on a terminal or a page.
+#include "common/printabletext.h"
 
-namespace glyphcaster::cli {
+namespace glyphcaster {
 
 namespace {
 
@@ -80,4 +80,4 @@ QString PrintableText(const QString& text) {
     return printable;
 }
 
-}  // namespace glyphcaster::cli
+}  // namespace glyphcaster
