@@ -15,6 +15,8 @@
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "common/settingsstore.h"
+#include "common/taskpool.h"
+#include "convert/conversionjob.h"
 
 namespace {
 // Arguments by their bytes: a name that is not UTF-8 still names its file.
@@ -53,6 +55,11 @@ int main(int argc, char* argv[]) {
             glyphcaster::WindowPaths(arguments, workingFolder)))
         return 0;
 
+    // What an earlier window left when it was killed mid-run goes, beside the start.
+    glyphcaster::TaskPool housekeeping(1);
+    (void)housekeeping.Start([root = glyphcaster::TemporaryRoot()] {
+        glyphcaster::RemoveAbandonedPrivateFolders(root);
+    });
     glyphcaster::UseProgramStyle();
     glyphcaster::QtDialogs dialogs;
     glyphcaster::SettingsStore settings;

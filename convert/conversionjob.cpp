@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QThread>
 #include <future>
+#include <system_error>
 
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/offthread.h"
 #include "common/paths.h"
+#include "common/platform/files.h"
 #include "common/platform/processes.h"
 #include "convert/exporters.h"
 #include "convert/picturework.h"
@@ -23,6 +25,7 @@ const QString kEmptyRamp =
     QStringLiteral("The character ramp is empty. Please pick or type the characters to draw with.");
 const QString kDone = QStringLiteral("Done.");
 constexpr int kProgressIntervalMs = 40;
+constexpr char kPrivateFolderPrefix[] = "glyphcaster-";
 constexpr int kPreparationNice = 5;
 
 QString Describe(int label, const QString& source, const QString& reason) {
@@ -44,6 +47,11 @@ QString ProcessingCaption(const QString& source) {
 }
 
 }  // namespace
+
+void RemoveAbandonedPrivateFolders(const QString& temporaryRoot) {
+    platform::RemoveAbandonedWorkingFolders(NativePath(temporaryRoot).toStdString(),
+                                            kPrivateFolderPrefix);
+}
 
 QString TemporaryRoot() {
     const QString temp = qEnvironmentVariable("TEMP");
@@ -243,10 +251,10 @@ void ConversionJob::BeginRun() {
     const bool needsFolder =
         settings_.workingCopies || settings_.reduction == ReductionMethod::Helper;
     if (needsFolder) {
-        privateFolder_ = std::make_shared<QTemporaryDir>(settings_.temporaryRoot +
-                                                         QStringLiteral("/glyphcaster-XXXXXX"));
-        if (!privateFolder_->isValid()) {
-            const QString reason = privateFolder_->errorString();
+        privateFolder_ = platform::WorkingFolder::Make(
+            NativePath(settings_.temporaryRoot).toStdString(), kPrivateFolderPrefix);
+        if (!privateFolder_) {
+            const QString reason = QString::fromStdString(std::generic_category().message(errno));
             Report(kPrepareRun, {}, reason,
                    QStringLiteral("Cannot make a temporary folder in \"%1\": %2")
                        .arg(settings_.temporaryRoot, reason));
@@ -388,8 +396,8 @@ void ConversionJob::Prepare(int position, const QString& source) {
         // Each preparation has a folder of its own, so its copy keeps the name "temp.EXT" and
         // nothing but this preparation ever removes it (a picture prepared again while its
         // first preparation still runs gets another folder).
-        const QString folder =
-            privateFolder_->path() + kSeparator + QString::number(picture->serial);
+        const QString folder = PathFromNative(QByteArray::fromStdString(privateFolder_->path())) +
+                               kSeparator + QString::number(picture->serial);
         QDir().mkdir(folder);
         picture->workingCopy = folder + QStringLiteral("/temp.") + ExtensionOf(source);
     }

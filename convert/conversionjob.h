@@ -4,7 +4,6 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "common/fileops.h"
+#include "common/platform/files.h"
 #include "common/taskpool.h"
 #include "convert/conversionoptions.h"
 #include "convert/exporters.h"
@@ -27,6 +27,10 @@ namespace glyphcaster {
 
 // Where a run's private folder goes: the folder named by TEMP when it is set, else the system's.
 QString TemporaryRoot();
+// Removes the private folders that runs of this user left in the root when their program died
+// (a window killed mid-run leaves copies of the user's pictures): only those no living program
+// uses, of this user's own.
+void RemoveAbandonedPrivateFolders(const QString& temporaryRoot);
 
 // The list a job converts: how many entries it has, and the entry at a position from 1 (empty
 // when there is no such entry any more). Both are asked on the job's thread, when the run needs
@@ -196,7 +200,7 @@ private:
     Reduction runReduction_ = Reduction::None;  // kept from picture to picture, as the run does
     // Shared with the work on the pictures: a stopped run's folder goes once its last piece of
     // work has ended, so none is still writing into it when it is removed.
-    std::shared_ptr<QTemporaryDir> privateFolder_;
+    std::shared_ptr<platform::WorkingFolder> privateFolder_;
     ResultNames names_;
     FolderFacts aheadFacts_;  // for results written ahead, which claim no name
     std::map<int, std::unique_ptr<Picture>> pictures_;  // the pictures in flight, by position

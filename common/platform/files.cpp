@@ -2,9 +2,11 @@
 // files without waiting on pipes or devices.
 #include "common/platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace glyphcaster::platform {
 
@@ -144,6 +147,83 @@ bool ReadWholeRegularFile(const char* path, std::vector<std::uint8_t>& bytes) {
     }
     CloseFile(opened.fd);
     return ok;
+}
+
+namespace {
+
+// Removes everything inside the folder held open, never following a link (a link is removed
+// itself), and closes it.
+void EmptyAndClose(int folder) {
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (::unlinkat(::dirfd(listing), name, 0) == 0) continue;
+        const int inner =
+            ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) continue;
+        EmptyAndClose(inner);
+        ::unlinkat(::dirfd(listing), name, AT_REMOVEDIR);
+    }
+    ::closedir(listing);
+}
+
+void RemoveFolderTree(const std::string& path) {
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    EmptyAndClose(folder);
+    ::rmdir(path.c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<WorkingFolder> WorkingFolder::Make(const std::string& parent,
+                                                   const std::string& prefix) {
+    std::string name = parent + '/' + prefix + "XXXXXX";
+    if (!::mkdtemp(name.data())) return nullptr;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        ::rmdir(name.c_str());
+        errno = error;
+        return nullptr;
+    }
+    return std::unique_ptr<WorkingFolder>(new WorkingFolder(std::move(name), fd));
+}
+
+WorkingFolder::~WorkingFolder() {
+    RemoveFolderTree(path_);
+    ::close(fd_);
+}
+
+int RemoveAbandonedWorkingFolders(const std::string& parent, const std::string& prefix) {
+    DIR* listing = ::opendir(parent.c_str());
+    if (!listing) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const int folder = ::openat(::dirfd(listing), name.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) continue;
+        struct stat info {};
+        // In use while its process holds its mark; a folder of another user is never touched.
+        const bool abandoned = ::fstat(folder, &info) == 0 && info.st_uid == ::geteuid() &&
+                               ::flock(folder, LOCK_EX | LOCK_NB) == 0;
+        if (!abandoned) {
+            ::close(folder);
+            continue;
+        }
+        EmptyAndClose(folder);
+        if (::unlinkat(::dirfd(listing), name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 }  // namespace glyphcaster::platform

@@ -4,6 +4,7 @@
 // plain C++ so that the resize helpers, which link no toolkit, use them too. A port implements
 // this file (and safewriter.cpp beside it) for its own system; docs/PORTING.md says how.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,5 +65,30 @@ OpenedFile OpenRegularFile(const char* path);
 void CloseFile(int fd);
 // The whole of a regular file; false when it cannot be opened or read to its end.
 bool ReadWholeRegularFile(const char* path, std::vector<std::uint8_t>& bytes);
+
+// A folder of this process's own for its working files: made with a fresh name and for its owner
+// alone, and marked as in use (a lock the system drops when the process ends, however it ends),
+// so that a later start can tell a folder left by a process that died from one in use.
+class WorkingFolder {
+public:
+    // Makes "<parent>/<prefix>XXXXXX". Nothing, with errno, when it cannot be made.
+    static std::unique_ptr<WorkingFolder> Make(const std::string& parent,
+                                               const std::string& prefix);
+    // Removes the folder with everything in it.
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    WorkingFolder(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    std::string path_;
+    int fd_;
+};
+
+// Removes the folders "<parent>/<prefix>..." that processes of this user left when they died:
+// folders of this user's own (not links), that no living process marks as in use. Anything else
+// is left alone. Never follows a link inside them. Returns how many were removed.
+int RemoveAbandonedWorkingFolders(const std::string& parent, const std::string& prefix);
 
 }  // namespace glyphcaster::platform

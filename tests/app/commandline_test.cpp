@@ -91,6 +91,26 @@ TEST(WindowCommandLine, BuildingTheWindowLoadsNoImagePlugin) {
     EXPECT_FALSE(said.contains("imageformats")) << said.toStdString();
 }
 
+// A window killed in the middle of a run leaves its private folder, with copies of the user's
+// pictures, in the temporary folder: the next start removes it.
+TEST(WindowCommandLine, TheNextStartRemovesWhatAWindowKilledMidRunLeft) {
+    QTemporaryDir runtime, config, temp;
+    QDir(temp.path()).mkpath("glyphcaster-Ab12Cd/3");
+    testing::WriteFileBytes(temp.filePath("glyphcaster-Ab12Cd/3/temp.jpg"), "a copy");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("TEMP"), temp.path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster"), {"--new-window"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::EntriesOf(temp.path()).isEmpty(); }, 10'000))
+        << testing::EntriesOf(temp.path()).join(", ").toStdString();
+    program.kill();
+    program.waitForFinished(5000);
+}
+
 // What "Open With" in a file manager gives the window: a picture and a folder, listed as a drop
 // lists them (the folder through its tree).
 TEST(WindowCommandLine, TheWindowListsTheFilesAndFoldersItIsGiven) {

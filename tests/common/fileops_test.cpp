@@ -14,6 +14,7 @@
 
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "common/platform/files.h"
 #include "common/platform/safewriter.h"
 #include "support/testfiles.h"
 
@@ -302,6 +303,67 @@ TEST(KilledWriter, LeavesTheOldOrTheWholeNewContent) {
         EXPECT_TRUE(entry.startsWith(".out.txt.") && entry.endsWith(kTempMark))
             << entry.toStdString();
     }
+}
+
+// A working folder is its process's alone: made for its owner only, marked as in use while its
+// process lives, removed whole when it goes. What processes left when they died is removed by a
+// later start; a folder in use, another user's, a link and a file of the same name prefix are
+// left alone, and nothing is followed out through a link inside.
+TEST_F(FileOpsTest, AbandonedWorkingFoldersAndOnlyThoseAreRemoved) {
+    const std::string root = QFile::encodeName(dir_.path()).toStdString();
+    QTemporaryDir outside;
+    WriteFileBytes(outside.filePath("keep.txt"), "not the program's");
+    auto abandoned = [&](const QString& name) {
+        QDir(dir_.path()).mkpath(name + "/1/deeper");
+        WriteFileBytes(At(name + "/1/temp.png"), "a copy of a picture");
+        EXPECT_TRUE(QFile::link(outside.path(), At(name + "/1/out")));
+    };
+    abandoned("work-dead");
+    // One made by a living process of its own (a child that holds it and waits).
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const auto folder = platform::WorkingFolder::Make(root, "work-live-");
+        const char made = folder ? 1 : 0;
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &made, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char made = 0;
+    ASSERT_EQ(::read(ready[0], &made, 1), 1);
+    ASSERT_EQ(made, 1);
+    ASSERT_TRUE(QFile::link(outside.path(), At("work-link")));
+    WriteFileBytes(At("work-file"), "a file");
+    abandoned("other-prefix");
+    if (::geteuid() == 0) {
+        abandoned("work-of-another-user");
+        ASSERT_EQ(::chown(QFile::encodeName(At("work-of-another-user")).constData(), 65534, 65534),
+                  0);
+    }
+    // A folder this process uses is in use too.
+    const auto own = platform::WorkingFolder::Make(root, "work-own-");
+    ASSERT_TRUE(own);
+    struct stat mode {};
+    ASSERT_EQ(::stat(own->path().c_str(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0700u);
+
+    EXPECT_EQ(platform::RemoveAbandonedWorkingFolders(root, "work-"), 1);
+    QStringList left = EntriesOf(dir_.path());
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    const QString live = left.filter("work-live-").value(0);
+    const QString ownName =
+        QFile::decodeName(QByteArray::fromStdString(own->path())).section('/', -1);
+    QStringList expected = {"other-prefix", live, ownName, "work-file", "work-link"};
+    if (::geteuid() == 0) expected << "work-of-another-user";
+    expected.sort();
+    EXPECT_FALSE(live.isEmpty());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(EntriesOf(outside.path()), QStringList({"keep.txt"}));
+    // Its process gone, the living one's folder is abandoned too.
+    EXPECT_EQ(platform::RemoveAbandonedWorkingFolders(root, "work-live-"), 1);
 }
 
 }  // namespace
