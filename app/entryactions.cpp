@@ -12,7 +12,6 @@
 #include <QUrl>
 
 #include "app/filelistview.h"
-#include "app/optioncontrols.h"
 #include "app/previewwindow.h"
 #include "common/fileops.h"
 #include "common/paths.h"
@@ -72,11 +71,11 @@ void ShowInFileManager(const QString& path, const FolderOpener& openUrl) {
                      });
 }
 
-EntryActions::EntryActions(FileListView& list, OptionControls& choices, Dialogs& dialogs,
+EntryActions::EntryActions(FileListView& list, RunChoices choices, Dialogs& dialogs,
                            SettingsStore& settings, Desktop desktop, QWidget* window)
     : QObject(window),
       list_(list),
-      choices_(choices),
+      choices_(std::move(choices)),
       dialogs_(dialogs),
       settings_(settings),
       desktop_(std::move(desktop)),
@@ -90,13 +89,16 @@ EntryActions::EntryActions(FileListView& list, OptionControls& choices, Dialogs&
     connect(&list_, &FileListView::entryMenuRequested, this, &EntryActions::ShowMenu);
     connect(list_.selectionModel(), &QItemSelectionModel::currentChanged, this,
             &EntryActions::FollowCurrentEntry);
-    connect(&choices_, &OptionControls::choicesChanged, this, &EntryActions::FollowChoices);
 }
 
 EntryActions::~EntryActions() = default;
 
 PreviewWindow* EntryActions::preview() const {
     return preview_.data();
+}
+
+ConversionOptions EntryActions::CurrentChoices() const {
+    return choices_(list_.SelectedPosition().value_or(0));
 }
 
 std::optional<QString> EntryActions::CurrentSource() const {
@@ -109,7 +111,7 @@ void EntryActions::PreviewCurrent() {
     const std::optional<QString> source = CurrentSource();
     if (!source) return;
     if (!preview_) preview_ = new PreviewWindow(dialogs_, settings_, window_);
-    preview_->ShowPicture(*source, choices_.Read());
+    preview_->ShowPicture(*source, CurrentChoices());
     preview_->show();
     preview_->raise();
     preview_->activateWindow();
@@ -122,17 +124,17 @@ void EntryActions::ClosePreview() {
 void EntryActions::FollowCurrentEntry() {
     if (!preview_ || !preview_->isVisible()) return;
     const std::optional<QString> source = CurrentSource();
-    if (source && *source != preview_->source()) preview_->ShowPicture(*source, choices_.Read());
+    if (source && *source != preview_->source()) preview_->ShowPicture(*source, CurrentChoices());
 }
 
 void EntryActions::FollowChoices() {
-    if (preview_ && preview_->isVisible()) preview_->FollowChoices(choices_.Read());
+    if (preview_ && preview_->isVisible()) preview_->FollowChoices(CurrentChoices());
 }
 
 std::optional<QString> EntryActions::ExistingResult(int position) const {
     if (position < 1 || position > list_.fileList()->Count()) return std::nullopt;
     const QString source = list_.fileList()->TextAt(position);
-    QString result = OutputPathFor(choices_.Read(), source);
+    QString result = OutputPathFor(choices_(position), source);
     if (const auto written = written_.constFind(source);
         written != written_.cend() && written->named == result)
         result = written->path;
@@ -140,8 +142,10 @@ std::optional<QString> EntryActions::ExistingResult(int position) const {
     return result;
 }
 
+// Results of one name are numbered only outside a tree of results, where no entry's own folder
+// counts: the run's choices without one give the name a later look-up compares with.
 void EntryActions::RememberResult(const QString& source, const QString& path) {
-    written_.insert(source, {path, OutputPathFor(choices_.Read(), source)});
+    written_.insert(source, {path, OutputPathFor(choices_(0), source)});
 }
 
 QMenu* EntryActions::MenuFor(int position) {

@@ -8,6 +8,7 @@
 
 #include "common/dialogs.h"
 #include "common/settingsstore.h"
+#include "convert/conversionoptions.h"
 #include "samples/samples.h"
 
 class QMenu;
@@ -15,7 +16,6 @@ class QMenu;
 namespace glyphcaster {
 
 class FileListView;
-class OptionControls;
 class PreviewWindow;
 
 // Shows a file's place in the desktop's file manager, with the file picked.
@@ -39,8 +39,11 @@ public:
         ItemShower showInFolder;
     };
 
-    EntryActions(FileListView& list, OptionControls& choices, Dialogs& dialogs,
-                 SettingsStore& settings, Desktop desktop, QWidget* window);
+    // The run's choices for the entry at a position.
+    using RunChoices = std::function<ConversionOptions(int position)>;
+
+    EntryActions(FileListView& list, RunChoices choices, Dialogs& dialogs, SettingsStore& settings,
+                 Desktop desktop, QWidget* window);
     ~EntryActions() override;
 
     // Opens the preview on the current entry (or brings it forward).
@@ -49,6 +52,9 @@ public:
     PreviewWindow* preview() const;
     // Closes the preview, remembering its place.
     void ClosePreview();
+
+    // The choices changed: the preview draws again with them.
+    void FollowChoices();
 
     // The result the current choices give for the entry at this position, when it exists: the
     // file a run wrote for it with these choices (which may be "name (2).txt"), else the name the
@@ -62,11 +68,11 @@ public:
 private:
     void ShowMenu(const QPoint& globalPosition);
     void FollowCurrentEntry();
-    void FollowChoices();
     std::optional<QString> CurrentSource() const;
+    ConversionOptions CurrentChoices() const;
 
     FileListView& list_;
-    OptionControls& choices_;
+    RunChoices choices_;
     Dialogs& dialogs_;
     SettingsStore& settings_;
     Desktop desktop_;

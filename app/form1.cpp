@@ -1,8 +1,6 @@
 // The design's window: its controls wired to the commands, the conversion job and the list.
 #include "app/form1.h"
 
-#include "app/resultchoices.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,6 +23,7 @@
 #include "app/optioncontrols.h"
 #include "common/errorreport.h"
 #include "common/fileops.h"
+#include "common/paths.h"
 #include "common/reportingsteps.h"
 #include "convert/pictureloader.h"
 #include "filelist/addfiles.h"
@@ -58,8 +57,11 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
         OptionControls::Controls{ui_.Option1, ui_.Option2, ui_.Option3, ui_.Combo1, ui_.Option4,
                                  ui_.Option5, ui_.Frame4, ui_.Text1},
         settings_, dialogs_, lastFolder_);
-    entryActions_ = new EntryActions(*ui_.ListView1, *optionControls_, dialogs_, settings_,
-                                     {options_.openUrl, options_.showInFolder}, this);
+    entryActions_ = new EntryActions(
+        *ui_.ListView1, [this](int position) { return RunOptionsFor(position); }, dialogs_,
+        settings_, {options_.openUrl, options_.showInFolder}, this);
+    connect(optionControls_.get(), &OptionControls::choicesChanged, entryActions_,
+            &EntryActions::FollowChoices);
     hover_ = std::make_unique<HoverPointer>(
         pointer_, HoverPointer::Areas{
                       this,
@@ -82,13 +84,12 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
                    [this](int position) -> std::optional<QString> {
                        if (position < 1 || position > fileList_.Count()) return std::nullopt;
                        return fileList_.TextAt(position);
+                   },
+                   [this](int position) {
+                       if (position < 1 || position > fileList_.Count()) return QString();
+                       return fileList_.AddedFromAt(position);
                    }},
-        [this] {
-            ConversionOptions options = optionControls_->Read();
-            ApplyResultChoices(ReadResultChoices(settings_), options);
-            return options;
-        },
-        settingsOfJob);
+        [this] { return RunOptions(); }, settingsOfJob);
     ConnectCommands();
     ConnectJob();
     LandTabOnChosenOptions(this);
@@ -113,10 +114,9 @@ void Form1::ConnectCommands() {
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stop->setObjectName(QStringLiteral("StopShortcut"));
     connect(stop, &QShortcut::activated, this, [this] { job_->Stop(); });
-    connect(ui_.ListView1, &FileListView::filesDropped, this,
-            [this](const QList<QUrl>& urls) {
-                AddDroppedPaths(dialogs_, *filler_, LocalPathsOf(urls));
-            });
+    connect(ui_.ListView1, &FileListView::filesDropped, this, [this](const QList<QUrl>& urls) {
+        AddDroppedPaths(dialogs_, *filler_, LocalPathsOf(urls));
+    });
 }
 
 // The job tells, the window shows. Reports and messages are modal: the job waits for them.
@@ -163,7 +163,7 @@ void Form1::HoldBusyForJob(bool busy) {
     pointer_.SetHolding(busy);
     // Read as the run starts: a change made during a run applies to the next one.
     if (busy) {
-        collectingFailures_ = ReadResultChoices(settings_).collectFailures;
+        collectingFailures_ = StoredCollectFailures(settings_);
         collectedFailures_.clear();
     }
 }
@@ -233,8 +233,23 @@ void Form1::CentreOnScreen() {
     shown->move(qMax(frame.left(), available.left()), qMax(frame.top(), available.top()));
 }
 
+ConversionOptions Form1::RunOptions() const {
+    WindowChoices choices = optionControls_->Read();
+    choices.menu = StoredOptionsMenuChoices(settings_);
+    return RunOptionsOf(choices);
+}
+
+ConversionOptions Form1::RunOptionsFor(int position) const {
+    ConversionOptions options = RunOptions();
+    if (options.keepFolders && position >= 1 && position <= fileList_.Count()) {
+        const QString addedFrom = fileList_.AddedFromAt(position);
+        options.treeBase = addedFrom.isEmpty() ? FolderOf(fileList_.TextAt(position)) : addedFrom;
+    }
+    return options;
+}
+
 QString Form1::ChosenOutputFolder() const {
-    const ConversionOptions choices = optionControls_->Read();
+    const ConversionOptions choices = RunOptions();
     return choices.output == OutputChoice::Folder ? choices.outputFolder : QString();
 }
 

@@ -64,6 +64,11 @@ public:
     EntryActions& entryActions() { return *entryActions_; }
     const Form1Controls& controls() const { return ui_; }
 
+    // The run's choices as they stand: the controls, and the Options menu as stored; for the
+    // entry at a position, with Keep Folders, the folder it was added from as its tree's base.
+    ConversionOptions RunOptions() const;
+    ConversionOptions RunOptionsFor(int position) const;
+
     // Shows the chosen output folder in the file manager (or says that results go beside
     // their pictures).
     void OpenOutputFolder();

@@ -10,9 +10,10 @@
 #include <QScreen>
 
 #include "app/entryactions.h"
-#include "app/resultchoices.h"
 #include "app/runnotice.h"
 #include "buildconfig.h"
+#include "convert/formats.h"
+#include "convert/storedchoices.h"
 #include "filelist/filelistmodel.h"
 
 namespace glyphcaster {
@@ -111,19 +112,17 @@ void MainWindow::BuildOptionsMenu() {
         menu->addAction(QStringLiteral("Text &Width…"), this, &MainWindow::ChooseTextWidth);
     QMenu* format = menu->addMenu(QStringLiteral("Result &Format"));
     formats_ = new QActionGroup(this);
-    const struct {
-        const char* text;
-        OutputFormat format;
-    } formats[] = {{"&Text (.txt)", OutputFormat::Text},
-                   {"&HTML Page (.html)", OutputFormat::Html},
-                   {"&ANSI Colour Text (.ans)", OutputFormat::Ansi}};
-    for (const auto& choice : formats) {
-        QAction* item = format->addAction(QString::fromUtf8(choice.text), this,
-                                          [this, f = choice.format] { ChooseFormat(f); });
+    for (const OutputFormat choice : AllFormats()) {
+        QAction* item = format->addAction(QString::fromUtf8(FactsOf(choice).menuCaption), this,
+                                          [this, choice] { ChooseFormat(choice); });
         item->setCheckable(true);
-        item->setData(int(choice.format));
+        item->setData(int(choice));
         formats_->addAction(item);
     }
+    keepFolders_ = menu->addAction(QStringLiteral("&Keep Folders"), this, [this] {
+        settings_.SaveSetting(SettingKey::KeepFolders, TruthText(keepFolders_->isChecked()));
+    });
+    keepFolders_->setCheckable(true);
     collectFailures_ = menu->addAction(QStringLiteral("&Collect Failures"), this, [this] {
         settings_.SaveSetting(SettingKey::CollectFailures,
                               TruthText(collectFailures_->isChecked()));
@@ -134,27 +133,39 @@ void MainWindow::BuildOptionsMenu() {
     ShowOptionsAsStored();
 }
 
+namespace {
+QString TextWidthItem(const TextWidth& width) {
+    switch (width.kind) {
+        case TextWidth::Kind::Columns:
+            return QStringLiteral("Text &Width… (%1 characters)").arg(width.columns);
+        case TextWidth::Kind::PerPixel:
+            return QStringLiteral("Text &Width… (one character per pixel)");
+        case TextWidth::Kind::Default:
+            break;
+    }
+    return QStringLiteral("Text &Width… (default)");
+}
+}  // namespace
+
 void MainWindow::ShowOptionsAsStored() {
-    const ResultChoices choices = ReadResultChoices(settings_);
-    textWidth_->setText(
-        choices.textWidth == 0
-            ? QStringLiteral("Text &Width… (one character per pixel)")
-            : QStringLiteral("Text &Width… (%1 characters)").arg(choices.textWidth));
+    const OptionsMenuChoices choices = StoredOptionsMenuChoices(settings_);
+    textWidth_->setText(TextWidthItem(choices.width));
     for (QAction* item : formats_->actions())
         item->setChecked(item->data().toInt() == int(choices.format));
     collectFailures_->setChecked(choices.collectFailures);
+    keepFolders_->setChecked(choices.keepFolders);
 }
 
 void MainWindow::ChooseTextWidth() {
-    const std::optional<int> width =
-        dialogs_.AskTextWidth(ReadResultChoices(settings_).textWidth, kMaxTextWidth);
+    const std::optional<TextWidth> width =
+        dialogs_.AskTextWidth(StoredTextWidth(settings_), kMaxTextWidth);
     if (!width) return;
-    settings_.SaveSetting(SettingKey::TextWidth, QString::number(*width));
+    settings_.SaveSetting(SettingKey::TextWidth, TextOf(*width));
     ShowOptionsAsStored();
 }
 
 void MainWindow::ChooseFormat(OutputFormat format) {
-    settings_.SaveSetting(SettingKey::ResultFormat, NameOf(format));
+    settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(FactsOf(format).word));
 }
 
 void MainWindow::BuildHelpMenu() {

@@ -39,6 +39,7 @@ private:
     QActionGroup* formats_ = nullptr;
     QAction* textWidth_ = nullptr;
     QAction* collectFailures_ = nullptr;
+    QAction* keepFolders_ = nullptr;
     class RunNotice* notice_ = nullptr;
 };
 

@@ -59,8 +59,8 @@ void OptionControls::ConnectHandlers() {
     connect(c_.folder, &QLineEdit::textChanged, this, &OptionControls::choicesChanged);
 }
 
-ConversionOptions OptionControls::Read() const {
-    ConversionOptions options;
+WindowChoices OptionControls::Read() const {
+    WindowChoices options;
     if (c_.half->isChecked()) {
         options.reduction = Reduction::Half;
     } else if (c_.quarter->isChecked()) {

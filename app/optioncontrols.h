@@ -5,7 +5,7 @@
 
 #include "common/dialogs.h"
 #include "common/settingsstore.h"
-#include "convert/conversionoptions.h"
+#include "convert/runchoices.h"
 
 class QComboBox;
 class QGroupBox;
@@ -36,8 +36,8 @@ public:
     OptionControls(const Controls& controls, SettingsStore& settings, Dialogs& dialogs,
                    QString& lastFolder, QObject* parent = nullptr);
 
-    // The choices as they stand.
-    ConversionOptions Read() const;
+    // The choices as they stand (the Options menu's are not theirs: left at their defaults).
+    WindowChoices Read() const;
 
     // Start-up's pieces, each one labelled statement of it.
     void AddRamp(const QString& ramp);

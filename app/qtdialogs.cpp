@@ -123,33 +123,47 @@ QString QtDialogs::ChooseFolder(const QString& title, const QString& initialFold
     return QFileDialog::getExistingDirectory(owner_, CaptionFor(title), start);
 }
 
-std::optional<int> QtDialogs::AskTextWidth(int current, int highest) {
+std::optional<TextWidth> QtDialogs::AskTextWidth(const TextWidth& current, int highest) {
     QDialog dialog(owner_);
     dialog.setWindowTitle(CaptionFor(QStringLiteral("Text Width")));
-    auto* perPixel = new QRadioButton(QStringLiteral("One character per &pixel"), &dialog);
+    auto* standard = new QRadioButton(
+        QStringLiteral("&Default: one character per pixel for text, at most 160 characters for "
+                       "pages and ANSI text"),
+        &dialog);
+    auto* perPixel =
+        new QRadioButton(QStringLiteral("One character per &pixel, for every format"), &dialog);
     auto* columns = new QRadioButton(QStringLiteral("&Characters wide:"), &dialog);
     auto* width = new QSpinBox(&dialog);
     width->setRange(1, highest);
-    width->setValue(current > 0 ? current : 160);
+    width->setValue(current.kind == TextWidth::Kind::Columns ? current.columns : 160);
     width->setAccessibleName(QStringLiteral("Characters wide"));
     auto* choice = new QButtonGroup(&dialog);
+    choice->addButton(standard);
     choice->addButton(perPixel);
     choice->addButton(columns);
-    (current > 0 ? columns : perPixel)->setChecked(true);
-    width->setEnabled(current > 0);
+    QRadioButton* chosen = current.kind == TextWidth::Kind::Columns    ? columns
+                           : current.kind == TextWidth::Kind::PerPixel ? perPixel
+                                                                       : standard;
+    chosen->setChecked(true);
+    width->setEnabled(chosen == columns);
     QObject::connect(columns, &QRadioButton::toggled, width, &QSpinBox::setEnabled);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(standard);
     layout->addWidget(perPixel);
     auto* row = new QHBoxLayout;
     row->addWidget(columns);
     row->addWidget(width);
     layout->addLayout(row);
     layout->addWidget(buttons);
+    // The dialog opens on the choice that holds: Space there changes nothing.
+    chosen->setFocus();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return perPixel->isChecked() ? 0 : width->value();
+    if (columns->isChecked()) return TextWidth{TextWidth::Kind::Columns, width->value()};
+    if (perPixel->isChecked()) return TextWidth{TextWidth::Kind::PerPixel, 0};
+    return TextWidth{};
 }
 
 }  // namespace glyphcaster

@@ -22,7 +22,7 @@ public:
     QString ChooseFolder(const QString& title, const QString& initialFolder) override;
     QString ChooseSaveFile(const QString& title, const QString& suggestedPath,
                            const QString& filter) override;
-    std::optional<int> AskTextWidth(int current, int highest) override;
+    std::optional<TextWidth> AskTextWidth(const TextWidth& current, int highest) override;
 
     // Lone carriage returns break lines in the message boxes, as the program's texts expect.
     static QString DisplayText(const QString& text);

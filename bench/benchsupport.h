@@ -26,7 +26,10 @@ public:
     QStringList ChooseFiles(const glyphcaster::OpenFilesRequest&) override { return {}; }
     QString ChooseFolder(const QString&, const QString&) override { return {}; }
     QString ChooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<int> AskTextWidth(int, int) override { return std::nullopt; }
+    std::optional<glyphcaster::TextWidth> AskTextWidth(const glyphcaster::TextWidth&,
+                                                       int) override {
+        return std::nullopt;
+    }
 };
 
 // A control of the window, found by its name.

@@ -1,6 +1,8 @@
 // Parses the command line's options into what a run is asked to do, and its help text.
 #include "cli/clioptions.h"
 
+#include "convert/formats.h"
+#include "convert/runchoices.h"
 #include "convert/storedchoices.h"
 
 #include <QCommandLineParser>
@@ -66,9 +68,8 @@ QString Reversed(const QString& ramp) {
 }
 
 Reduction SizeNamed(const QString& name) {
-    if (name == QLatin1String("full")) return Reduction::None;
-    if (name == QLatin1String("half")) return Reduction::Half;
-    if (name == QLatin1String("quarter")) return Reduction::Quarter;
+    if (const std::optional<Reduction> reduction = ReductionNamed(name.toStdString()))
+        return *reduction;
     Wrong(QStringLiteral("--size must be full, half or quarter, not '%1'").arg(name));
 }
 
@@ -82,9 +83,9 @@ std::optional<ColourDepth> ColoursNamed(const QString& name) {
     Wrong(QStringLiteral("--colors must be auto, none, 16, 256 or truecolor, not '%1'").arg(name));
 }
 
-OutputFormat FormatNamed(const QString& name) {
-    if (const std::optional<OutputFormat> format = OutputFormatNamed(name)) return *format;
-    Wrong(QStringLiteral("--format must be txt, html or ansi, not '%1'").arg(name));
+OutputFormat FormatCalled(const QString& name) {
+    if (const std::optional<OutputFormat> format = FormatNamed(name)) return *format;
+    Wrong(QStringLiteral("--format must be %1, not '%2'").arg(FormatWordsInProse(), name));
 }
 
 int WholeNumber(const QString& text, const char* option, int lowest, int highest) {
@@ -99,20 +100,20 @@ int WholeNumber(const QString& text, const char* option, int lowest, int highest
     return value;
 }
 
-// The window's stored size, ramp and output choice, read as the window's start-up reads them.
-void TakeStoredChoices(ConversionOptions& conversion) {
+// The window's stored choices, made into a run's options as the window makes them; the width
+// counts as given unless it is the default (which the command line settles as a terminal needs).
+void TakeStoredChoices(CliOptions& options) {
     const SettingsStore settings;
     if (!settings.loadFailure().isEmpty())
         Wrong(QStringLiteral("--from-settings: ") + settings.loadFailure());
-    conversion.reduction = StoredReduction(settings).value_or(Reduction::None);
-    conversion.ramp = StoredRamp(settings);
-    const Outcome<bool> toFolder = Attempt([&] { return StoredToFolder(settings); });
-    const Outcome<bool> beside = Attempt([&] { return StoredBesideSource(settings); });
-    if (!toFolder || !beside)
+    const Outcome<WindowChoices> stored = Attempt([&] { return StoredWindowChoices(settings); });
+    if (!stored)
         Wrong(QStringLiteral("the stored output choice in %1 is not a truth value")
                   .arg(settings.filePath()));
-    conversion.output = OutputChoiceOf(toFolder.value(), beside.value());
-    conversion.outputFolder = StoredOutputFolder(settings);
+    options.conversion = RunOptionsOf(stored.value());
+    options.widthGiven = stored.value().menu.width.kind != TextWidth::Kind::Default;
+    // The window's entries know the folder they were added from; here --tree says it.
+    options.conversion.keepFolders = false;
 }
 
 CliOptions Read(const QCommandLineParser& parser, const Options& o) {
@@ -120,7 +121,7 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
     options.conversion.ramp = DefaultRamp();
     options.conversion.output = OutputChoice::BesideSource;
     options.jobs = QThread::idealThreadCount();
-    if (parser.isSet(o.fromSettings)) TakeStoredChoices(options.conversion);
+    if (parser.isSet(o.fromSettings)) TakeStoredChoices(options);
     options.sizeGiven = parser.isSet(o.size);
     if (parser.isSet(o.size)) options.conversion.reduction = SizeNamed(parser.value(o.size));
     if (parser.isSet(o.preset))
@@ -144,11 +145,13 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
             options.toStandardOutput ? OutputChoice::BesideSource : OutputChoice::Folder;
         options.conversion.outputFolder = options.toStandardOutput ? QString() : output;
     }
-    if (parser.isSet(o.format)) options.conversion.format = FormatNamed(parser.value(o.format));
+    if (parser.isSet(o.format)) options.conversion.format = FormatCalled(parser.value(o.format));
     options.conversion.background = parser.isSet(o.background);
-    if (parser.isSet(o.width))
-        options.conversion.width = WholeNumber(parser.value(o.width), "--width", 0, 100'000);
-    options.widthGiven = parser.isSet(o.width);
+    if (parser.isSet(o.width)) {
+        options.conversion.width = WholeNumber(parser.value(o.width), "--width", 0, kMaxTextWidth);
+        options.conversion.widthAtMost = false;
+        options.widthGiven = true;
+    }
     if (parser.isSet(o.colors)) options.colours = ColoursNamed(parser.value(o.colors));
     if (parser.isSet(o.cellRatio)) {
         bool ok = false;

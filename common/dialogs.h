@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "common/textwidth.h"
+
 namespace glyphcaster {
 
 enum class MessageIcon { None, Warning, Question };
@@ -52,9 +54,9 @@ public:
     // the user cancels.
     virtual QString ChooseSaveFile(const QString& title, const QString& suggestedPath,
                                    const QString& filter) = 0;
-    // The width of results: 0 for one character per pixel, or a number of characters (1 to
-    // highest); nothing when the user cancels.
-    virtual std::optional<int> AskTextWidth(int current, int highest) = 0;
+    // The width of results (see TextWidth), starting from the current one; nothing when the user
+    // cancels.
+    virtual std::optional<TextWidth> AskTextWidth(const TextWidth& current, int highest) = 0;
 };
 
 }  // namespace glyphcaster

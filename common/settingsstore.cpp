@@ -50,6 +50,7 @@ const KeyEntry kKeys[] = {
     {SettingKey::TextWidth, "Text Width", QStringLiteral("0")},
     {SettingKey::ResultFormat, "Result Format", QStringLiteral("txt")},
     {SettingKey::CollectFailures, "Collect Failures", false},
+    {SettingKey::KeepFolders, "Keep Folders", false},
 };
 
 const KeyEntry& EntryOf(SettingKey key) {

@@ -29,10 +29,12 @@ enum class SettingKey {
     PreviewView,
     PreviewColour,
     PreviewBackground,
-    // The window's result choices beyond the design's controls (see app/resultchoices.h).
+    // The window's choices beyond the design's controls, in its Options menu (read as typed
+    // values in convert/storedchoices.h).
     TextWidth,
     ResultFormat,
     CollectFailures,
+    KeepFolders,
 };
 
 // A value used when a key is absent, turned into text as stored values are: 1 gives "1",

@@ -63,7 +63,7 @@ QString TemporaryRoot() {
 // folder, else dropped (leaving nothing) and written again. Null when writing it failed; the
 // writing in the turn tells why.
 struct ConversionJob::WrittenAhead {
-    ResultStyle style;
+    ConversionOptions choices;
     ResultPlace place;
     AheadFile file;
 };
@@ -85,9 +85,9 @@ struct ConversionJob::Picture {
     int position = 0;
     int serial = 0;  // tells a picture from one prepared again at the same position
     QString source;
-    Reduction reduction = Reduction::None;  // what it was prepared with
-    bool preparedAhead = false;             // its preparation started before its turn
-    QString workingCopy;                    // empty when the source is read directly
+    ConversionOptions choices;   // what it was prepared with (the reduction as the run takes it)
+    bool preparedAhead = false;  // its preparation started before its turn
+    QString workingCopy;         // empty when the source is read directly
     std::unique_ptr<RunAndWait> wait;
     std::shared_ptr<RenderProgress> progress = std::make_shared<RenderProgress>();
     QImage loaded;
@@ -309,11 +309,11 @@ void ConversionJob::BeginTurn() {
         return;
     }
     ShowTurnStarted(*source);
-    const ConversionOptions options = options_();
+    const ConversionOptions options = ChoicesFor(turn_, *source);
     if (settings_.skipUpToDate && SkippedAsUpToDate(*source, options)) return;
     FollowTheRamp();
     Picture* prepared = PreparedAheadStillValid(*source, options);
-    runReduction_ = EffectiveReduction(options);
+    runReduction_ = options.reduction;
     // A wait that began ahead of its turn counts from its turn, as any other wait does.
     if (prepared && prepared->wait) prepared->wait->CountFromNow();
     if (!prepared) Prepare(turn_, *source);
@@ -368,19 +368,36 @@ void ConversionJob::PrepareAhead() {
         if (pictures_.count(position)) continue;
         const std::optional<QString> source = items_.itemAt(position);
         // One that will likely be left out is decided in its turn, and prepared then if not.
-        if (source && !LooksUpToDate(*source)) Prepare(position, *source);
+        if (source && !LooksUpToDate(position, *source)) Prepare(position, *source);
     }
 }
 
-bool ConversionJob::LooksUpToDate(const QString& source) {
+bool ConversionJob::LooksUpToDate(int position, const QString& source) {
     if (!settings_.skipUpToDate) return false;
     const Outcome<ResultPlace> place =
-        Attempt([&] { return OutputPlaceFor(options_(), source, &aheadFacts_); });
+        Attempt([&] { return OutputPlaceFor(ChoicesFor(position, source), source, &aheadFacts_); });
     return place && IsNewerThan(place.value().path(), source);
 }
 
+// The run's choices for one picture, as it takes them: the reduction kept from picture to
+// picture, and with Keep Folders the folder its entry was added from as its tree's base.
+ConversionOptions ConversionJob::ChoicesFor(int position, const QString& source) const {
+    ConversionOptions choices = options_();
+    choices.reduction = EffectiveReduction(choices);
+    if (choices.keepFolders && choices.treeBase.isEmpty()) {
+        const QString addedFrom = items_.addedFrom ? items_.addedFrom(position) : QString();
+        choices.treeBase = addedFrom.isEmpty() ? FolderOf(source) : addedFrom;
+    }
+    return choices;
+}
+
+// Whatever was made for a picture with some choices is made again for any other: every field
+// counts, but the ramp, which is followed as a picture is drawn (and drawn again for, in its
+// turn, when it changed).
 bool ConversionJob::IsStale(const Picture& picture, const ConversionOptions& now) const {
-    return picture.reduction != EffectiveReduction(now);
+    ConversionOptions then = picture.choices;
+    then.ramp = now.ramp;
+    return then != now;
 }
 
 void ConversionJob::Prepare(int position, const QString& source) {
@@ -389,9 +406,9 @@ void ConversionJob::Prepare(int position, const QString& source) {
     picture->serial = ++serials_;
     picture->source = source;
     picture->preparedAhead = position != turn_;
-    picture->reduction = EffectiveReduction(options_());
-    const bool helperReduces =
-        picture->reduction != Reduction::None && settings_.reduction == ReductionMethod::Helper;
+    picture->choices = ChoicesFor(position, source);
+    const bool helperReduces = picture->choices.reduction != Reduction::None &&
+                               settings_.reduction == ReductionMethod::Helper;
     if (settings_.workingCopies || helperReduces) {
         // Each preparation has a folder of its own, so its copy keeps the name "temp.EXT" and
         // nothing but this preparation ever removes it (a picture prepared again while its
@@ -428,7 +445,7 @@ void ConversionJob::ReduceStage(Picture& picture) {
     const int position = picture.position;
     const int serial = picture.serial;
     RunAndWait::Request request{settings_.helperPath,
-                                ResizeArguments(picture.reduction, picture.workingCopy),
+                                ResizeArguments(picture.choices.reduction, picture.workingCopy),
                                 ProcessingCaption(picture.source), BarValueAt(position), count_};
     picture.wait = std::make_unique<RunAndWait>(request, settings_.timings);
     // What the wait shows is seen only in the picture's turn.
@@ -475,12 +492,12 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
     request.workingCopy = picture.workingCopy;
     request.makeCopy = makeCopy;
     request.load.path = picture.workingCopy.isEmpty() ? picture.source : picture.workingCopy;
-    request.load.reduction =
-        settings_.reduction == ReductionMethod::InProcess ? picture.reduction : Reduction::None;
-    const ConversionOptions options = options_();
-    request.load.columns = options.width;
-    request.load.cellRatio = options.cellRatio;
-    request.load.columnsAtMost = options.widthAtMost;
+    request.load.reduction = settings_.reduction == ReductionMethod::InProcess
+                                 ? picture.choices.reduction
+                                 : Reduction::None;
+    request.load.columns = picture.choices.width;
+    request.load.cellRatio = picture.choices.cellRatio;
+    request.load.columnsAtMost = picture.choices.widthAtMost;
     request.renderHelpers = &preparers_;
     picture.progress = std::make_shared<RenderProgress>();
     OnWorker<Prepared>(
@@ -545,14 +562,16 @@ void ConversionJob::PictureReady(int position) {
 // Results sync side by side this way, while their renames stay in list order: whatever a crash
 // leaves is the list's first results, each complete.
 void ConversionJob::WriteAhead(Picture& picture) {
-    const ConversionOptions options = options_();
+    const ConversionOptions options = ChoicesFor(picture.position, picture.source);
+    // Made with other choices than the ones it was drawn with: written in its turn.
+    if (IsStale(picture, options)) return;
     const Outcome<ResultPlace> named =
         Attempt([&] { return OutputPlaceFor(options, picture.source, &aheadFacts_); });
     if (!named) return;  // told in its turn
-    const ResultStyle style = StyleOf(options);
-    BytesInPieces result = ResultInPieces(*picture.coloured, style, FileNameOf(picture.source));
+    BytesInPieces result =
+        ResultInPieces(*picture.coloured, StyleOf(options), FileNameOf(picture.source));
     auto promise = std::make_shared<std::promise<std::shared_ptr<FileWrittenAhead>>>();
-    picture.writtenAhead = WrittenAhead{style, named.value(), promise->get_future().share()};
+    picture.writtenAhead = WrittenAhead{options, named.value(), promise->get_future().share()};
     const bool started =
         aheadWriters_
             .Start([promise, result = std::move(result), place = named.value()] {
@@ -601,7 +620,7 @@ void ConversionJob::TakeReadyPicture() {
 }
 
 void ConversionJob::WriteResult(Picture& picture) {
-    const ConversionOptions options = options_();
+    const ConversionOptions options = ChoicesFor(picture.position, picture.source);
     const QString source = picture.source;
     // Made as it is written, on the writer's thread, from the rendering it shares.
     BytesInPieces result = ResultInPieces(*picture.coloured, StyleOf(options), FileNameOf(source));
@@ -616,9 +635,10 @@ void ConversionJob::WriteResult(Picture& picture) {
     }
     const ResultPlace place = named.value();
     const QString path = place.path();
+    // Written ahead with the very choices of its turn, into the folder of its turn: only the name
+    // may differ ("photo (2).txt").
     std::optional<WrittenAhead> ahead = std::move(picture.writtenAhead);
-    if (ahead &&
-        !(ahead->style == StyleOf(options) && ahead->place.FolderPath() == place.FolderPath()))
+    if (ahead && !(ahead->choices == options && ahead->place.FolderPath() == place.FolderPath()))
         ahead.reset();
     pictures_.erase(turn_);  // its memory is not needed while the result is written
     // Results are written on a thread of their own, so a slow disk never blocks the window.

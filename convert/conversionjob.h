@@ -38,6 +38,9 @@ void RemoveAbandonedPrivateFolders(const QString& temporaryRoot);
 struct ItemSource {
     std::function<int()> count;
     std::function<std::optional<QString>(int position)> itemAt;
+    // The folder an entry was added from (see ConversionOptions::keepFolders); none may be
+    // given, and an empty one means the picture's own folder.
+    std::function<QString(int position)> addedFrom = {};
 };
 
 // The current choices, asked at the moments the run reads them.
@@ -158,7 +161,8 @@ private:
     void PictureReady(int position);
     void TakeReadyPicture();
     bool IsStale(const Picture& picture, const ConversionOptions& now) const;
-    bool LooksUpToDate(const QString& source);
+    bool LooksUpToDate(int position, const QString& source);
+    ConversionOptions ChoicesFor(int position, const QString& source) const;
     void WriteAhead(Picture& picture);
     void WriteResult(Picture& picture);
     void StartWrite(Write write);

@@ -3,40 +3,26 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <tuple>
 
 #include "convert/sizechoice.h"
 
 namespace glyphcaster {
 
 enum class OutputChoice { Folder, BesideSource, Neither };
+// The result formats; each one's facts are its row in formats.cpp.
 enum class OutputFormat { Text, Html, Ansi };
-
-// The formats' names, as the command line's --format and the window's stored choice spell them.
-inline std::optional<OutputFormat> OutputFormatNamed(const QString& name) {
-    if (name == QLatin1String("txt")) return OutputFormat::Text;
-    if (name == QLatin1String("html")) return OutputFormat::Html;
-    if (name == QLatin1String("ansi")) return OutputFormat::Ansi;
-    return std::nullopt;
-}
-inline QString NameOf(OutputFormat format) {
-    switch (format) {
-        case OutputFormat::Html:
-            return QStringLiteral("html");
-        case OutputFormat::Ansi:
-            return QStringLiteral("ansi");
-        case OutputFormat::Text:
-            break;
-    }
-    return QStringLiteral("txt");
-}
 
 // How many colours ANSI results use: none (plain text), the 16 of every terminal, the xterm
 // 256-colour palette, or 24-bit colour (the default).
 enum class ColourDepth { None, Sixteen, TwoFiftySix, TrueColour };
 
-// The choices a conversion reads, as a value. The window reads its controls into one the moment
-// the run asks, so a choice changed mid-run applies from the next time it is read; the command
-// line fills one from its arguments.
+// Every choice that changes a result's bytes or its place, as one value. The window makes one
+// from its controls and its Options menu (RunOptionsOf, runchoices.h) the moment the run asks, so
+// a choice changed mid-run applies from the next time it is read; the command line fills one from
+// its arguments. Two values are the same choices only when every field is the same: whatever was
+// made with one value is made again for another (a field added here joins Tie(), and the
+// conversion job's test that walks every field).
 struct ConversionOptions {
     Reduction reduction = Reduction::None;
     // Light to dark. Read before every row band of the picture being rendered.
@@ -44,7 +30,7 @@ struct ConversionOptions {
     OutputChoice output = OutputChoice::Folder;
     QString outputFolder;
 
-    // Beyond the window's choices: the command line's.
+    // Beyond the design's choices: the Options menu's and the command line's.
     OutputFormat format = OutputFormat::Text;
     int width = 0;             // columns of the result; 0 keeps one character per pixel
     bool widthAtMost = false;  // width is a limit: a narrower picture keeps its pixels
@@ -54,9 +40,19 @@ struct ConversionOptions {
     bool keepUndottedNames = false;
     // Not empty: results go into the output folder at their picture's place below this folder.
     QString treeBase;
+    // The window's "Keep Folders": each picture's tree base is the folder its entry was added
+    // from (the job fills treeBase in per picture).
+    bool keepFolders = false;
     ColourDepth colours = ColourDepth::TrueColour;
     // html and ansi: each cell on its pixel's colour (see ResultStyle).
     bool background = false;
+
+    auto Tie() const {
+        return std::tie(reduction, ramp, output, outputFolder, format, width, widthAtMost,
+                        cellRatio, keepUndottedNames, treeBase, keepFolders, colours, background);
+    }
+    bool operator==(const ConversionOptions& other) const { return Tie() == other.Tie(); }
+    bool operator!=(const ConversionOptions& other) const { return !(*this == other); }
 };
 
 // The four ramps the window offers in its ramp box and the command line by --preset, lightest

@@ -2,6 +2,7 @@
 #include "convert/exporters.h"
 
 #include "common/printabletext.h"
+#include "convert/formats.h"
 
 #include <cstdlib>
 
@@ -359,19 +360,28 @@ ResultStyle StyleOf(const ConversionOptions& options) {
     return {options.format, options.colours, options.background, options.cellRatio};
 }
 
+void WriteTextResult(const ColouredText& coloured, const ResultStyle&, const QString&,
+                     const ByteSink& sink) {
+    if (!coloured.text.isEmpty()) sink(coloured.text.constData(), coloured.text.size());
+}
+
+void WriteHtmlResult(const ColouredText& coloured, const ResultStyle& style, const QString& title,
+                     const ByteSink& sink) {
+    Pieces pieces(sink);
+    WriteHtml(coloured, style, title, pieces);
+    pieces.HandOver();
+}
+
+void WriteAnsiResult(const ColouredText& coloured, const ResultStyle& style, const QString&,
+                     const ByteSink& sink) {
+    Pieces pieces(sink);
+    WriteAnsi(coloured, style, pieces);
+    pieces.HandOver();
+}
+
 void WriteResultInPieces(const ColouredText& coloured, const ResultStyle& style,
                          const QString& title, const ByteSink& sink) {
-    if (style.format == OutputFormat::Text) {
-        if (!coloured.text.isEmpty()) sink(coloured.text.constData(), coloured.text.size());
-        return;
-    }
-    Pieces pieces(sink);
-    if (style.format == OutputFormat::Html) {
-        WriteHtml(coloured, style, title, pieces);
-    } else {
-        WriteAnsi(coloured, style, pieces);
-    }
-    pieces.HandOver();
+    FactsOf(style.format).write(coloured, style, title, sink);
 }
 
 QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,

@@ -40,6 +40,13 @@ ResultStyle StyleOf(const ConversionOptions& options);
 //   end so none reaches the prompt; with no colours, the rows alone. Rows end in "\n".
 void WriteResultInPieces(const ColouredText& coloured, const ResultStyle& style,
                          const QString& title, const ByteSink& sink);
+// The writers of each format, as the formats' table names them (formats.h).
+void WriteTextResult(const ColouredText& coloured, const ResultStyle& style, const QString& title,
+                     const ByteSink& sink);
+void WriteHtmlResult(const ColouredText& coloured, const ResultStyle& style, const QString& title,
+                     const ByteSink& sink);
+void WriteAnsiResult(const ColouredText& coloured, const ResultStyle& style, const QString& title,
+                     const ByteSink& sink);
 // The same, as one array.
 QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,
                        const QString& title = QString());

@@ -8,20 +8,13 @@
 #include "common/paths.h"
 #include "common/platform/files.h"
 #include "common/platform/folders.h"
+#include "convert/formats.h"
 
 namespace glyphcaster {
 
 namespace {
 QString ExtensionFor(OutputFormat format) {
-    switch (format) {
-        case OutputFormat::Html:
-            return QStringLiteral(".html");
-        case OutputFormat::Ansi:
-            return QStringLiteral(".ans");
-        case OutputFormat::Text:
-            break;
-    }
-    return QStringLiteral(".txt");
+    return QLatin1String(FactsOf(format).extension);
 }
 
 // The parts of the folder's place below base ({"a", "b"}), none for base itself. A folder outside

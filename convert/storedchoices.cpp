@@ -1,7 +1,22 @@
-// The window's stored choices read as typed values, for start-up and the command line alike.
+// Every stored choice read as a typed value, for the window and the command line alike.
 #include "convert/storedchoices.h"
 
+#include <QStringList>
+
+#include "common/outcome.h"
+#include "convert/formats.h"
+
 namespace glyphcaster {
+
+namespace {
+// A truth value stored under key, or the key's default when the text is none.
+bool StoredTruth(const SettingsStore& settings, SettingKey key) {
+    const Outcome<bool> truth = Attempt([&] { return TextToTruth(settings.GetSetting(key)); });
+    return truth ? truth.value() : TextToTruth(DefaultText(DefaultWhenAbsent(key)));
+}
+
+constexpr char kPerPixel[] = "pixels";
+}  // namespace
 
 std::optional<Reduction> StoredReduction(const SettingsStore& settings) {
     const QString size = settings.GetSetting(SettingKey::ImageSize);
@@ -11,15 +26,7 @@ std::optional<Reduction> StoredReduction(const SettingsStore& settings) {
 }
 
 int SizeChoiceOf(Reduction reduction) {
-    switch (reduction) {
-        case Reduction::Half:
-            return 2;
-        case Reduction::Quarter:
-            return 3;
-        case Reduction::None:
-            break;
-    }
-    return 1;
+    return FactsOf(reduction).sizeChoice;
 }
 
 QString StoredRamp(const SettingsStore& settings) {
@@ -40,6 +47,71 @@ OutputChoice OutputChoiceOf(bool toFolder, bool besideSource) {
 
 QString StoredOutputFolder(const SettingsStore& settings, const QString& whenAbsent) {
     return settings.GetSetting(SettingKey::OutputFolder, whenAbsent);
+}
+
+TextWidth StoredTextWidth(const SettingsStore& settings) {
+    const QString text = settings.GetSetting(SettingKey::TextWidth).trimmed();
+    if (text == QLatin1String(kPerPixel)) return {TextWidth::Kind::PerPixel, 0};
+    bool whole = false;
+    const int columns = text.toInt(&whole);
+    if (whole && columns >= 1 && columns <= kMaxTextWidth)
+        return {TextWidth::Kind::Columns, columns};
+    return {};
+}
+
+QString TextOf(const TextWidth& width) {
+    switch (width.kind) {
+        case TextWidth::Kind::PerPixel:
+            return QLatin1String(kPerPixel);
+        case TextWidth::Kind::Columns:
+            return QString::number(width.columns);
+        case TextWidth::Kind::Default:
+            break;
+    }
+    return QStringLiteral("0");
+}
+
+OutputFormat StoredFormat(const SettingsStore& settings) {
+    return FormatNamed(settings.GetSetting(SettingKey::ResultFormat).trimmed())
+        .value_or(OutputFormat::Text);
+}
+
+bool StoredCollectFailures(const SettingsStore& settings) {
+    return StoredTruth(settings, SettingKey::CollectFailures);
+}
+
+bool StoredKeepFolders(const SettingsStore& settings) {
+    return StoredTruth(settings, SettingKey::KeepFolders);
+}
+
+std::optional<QRect> StoredPreviewGeometry(const SettingsStore& settings) {
+    const QStringList place =
+        settings.GetSetting(SettingKey::PreviewGeometry).split(u',', Qt::SkipEmptyParts);
+    if (place.size() != 4) return std::nullopt;
+    int numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        bool whole = false;
+        numbers[i] = place[i].trimmed().toInt(&whole);
+        if (!whole) return std::nullopt;
+    }
+    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+bool StoredPreviewActual(const SettingsStore& settings) {
+    return settings.GetSetting(SettingKey::PreviewView) == QLatin1String("Actual");
+}
+
+bool StoredPreviewColour(const SettingsStore& settings) {
+    return StoredTruth(settings, SettingKey::PreviewColour);
+}
+
+bool StoredPreviewBackground(const SettingsStore& settings) {
+    return StoredTruth(settings, SettingKey::PreviewBackground);
+}
+
+OptionsMenuChoices StoredOptionsMenuChoices(const SettingsStore& settings) {
+    return {StoredTextWidth(settings), StoredFormat(settings), StoredCollectFailures(settings),
+            StoredKeepFolders(settings)};
 }
 
 }  // namespace glyphcaster

@@ -1,14 +1,20 @@
 #pragma once
 
-// The window's stored choices, read as typed values: one reader for the window's start-up (which
-// reads them one step at a time) and the command line's --from-settings (which reads them all).
+// Every stored choice read as its type, in one place: the text each key holds, its value when
+// absent, the values it may take, and what a text that is none of them counts as. The window's
+// start-up reads the design's keys one step at a time (each a labelled statement); the window's
+// Options menu, the preview and the command line's --from-settings read theirs here too.
+#include <QRect>
 #include <QString>
 #include <optional>
 
 #include "common/settingsstore.h"
+#include "common/textwidth.h"
 #include "convert/conversionoptions.h"
 
 namespace glyphcaster {
+
+// --- The design's keys ---
 
 // "Option": 1 (the default) is the whole picture, 2 half, 3 a quarter; nothing for any other text.
 std::optional<Reduction> StoredReduction(const SettingsStore& settings);
@@ -25,5 +31,37 @@ bool StoredBesideSource(const SettingsStore& settings);
 OutputChoice OutputChoiceOf(bool toFolder, bool besideSource);
 // "Output Folder", or whenAbsent.
 QString StoredOutputFolder(const SettingsStore& settings, const QString& whenAbsent = QString());
+
+// --- The window's own keys beyond the design's (each read by nothing else) ---
+// A stored value that is not understood counts as the key's default.
+
+// "Text Width" (see TextWidth): "0" or nothing stored for the default, "pixels" for one
+// character per pixel for every format, or a number of characters.
+TextWidth StoredTextWidth(const SettingsStore& settings);
+QString TextOf(const TextWidth& width);
+
+// "Result Format": a format's word (formats.h); txt by default.
+OutputFormat StoredFormat(const SettingsStore& settings);
+// "Collect Failures": True or False (the default).
+bool StoredCollectFailures(const SettingsStore& settings);
+// "Keep Folders": True or False (the default).
+bool StoredKeepFolders(const SettingsStore& settings);
+
+// The preview window's: "Preview Geometry" (x,y,width,height; nothing when absent or malformed),
+// "Preview View" ("Fit", the default, or "Actual"), "Preview Colour" (True by default),
+// "Preview Background" (False by default).
+std::optional<QRect> StoredPreviewGeometry(const SettingsStore& settings);
+bool StoredPreviewActual(const SettingsStore& settings);
+bool StoredPreviewColour(const SettingsStore& settings);
+bool StoredPreviewBackground(const SettingsStore& settings);
+
+// The choices of the window's Options menu, as stored.
+struct OptionsMenuChoices {
+    TextWidth width;
+    OutputFormat format = OutputFormat::Text;
+    bool collectFailures = false;
+    bool keepFolders = false;
+};
+OptionsMenuChoices StoredOptionsMenuChoices(const SettingsStore& settings);
 
 }  // namespace glyphcaster

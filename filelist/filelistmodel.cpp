@@ -19,10 +19,16 @@ void FileListModel::Append(const QString& text) {
     AppendMany({text});
 }
 
-void FileListModel::AppendMany(const QStringList& texts) {
+void FileListModel::AppendMany(const QStringList& texts, const QString& addedFrom) {
     if (texts.isEmpty()) return;
+    qsizetype folder = folders_.lastIndexOf(addedFrom);
+    if (folder < 0) {
+        folder = folders_.size();
+        folders_ << addedFrom;
+    }
     beginInsertRows({}, Count(), Count() + static_cast<int>(texts.size()) - 1);
     texts_ += texts;
+    folderOf_.insert(folderOf_.end(), size_t(texts.size()), quint32(folder));
     endInsertRows();
 }
 
@@ -35,6 +41,7 @@ void FileListModel::SetTextAt(int position, const QString& text) {
 void FileListModel::RemoveAt(int position) {
     beginRemoveRows({}, position - 1, position - 1);
     texts_.removeAt(position - 1);
+    folderOf_.erase(folderOf_.begin() + (position - 1));
     endRemoveRows();
 }
 
@@ -42,6 +49,8 @@ void FileListModel::Clear() {
     if (texts_.isEmpty()) return;
     beginResetModel();
     texts_.clear();
+    folderOf_.clear();
+    folders_ = QStringList{QString()};
     endResetModel();
 }
 
@@ -50,6 +59,7 @@ bool FileListModel::SwapTexts(int first, int second) {
     const QString carried = TextAt(first);
     SetTextAt(first, TextAt(second));
     SetTextAt(second, carried);
+    std::swap(folderOf_[size_t(first - 1)], folderOf_[size_t(second - 1)]);
     return true;
 }
 

@@ -90,6 +90,7 @@ void ListFiller::RunNext() {
 
 void ListFiller::StartScan(const Job& job) {
     running_ = true;
+    scanRoot_ = job.path;
     whenScanDone_ = job.step;
     mailbox_ = std::make_shared<Mailbox>();
     // The timer collects batches while the scan runs; its end is collected at once.
@@ -123,7 +124,7 @@ void ListFiller::Collect() {
         failures.swap(mailbox_->failures);
         finished = mailbox_->finished;
     }
-    list_.AppendMany(paths);
+    list_.AppendMany(paths, scanRoot_);
     const std::shared_ptr<Mailbox> collecting = mailbox_;
     if (!failures.isEmpty()) {
         ReportingSteps steps(dialogs_, ReportLocation::FolderScan);

@@ -59,6 +59,7 @@ private:
     std::shared_ptr<Mailbox> mailbox_;
     TaskPool scanner_{1};  // the scan under way; its end is waited for when the filler goes
     std::function<void()> whenScanDone_;
+    QString scanRoot_;  // the entries the scan finds were added from it
     QTimer collector_;
 };
 

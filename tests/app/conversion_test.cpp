@@ -427,7 +427,9 @@ TEST_F(ConversionTest, TheCommandLineWritesTheWindowsResults) {
 
 // The window's result choices: at their defaults (absent, or stored as "0" and "txt") a result is
 // the design's, the small picture's hand-worked text; any other width, format and size give the
-// command line's bytes and name for the same choices (-w with its default cell ratio, -f).
+// command line's bytes and name for the same choices (-w with its default cell ratio, -f). At the
+// default width pages and ANSI text are 160 characters wide at most, as the command line's; one
+// character per pixel for them is a choice of its own ("pixels").
 TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
     const QString pic = Source("pic.png", kSmall);
     Add({pic});
@@ -439,12 +441,12 @@ TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
     EXPECT_EQ(ReadFileBytes(out_.filePath("pic.txt")), kSmallText) << "the defaults stored";
 
     form_->fileList().Clear();
-    QImage photo(61, 43, QImage::Format_RGB32);
+    QImage photo(401, 43, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
             photo.setPixel(x, y, qRgb((x * 9) % 256, (y * 5) % 256, (x + y) * 3 % 256));
-    // A plain JPEG: at a width it is decoded at a smaller scale (20 columns of 61 pixels need 21:
-    // 3/8 of it), in the window as on the command line.
+    // A plain JPEG: at a width it is decoded at a smaller scale (20 columns of 401 pixels need 21:
+    // 1/8 of it), in the window as on the command line.
     const QString source = sources_.filePath("photo.jpg");
     ASSERT_TRUE(photo.save(source, "JPG"));
     Add({source});
@@ -456,7 +458,9 @@ TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
         const char* result;
     } cases[] = {
         {"20", "txt", testing::Ui(*form_).Option1, {"-w", "20"}, "photo.txt"},
-        {"0", "html", testing::Ui(*form_).Option1, {"-w", "0", "-f", "html"}, "photo.html"},
+        {"pixels", "html", testing::Ui(*form_).Option1, {"-w", "0", "-f", "html"}, "photo.html"},
+        {"0", "html", testing::Ui(*form_).Option1, {"-f", "html"}, "photo.html"},
+        {"0", "ansi", testing::Ui(*form_).Option1, {"-f", "ansi"}, "photo.ans"},
         {"25",
          "ansi",
          testing::Ui(*form_).Option2,

@@ -126,19 +126,28 @@ TEST_F(MainWindowTest, TheMenusCallTheButtonsCommands) {
 // dialog changes nothing. The format and the failures' choice are stored as they are picked.
 TEST_F(MainWindowTest, OptionsAreStoredUnderTheirOwnKeys) {
     EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QStringLiteral("0"));
-    dialogs_.widthAnswers.enqueue(40);
+    using Kind = TextWidth::Kind;
+    dialogs_.widthAnswers.enqueue(TextWidth{Kind::Columns, 40});
     dialogs_.widthAnswers.enqueue(std::nullopt);
-    dialogs_.widthAnswers.enqueue(0);
-    QAction* width = Item("Options", "Text Width… (one character per pixel)");
+    dialogs_.widthAnswers.enqueue(TextWidth{Kind::PerPixel, 0});
+    dialogs_.widthAnswers.enqueue(TextWidth{});
+    QAction* width = Item("Options", "Text Width… (default)");
     ASSERT_NE(width, nullptr);
-    width->trigger();
-    EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QStringLiteral("40"));
-    EXPECT_EQ(width->text().remove(u'&'), QStringLiteral("Text Width… (40 characters)"));
-    width->trigger();
-    EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QStringLiteral("40"));
-    width->trigger();
-    EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QStringLiteral("0"));
-    EXPECT_EQ(dialogs_.widthPrompts, (std::vector<int>{0, 40, 40}));
+    const struct {
+        const char* stored;
+        const char* item;
+    } steps[] = {{"40", "Text Width… (40 characters)"},
+                 {"40", "Text Width… (40 characters)"},
+                 {"pixels", "Text Width… (one character per pixel)"},
+                 {"0", "Text Width… (default)"}};
+    for (const auto& step : steps) {
+        width->trigger();
+        EXPECT_EQ(settings_.GetSetting(SettingKey::TextWidth), QLatin1String(step.stored));
+        EXPECT_EQ(width->text().remove(u'&'), QString::fromUtf8(step.item));
+    }
+    EXPECT_EQ(dialogs_.widthPrompts,
+              (std::vector<TextWidth>{TextWidth{}, TextWidth{Kind::Columns, 40},
+                                      TextWidth{Kind::Columns, 40}, TextWidth{Kind::PerPixel, 0}}));
 
     QMenu* formats = nullptr;
     for (QAction* item : window_.menuBar()->actions().at(2)->menu()->actions())
@@ -157,6 +166,8 @@ TEST_F(MainWindowTest, OptionsAreStoredUnderTheirOwnKeys) {
     }
     Item("Options", "Collect Failures")->trigger();
     EXPECT_EQ(settings_.GetSetting(SettingKey::CollectFailures), QStringLiteral("True"));
+    Item("Options", "Keep Folders")->trigger();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::KeepFolders), QStringLiteral("True"));
 }
 
 // The program's style keeps the style the user asked for (here "Windows", as -style windows or

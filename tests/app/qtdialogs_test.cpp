@@ -64,39 +64,47 @@ TEST(QtDialogs, DetailsAreOpenAndCopyable) {
     EXPECT_EQ(details, request.details);
 }
 
-// The width dialog starts at the stored width and answers 0 for one character per pixel, the
-// number otherwise, nothing when cancelled.
+// The width dialog starts on the stored choice, with the keyboard's focus on it (so Space there
+// changes nothing), and answers the choice picked: the default, one character per pixel, or a
+// number of characters; nothing when cancelled.
 TEST(QtDialogs, TheTextWidthDialog) {
     QtDialogs dialogs;
+    using Kind = TextWidth::Kind;
     const struct {
-        int current;
-        int pick;  // -1: one character per pixel; 0: cancel; else characters wide
-        std::optional<int> answer;
-        bool startedPerPixel;
-    } cases[] = {{0, 80, 80, true}, {120, -1, 0, false}, {120, 0, std::nullopt, false}};
+        TextWidth current;
+        int pick;  // the button picked: 0 default, 1 per pixel, 2 characters wide; -1 cancel
+        int characters;
+        std::optional<TextWidth> answer;
+        int startedOn;
+    } cases[] = {
+        {TextWidth{}, 2, 80, TextWidth{Kind::Columns, 80}, 0},
+        {TextWidth{Kind::Columns, 120}, 1, 0, TextWidth{Kind::PerPixel, 0}, 2},
+        {TextWidth{Kind::PerPixel, 0}, 0, 0, TextWidth{}, 1},
+        {TextWidth{Kind::Columns, 120}, -1, 0, std::nullopt, 2},
+    };
     for (const auto& c : cases) {
-        bool startedPerPixel = false;
+        int startedOn = -1;
+        bool focusOnIt = false;
         QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             if (!dialog) return;
             const QList<QRadioButton*> choices = dialog->findChildren<QRadioButton*>();
             auto* width = dialog->findChild<QSpinBox*>();
-            if (choices.size() != 2 || !width) return;
-            startedPerPixel = choices[0]->isChecked();
-            if (c.pick == 0) {
+            if (choices.size() != 3 || !width) return;
+            for (int i = 0; i < 3; ++i)
+                if (choices[i]->isChecked()) startedOn = i;
+            focusOnIt = startedOn >= 0 && dialog->focusWidget() == choices[startedOn];
+            if (c.pick < 0) {
                 QMetaObject::invokeMethod(dialog, "reject");
                 return;
             }
-            if (c.pick < 0) {
-                choices[0]->setChecked(true);
-            } else {
-                choices[1]->setChecked(true);
-                width->setValue(c.pick);
-            }
+            choices[c.pick]->setChecked(true);
+            if (c.pick == 2) width->setValue(c.characters);
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        EXPECT_EQ(dialogs.AskTextWidth(c.current, 100'000), c.answer) << c.current;
-        EXPECT_EQ(startedPerPixel, c.startedPerPixel) << c.current;
+        EXPECT_EQ(dialogs.AskTextWidth(c.current, 100'000), c.answer) << c.pick;
+        EXPECT_EQ(startedOn, c.startedOn) << c.pick;
+        EXPECT_TRUE(focusOnIt) << c.pick;
     }
 }
 

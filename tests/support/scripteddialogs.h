@@ -30,8 +30,8 @@ public:
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
     QQueue<QString> saveAnswers;
-    QQueue<std::optional<int>> widthAnswers;
-    std::vector<int> widthPrompts;  // the width each prompt started from
+    QQueue<std::optional<TextWidth>> widthAnswers;
+    std::vector<TextWidth> widthPrompts;  // the width each prompt started from
 
     std::vector<MessageRequest> messages;
     std::vector<TextPrompt> textPrompts;
@@ -66,7 +66,7 @@ public:
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
 
-    std::optional<int> AskTextWidth(int current, int) override {
+    std::optional<TextWidth> AskTextWidth(const TextWidth& current, int) override {
         widthPrompts.push_back(current);
         return widthAnswers.isEmpty() ? std::nullopt : widthAnswers.dequeue();
     }
