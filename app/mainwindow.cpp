@@ -162,10 +162,13 @@ void MainWindow::ChooseTextWidth() {
     if (!width) return;
     settings_.SaveSetting(SettingKey::TextWidth, TextOf(*width));
     ShowOptionsAsStored();
+    form_->entryActions().FollowChoices();
 }
 
 void MainWindow::ChooseFormat(OutputFormat format) {
     settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(FactsOf(format).word));
+    // At the default width the format decides the width too.
+    form_->entryActions().FollowChoices();
 }
 
 void MainWindow::BuildHelpMenu() {

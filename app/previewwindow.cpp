@@ -149,7 +149,7 @@ void PreviewWindow::ShowPicture(const QString& source, const ConversionOptions& 
 }
 
 void PreviewWindow::FollowChoices(const ConversionOptions& choices) {
-    if (choices.ramp == choices_.ramp && choices.reduction == choices_.reduction) return;
+    if (DrawingChoicesOf(choices) == DrawingChoicesOf(choices_)) return;
     choices_ = choices;
     if (!source_.isEmpty()) Render();
 }
@@ -174,8 +174,7 @@ void PreviewWindow::Render() {
     if (source_.isEmpty()) return;
     PreviewRequest request;
     request.source = source_;
-    request.reduction = choices_.reduction;
-    request.ramp = choices_.ramp;
+    request.drawing = DrawingChoicesOf(choices_);
     if (view_ == View::Fit) {
         // The whole picture in sight once its shape is known; until then, the width.
         const QSize cell = glyphs_->cellSize();
@@ -199,9 +198,8 @@ void PreviewWindow::OnRendered(const PreviewResult& result) {
         status_->setText(FileNameOf(source_));
     } else {
         glyphs_->SetDocument(result.coloured.value());
-        // In Fit both sizes: what is shown, and the result a run writes (one character fewer
-        // than the picture's pixels each way).
-        const QSize written = result.pictureSize - QSize(1, 1);
+        // In Fit both sizes: what is shown, and the result a run writes.
+        const QSize written = result.resultSize;
         status_->setText(view_ == View::Fit ? QStringLiteral("%1 — fit %2 × %3 of %4 × %5")
                                                   .arg(FileNameOf(source_))
                                                   .arg(glyphs_->columns())

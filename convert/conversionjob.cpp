@@ -491,13 +491,9 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
     request.source = picture.source;
     request.workingCopy = picture.workingCopy;
     request.makeCopy = makeCopy;
-    request.load.path = picture.workingCopy.isEmpty() ? picture.source : picture.workingCopy;
-    request.load.reduction = settings_.reduction == ReductionMethod::InProcess
-                                 ? picture.choices.reduction
-                                 : Reduction::None;
-    request.load.columns = picture.choices.width;
-    request.load.cellRatio = picture.choices.cellRatio;
-    request.load.columnsAtMost = picture.choices.widthAtMost;
+    request.load =
+        LoadRequestFor(picture.workingCopy.isEmpty() ? picture.source : picture.workingCopy,
+                       picture.choices, settings_.reduction != ReductionMethod::InProcess);
     request.renderHelpers = &preparers_;
     picture.progress = std::make_shared<RenderProgress>();
     OnWorker<Prepared>(

@@ -20,6 +20,14 @@ inline std::string TooLargeReason(std::int64_t width, std::int64_t height) {
            " megapixels this program converts";
 }
 
+// Why a width is refused for a picture: its result, columns x rows characters (drawn from a
+// picture scaled one pixel larger each way), would pass the limit.
+inline std::string WidthTooLargeReason(std::int64_t columns, std::int64_t rows) {
+    return "at " + std::to_string(columns) + " characters wide its result would be " +
+           std::to_string(columns) + " x " + std::to_string(rows) + " characters, more than the " +
+           std::to_string(kMaxPicturePixels / 1'000'000) + " million this program converts";
+}
+
 // Why a picture the size limit allows could not be held: the memory ran out.
 inline std::string NoMemoryReason(std::int64_t width, std::int64_t height) {
     return "there is not enough memory for a picture of " + std::to_string(width) + " x " +

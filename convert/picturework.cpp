@@ -42,7 +42,8 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
     const std::int64_t width = std::int64_t(columns) + 1;
     const std::int64_t height = std::int64_t(RowsForColumns(original, columns, cellRatio)) + 1;
     if (IsTooLarge(width, height))
-        return Outcome<QImage>::Failed(QString::fromStdString(TooLargeReason(width, height)));
+        return Outcome<QImage>::Failed(
+            QString::fromStdString(WidthTooLargeReason(width - 1, height - 1)));
     QImage scaled =
         picture.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGB32);
@@ -74,6 +75,20 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request) {
     if (!picture || request.columns <= 0) return picture;
     if (request.columnsAtMost && picture.value().width() - 1 <= request.columns) return picture;
     return ScaledToColumns(picture.value(), request.columns, request.cellRatio);
+}
+
+LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,
+                           bool reductionDoneElsewhere) {
+    return {path, reductionDoneElsewhere ? Reduction::None : choices.reduction, choices.width,
+            choices.cellRatio, choices.widthAtMost};
+}
+
+QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices) {
+    const QSize whole(qMax(0, picture.width() - 1), qMax(0, picture.height() - 1));
+    if (choices.width <= 0 || picture.isEmpty() ||
+        (choices.widthAtMost && whole.width() <= choices.width))
+        return whole;
+    return {choices.width, RowsForColumns(picture, choices.width, choices.cellRatio)};
 }
 
 Prepared PreparePicture(const PreparationRequest& request,

@@ -39,6 +39,10 @@ struct LoadRequest {
     bool columnsAtMost = false;  // a picture narrower than the columns keeps its pixels
 };
 Outcome<QImage> LoadForRendering(const LoadRequest& request);
+// What a run loads a picture at path with: the choices' width, its cell ratio and whether it is
+// a limit; the reduction too unless it is done already (doneElsewhere).
+LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,
+                           bool reductionDoneElsewhere = false);
 
 // The rows of a rendering `columns` characters wide that keeps the picture's proportions with
 // character cells cellRatio times taller than wide: round(columns x height / (width x
@@ -51,6 +55,9 @@ int RowsForColumns(const QSize& picture, int columns, double cellRatio);
 // DecodePictureBytesAtLeast): the rows follow from the picture's true proportions.
 Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio,
                                 QSize original = QSize());
+// The columns and rows of the result a run writes for a picture of this size (after its
+// reduction) with these choices.
+QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices);
 
 // How far the rendering of one picture has come, and which ramps it used; shared between the
 // rendering thread and the job.

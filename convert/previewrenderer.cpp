@@ -34,10 +34,34 @@ QSize FitWholeColumnsAndRows(const QSize& picture, const QSize& room, const QSiz
     return {columns, RowsForColumns(picture, columns, CellRatio(cellSize))};
 }
 
+ConversionOptions DrawingChoicesOf(const ConversionOptions& run) {
+    ConversionOptions drawing;
+    drawing.reduction = run.reduction;
+    drawing.ramp = run.ramp;
+    drawing.width = run.width;
+    drawing.widthAtMost = run.widthAtMost;
+    drawing.cellRatio = run.cellRatio;
+    return drawing;
+}
+
+namespace {
+// How the picture of a request is read: for Actual, as a run reads it (at the run's width); for
+// Fit, whole (and reduced).
+LoadRequest LoadOf(const PreviewRequest& request) {
+    if (request.columns > 0) return {request.source, request.drawing.reduction, 0, 2.0, false};
+    return LoadRequestFor(request.source, request.drawing);
+}
+
+bool SameLoad(const LoadRequest& one, const LoadRequest& other) {
+    return one.path == other.path && one.reduction == other.reduction &&
+           one.columns == other.columns && one.cellRatio == other.cellRatio &&
+           one.columnsAtMost == other.columnsAtMost;
+}
+}  // namespace
+
 // The picture of a request as read from its file (and reduced), kept for the next request.
 struct PreviewRenderer::Loaded {
-    QString source;
-    Reduction reduction = Reduction::None;
+    LoadRequest load;
     QDateTime modified;
     qint64 size = -1;
     Outcome<QImage> picture = Outcome<QImage>::Failed(QString());
@@ -52,8 +76,8 @@ struct PreviewRenderer::Loaded {
     Outcome<QImage> scaled = QImage();
 
     bool Serves(const PreviewRequest& request, const QFileInfo& file) const {
-        return source == request.source && reduction == request.reduction &&
-               modified == file.lastModified() && size == file.size() && Covers(request);
+        return SameLoad(load, LoadOf(request)) && modified == file.lastModified() &&
+               size == file.size() && Covers(request);
     }
     bool Covers(const PreviewRequest& request) const {
         if (whole || !picture) return true;
@@ -76,9 +100,9 @@ namespace {
 using Work = PreviewRenderer::Work;
 
 // Reads the request's picture: a plain JPEG shown in a view of some columns (Fit) only at the
-// scale the view needs, anything else whole (and reduced).
+// scale the view needs, anything else as LoadOf says.
 void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
-    if (request.columns > 0 && request.reduction == Reduction::None) {
+    if (request.columns > 0 && request.drawing.reduction == Reduction::None) {
         const Outcome<QByteArray> bytes = ReadPictureBytes(request.source);
         if (!bytes) {
             loaded.picture = Outcome<QImage>::Failed(bytes.failure());
@@ -93,7 +117,7 @@ void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
         }
         loaded.picture = DecodePictureBytes(bytes.value());
     } else {
-        loaded.picture = LoadForRendering({request.source, request.reduction, 0, 2.0});
+        loaded.picture = LoadForRendering(loaded.load);
     }
     if (loaded.picture) loaded.trueSize = loaded.picture.value().size();
 }
@@ -102,12 +126,11 @@ void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
 Work RenderRequest(const PreviewRequest& request,
                    const std::shared_ptr<PreviewRenderer::Loaded>& cached, RenderProgress& progress,
                    TaskPool* renderHelper) {
-    Work work{cached, {request, Outcome<ColouredText>::Failed(QString()), QSize()}};
+    Work work{cached, {request, Outcome<ColouredText>::Failed(QString()), QSize(), QSize()}};
     const QFileInfo file(request.source);
     if (!cached || !cached->Serves(request, file)) {
         work.loaded = std::make_shared<PreviewRenderer::Loaded>();
-        work.loaded->source = request.source;
-        work.loaded->reduction = request.reduction;
+        work.loaded->load = LoadOf(request);
         work.loaded->modified = file.lastModified();
         work.loaded->size = file.size();
         LoadFor(request, *work.loaded);
@@ -118,6 +141,10 @@ Work RenderRequest(const PreviewRequest& request,
     }
     const QImage picture = work.loaded->picture.value();
     work.result.pictureSize = work.loaded->trueSize;
+    // Fit reads the picture whole: the result's size follows from it. Actual reads the result.
+    work.result.resultSize = request.columns > 0
+                                 ? ResultSizeOf(work.loaded->trueSize, request.drawing)
+                                 : ResultSizeOf(work.loaded->trueSize, ConversionOptions());
     if (request.columns > 0 &&
         (work.loaded->columns != request.columns || work.loaded->cellRatio != request.cellRatio)) {
         auto rescaled =
@@ -134,7 +161,7 @@ Work RenderRequest(const PreviewRequest& request,
     }
     const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
     const Outcome<Drawn> drawn = RenderColoured(
-        shown, [ramp = request.ramp] { return ramp; }, progress, renderHelper);
+        shown, [ramp = request.drawing.ramp] { return ramp; }, progress, renderHelper);
     work.result.coloured =
         drawn ? Outcome<ColouredText>(drawn.value().coloured) : FailedAs<ColouredText>(drawn, 0);
     return work;
@@ -173,13 +200,15 @@ void PreviewRenderer::StartNext() {
                 Attempt([&] { return RenderRequest(request, cached, *progress, helper); });
             return work ? work.value()
                         : Work{cached,
-                               {request, Outcome<ColouredText>::Failed(work.failure()), QSize()}};
+                               {request, Outcome<ColouredText>::Failed(work.failure()), QSize(),
+                                QSize()}};
         },
         AlwaysWanted, [this](const Work& answer) { Finish(answer); });
     if (!started) {
         // Answered all the same, with the reason, once this call has returned.
         const Work failed{loaded_,
-                          {request, Outcome<ColouredText>::Failed(thread_.failure()), QSize()}};
+                          {request, Outcome<ColouredText>::Failed(thread_.failure()), QSize(),
+                           QSize()}};
         QMetaObject::invokeMethod(
             this, [this, failed] { Finish(failed); }, Qt::QueuedConnection);
     }

@@ -26,18 +26,22 @@ QSize FitColumnsAndRows(const QSize& picture, int width, const QSize& cellSize);
 // the rows FitColumnsAndRows gives them; at least one of each.
 QSize FitWholeColumnsAndRows(const QSize& picture, const QSize& room, const QSize& cellSize);
 
-// What a preview shows: a picture of the list rendered with the current choices, either the
-// true result (one character per pixel) or a rendering scaled to a number of columns.
+// The choices that change what a picture's art looks like (its characters and their number),
+// taken from the run's: the rest (where results go, their format and colours) is left at the
+// defaults, so changing it draws nothing anew.
+ConversionOptions DrawingChoicesOf(const ConversionOptions& run);
+
+// What a preview shows: a picture of the list rendered with the run's choices, either the result
+// a run writes (Actual) or the art scaled to a number of columns (Fit).
 struct PreviewRequest {
     QString source;
-    Reduction reduction = Reduction::None;
-    QString ramp;
-    int columns = 0;  // 0: the true result
-    double cellRatio = 2.0;
+    ConversionOptions drawing;  // see DrawingChoicesOf
+    int columns = 0;            // 0: the result itself
+    double cellRatio = 2.0;     // of the view's cells, for columns
 
     bool operator==(const PreviewRequest& other) const {
-        return source == other.source && reduction == other.reduction && ramp == other.ramp &&
-               columns == other.columns && cellRatio == other.cellRatio;
+        return source == other.source && drawing == other.drawing && columns == other.columns &&
+               cellRatio == other.cellRatio;
     }
 };
 
@@ -45,9 +49,10 @@ struct PreviewResult {
     PreviewRequest request;
     // The failure is why the picture cannot be shown.
     Outcome<ColouredText> coloured = Outcome<ColouredText>::Failed(QString());
-    // The picture's (reduced) size, whose result is one character fewer each way; empty when it
-    // could not be read.
+    // The picture's (reduced) size, as far as it was read; empty when it could not be read.
     QSize pictureSize;
+    // The columns and rows of the result a run writes with the request's choices.
+    QSize resultSize;
 };
 
 // Renders previews on a worker thread, newest request first: a request made while another is

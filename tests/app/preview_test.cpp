@@ -202,6 +202,26 @@ TEST_F(PreviewTest, TheMenuOpensAndShowsTheResultOnceItExists) {
     menu->close();
 }
 
+// The result looked for is the one the current choices make, format and all: after an HTML run
+// the page, not a text file of the same name left from before; none while the format's result
+// does not exist.
+TEST_F(PreviewTest, TheMenuLooksForTheResultInTheChosenFormat) {
+    Add({Source("a.png", testing::SmallPicture())});
+    Convert();  // a.txt
+    settings_.SaveSetting(SettingKey::ResultFormat, QStringLiteral("html"));
+    QMenu* menu = RightClick(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Captions(menu), QStringList({"Preview"})) << "no page yet";
+    menu->close();
+    Convert();  // a.html
+    opened_.clear();
+    menu = RightClick(1);
+    ASSERT_NE(menu, nullptr);
+    ActionOf(menu, QStringLiteral("Open Result"))->trigger();
+    menu->close();
+    EXPECT_EQ(opened_, QList<QUrl>({QUrl::fromLocalFile(out_.filePath("a.html"))}));
+}
+
 // Two entries whose results share a name: each entry's menu opens the file its run wrote.
 TEST_F(PreviewTest, TheMenuOpensTheResultTheRunWroteForThatEntry) {
     QDir(sources_.path()).mkpath(QStringLiteral("a"));
@@ -241,7 +261,7 @@ TEST(DesktopOpening, WhenNothingOpensAPathTheUserIsTold) {
 }
 
 // The preview's text is the result the run writes with the same choices, and follows the ramp box
-// as it is typed in, the size choice, and the current entry.
+// as it is typed in, the size choice, the Options menu's Text Width, and the current entry.
 TEST_F(PreviewTest, FollowsTheRampTheSizeAndTheCurrentEntry) {
     settings_.SaveSetting(SettingKey::PreviewView, QStringLiteral("Actual"));
     const QString small = Source("small.png", testing::SmallPicture());
@@ -266,8 +286,15 @@ TEST_F(PreviewTest, FollowsTheRampTheSizeAndTheCurrentEntry) {
         EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")))
             << size->text().toStdString();
     }
+    // 20 characters wide (the menu stores it and tells the preview).
+    settings_.SaveSetting(SettingKey::TextWidth, QStringLiteral("20"));
+    form_->entryActions().FollowChoices();
+    Settle();
+    Convert();
+    EXPECT_EQ(Shown().columns(), 20);
+    EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")));
     EXPECT_TRUE(QTest::qWaitFor([this] { return Preview()->settled(); }));
-    EXPECT_EQ(dialogs_.messageTexts(), QStringList({"Done.", "Done.", "Done."}));
+    EXPECT_EQ(dialogs_.messageTexts(), QStringList({"Done.", "Done.", "Done.", "Done."}));
 }
 
 // Wherever it was remembered (a larger screen, another layout of screens), the preview opens

@@ -292,12 +292,14 @@ TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
         QStringList arguments;
         const char* err;
     } cases[] = {
+        // 20000 columns of a square with square cells: 20000 rows.
         {{"-q", "-w", "20000", "--cell-ratio", "1", "square.png"},
-         "glyphcaster-cli: square.png: it is 20001 x 20001 pixels, more than the 100 megapixels "
-         "this program converts\n"},
+         "glyphcaster-cli: square.png: at 20000 characters wide its result would be 20000 x 20000 "
+         "characters, more than the 100 million this program converts\n"},
+        // 100000 x 1000 / (2 x 0.1) = 500000000 rows.
         {{"-q", "-w", "100000", "--cell-ratio", "0.1", "thin.png"},
-         "glyphcaster-cli: thin.png: it is 100001 x 500000001 pixels, more than the 100 "
-         "megapixels this program converts\n"},
+         "glyphcaster-cli: thin.png: at 100000 characters wide its result would be 100000 x "
+         "500000000 characters, more than the 100 million this program converts\n"},
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.arguments);

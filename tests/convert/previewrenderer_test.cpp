@@ -49,7 +49,7 @@ protected:
     static PreviewRequest Request(const QString& source, const QString& ramp) {
         PreviewRequest request;
         request.source = source;
-        request.ramp = ramp;
+        request.drawing.ramp = ramp;
         return request;
     }
 
@@ -90,7 +90,7 @@ TEST_F(PreviewRendererTest, OnlyTheNewestRequestIsShown) {
     EXPECT_FALSE(rendered_.wait(300)) << "an older request was shown too";
     ASSERT_EQ(rendered_.size(), 1);
     const auto result = rendered_.at(0).at(0).value<PreviewResult>();
-    EXPECT_EQ(result.request.ramp, QStringLiteral(" #"));
+    EXPECT_EQ(result.request.drawing.ramp, QStringLiteral(" #"));
     // Black and grey 128 are darker than the middle of " #"; white is not.
     EXPECT_EQ(result.coloured.value().text, QByteArray("# \r\n #\r\n\r\n"));
 }
