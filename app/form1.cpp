@@ -259,6 +259,10 @@ void Form1::OpenOutputFolder() {
         ShowPlainMessage(QStringLiteral("Results are written beside each picture."));
         return;
     }
+    OpenFolder(folder);
+}
+
+void Form1::OpenFolder(const QString& folder) {
     options_.openUrl(QUrl::fromLocalFile(folder));
 }
 

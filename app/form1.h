@@ -72,6 +72,8 @@ public:
     // Shows the chosen output folder in the file manager (or says that results go beside
     // their pictures).
     void OpenOutputFolder();
+    // Shows a folder in the file manager.
+    void OpenFolder(const QString& folder);
     // The folder results go into, or empty when they go beside their pictures.
     QString ChosenOutputFolder() const;
 

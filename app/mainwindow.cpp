@@ -53,14 +53,18 @@ MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const Form1Opt
     connect(&job, &ConversionJob::busyChanged, this, [this](bool busy) {
         if (!notice_) {
             notice_ = new RunNotice(
-                *this, [this] { form_->OpenOutputFolder(); }, QDBusConnection::sessionBus(), this);
-            connect(&form_->conversionJob(), &ConversionJob::written, notice_,
-                    &RunNotice::PictureWritten);
+                *this, [this](const QString& folder) { form_->OpenFolder(folder); },
+                QDBusConnection::sessionBus(), this);
+            connect(&form_->conversionJob(), &ConversionJob::written, this, [this] {
+                notice_->PictureWritten();
+                runFolder_ = form_->ChosenOutputFolder();  // as the run read it for this picture
+            });
         }
         if (busy) {
+            runFolder_ = form_->ChosenOutputFolder();
             notice_->RunStarted(form_->fileList().Count());
         } else {
-            notice_->RunEnded(form_->ChosenOutputFolder());
+            notice_->RunEnded(runFolder_);
         }
     });
     if (const QScreen* screen = this->screen())

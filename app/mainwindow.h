@@ -41,6 +41,7 @@ private:
     QAction* collectFailures_ = nullptr;
     QAction* keepFolders_ = nullptr;
     class RunNotice* notice_ = nullptr;
+    QString runFolder_;  // the folder the run writes to, as it last did
 };
 
 }  // namespace glyphcaster

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include "app/programicon.h"
+
 namespace glyphcaster {
 
 namespace {
@@ -15,9 +17,18 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kOpenFolder = QStringLiteral("open-folder");
 }  // namespace
 
-RunNotice::RunNotice(QWidget& window, std::function<void()> openFolder, QDBusConnection bus,
-                     QObject* parent)
-    : QObject(parent), window_(window), openFolder_(std::move(openFolder)), bus_(std::move(bus)) {
+RunNotice::RunNotice(QWidget& window, FolderOpener openFolder, QDBusConnection bus, QObject* parent,
+                     Clock clock)
+    : QObject(parent),
+      window_(window),
+      openFolder_(std::move(openFolder)),
+      bus_(std::move(bus)),
+      clock_(std::move(clock)) {
+    if (!clock_) {
+        auto steady = std::make_shared<QElapsedTimer>();
+        steady->start();
+        clock_ = [steady] { return steady->elapsed(); };
+    }
     if (bus_.isConnected())
         bus_.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
                      SLOT(OnActionInvoked(uint, QString)));
@@ -26,12 +37,14 @@ RunNotice::RunNotice(QWidget& window, std::function<void()> openFolder, QDBusCon
 void RunNotice::RunStarted(int pictures) {
     pictures_ = pictures;
     converted_ = 0;
-    clock_.start();
+    startedAt_ = clock_();
 }
 
 void RunNotice::RunEnded(const QString& folder) {
+    if (!startedAt_) return;
     const bool unseen = !window_.isActiveWindow();
-    const bool long_ = clock_.isValid() && clock_.elapsed() > kLongRunMs;
+    const bool long_ = clock_() - *startedAt_ > kLongRunMs;
+    startedAt_.reset();
     if (!(unseen || long_) || !bus_.isConnected()) return;
     QDBusMessage notify =
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
@@ -45,19 +58,25 @@ void RunNotice::RunEnded(const QString& folder) {
     const QString desktopEntry = QGuiApplication::desktopFileName();
     QVariantMap hints;
     if (!desktopEntry.isEmpty()) hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
-    notify << QCoreApplication::applicationName() << uint(0) << desktopEntry << summary
-           << body.toHtmlEscaped() << actions << hints << int(-1);
+    notify << QCoreApplication::applicationName() << uint(0)
+           << QString::fromLatin1(kProgramIconName) << summary << body.toHtmlEscaped() << actions
+           << hints << int(-1);
     // Asked without waiting: a missing or slow service never holds the window up.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        const QDBusPendingReply<uint> reply = *w;
-        if (reply.isValid()) lastId_ = reply.value();
-        w->deleteLater();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, folder](QDBusPendingCallWatcher* w) {
+                const QDBusPendingReply<uint> reply = *w;
+                if (reply.isValid()) {
+                    lastId_ = reply.value();
+                    lastFolder_ = folder;
+                }
+                w->deleteLater();
+            });
 }
 
 void RunNotice::OnActionInvoked(uint id, const QString& action) {
-    if (id == lastId_ && lastId_ != 0 && action == kOpenFolder && openFolder_) openFolder_();
+    if (id == lastId_ && lastId_ != 0 && action == kOpenFolder && openFolder_)
+        openFolder_(lastFolder_);
 }
 
 }  // namespace glyphcaster

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,12 +20,19 @@ class RunNotice : public QObject {
 public:
     static constexpr qint64 kLongRunMs = 10'000;
 
-    RunNotice(QWidget& window, std::function<void()> openFolder,
-              QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    // Opens the folder a run wrote to.
+    using FolderOpener = std::function<void(const QString& folder)>;
+    // Milliseconds from some fixed moment; the default reads a steady clock.
+    using Clock = std::function<qint64()>;
+
+    RunNotice(QWidget& window, FolderOpener openFolder,
+              QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr,
+              Clock clock = {});
 
     void RunStarted(int pictures);
     void PictureWritten() { ++converted_; }
-    // folder: where the results went, or empty when they went beside their pictures.
+    // folder: where the results went (as the run began), or empty when they went beside their
+    // pictures. Nothing is told of a run that never started.
     void RunEnded(const QString& folder);
 
 private slots:
@@ -32,12 +40,14 @@ private slots:
 
 private:
     QWidget& window_;
-    std::function<void()> openFolder_;
+    FolderOpener openFolder_;
     QDBusConnection bus_;
-    QElapsedTimer clock_;
+    Clock clock_;
+    std::optional<qint64> startedAt_;  // while a run is on
     int pictures_ = 0;
     int converted_ = 0;
-    uint lastId_ = 0;  // the notification whose action opens the folder
+    uint lastId_ = 0;     // the notification whose action opens the folder
+    QString lastFolder_;  // and the folder it opens
 };
 
 }  // namespace glyphcaster

@@ -299,7 +299,7 @@ void ConversionJob::BeginTurn() {
         EndRun();
         return;
     }
-    if (turn_ == 1) emit busyChanged(true);
+    if (turn_ == 1) TellBusy(true);
     const std::optional<QString> source = items_.itemAt(turn_);
     if (!source) {
         // The list was emptied under the run: one report, and the run ends.
@@ -740,9 +740,17 @@ void ConversionJob::ShowIdleBars() {
     emit pictureProgress(0);
 }
 
+// The busy pointer is held from the first turn to the run's end; a run that never had a turn
+// never took it.
+void ConversionJob::TellBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    emit busyChanged(busy);
+}
+
 void ConversionJob::EndRun() {
     StopPictures();
-    emit busyChanged(false);
+    TellBusy(false);
     ShowIdleBars();
     Say(kDone);
     if (!aborted_) Finish();
@@ -761,7 +769,7 @@ void ConversionJob::EndStopped() {
     ++generation_;  // what the abandoned pictures still tell is not heard
     steps_.clear();
     StopPictures();
-    if (turn_ >= 1) emit busyChanged(false);  // it went on with the first turn
+    TellBusy(false);
     ShowIdleBars();
     Say(QStringLiteral("Stopped after %1 of %2 pictures.").arg(picturesDone_).arg(count_));
     if (!aborted_) Finish();
@@ -796,6 +804,7 @@ void ConversionJob::Abort() {
     steps_.clear();
     StopPictures();
     running_ = false;
+    busy_ = false;  // nothing more is told
 }
 
 }  // namespace glyphcaster

@@ -171,6 +171,7 @@ private:
     void EndTurn();
     void StopPictures();
     void EndRun();
+    void TellBusy(bool busy);
     void Finish();
     void ShowPictureProgress();
     void FollowTheRamp();
@@ -194,6 +195,7 @@ private:
     bool aborted_ = false;
     bool stopAsked_ = false;
     bool writing_ = false;  // a result is on its way to its file
+    bool busy_ = false;     // busyChanged(true) was told, and not yet false
     int picturesDone_ = 0;  // turns ended in this run, written or reported
     int generation_ = 0;    // work of an earlier run is recognised and dropped
     int count_ = 0;

@@ -21,11 +21,13 @@ public:
         QStringList actions;
     };
     QList<Shown> shown;
+    QStringList icons;
 
 public slots:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap&, int) {
+    uint Notify(const QString&, uint, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap&, int) {
         shown << Shown{summary, body, actions};
+        icons << icon;
         return uint(shown.size());
     }
 };
@@ -59,9 +61,9 @@ TEST(RunNotice, AnUnseenRunEndIsToldWithTheFolderAndItsActionOpensIt) {
         QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
 
         QWidget window;  // never shown, so never the active window
-        int opened = 0;
+        QStringList opened;
         RunNotice notice(
-            window, [&opened] { ++opened; }, client);
+            window, [&opened](const QString& folder) { opened << folder; }, client);
         notice.RunStarted(3);
         notice.PictureWritten();
         notice.PictureWritten();
@@ -91,6 +93,8 @@ TEST(RunNotice, AnUnseenRunEndIsToldWithTheFolderAndItsActionOpensIt) {
         notice.RunStarted(1);
         notice.RunEnded(QStringLiteral("/out"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return fake.shown.size() == 3; }, 10'000));
+        // A run that never started (its checks stopped it) tells nothing.
+        notice.RunEnded(QStringLiteral("/elsewhere"));
         // The bus keeps one sender's messages in order: the reply with the id reaches the
         // notice before these signals do.
         ActionCounter delivered;
@@ -101,7 +105,54 @@ TEST(RunNotice, AnUnseenRunEndIsToldWithTheFolderAndItsActionOpensIt) {
         invoke(1);
         invoke(3);
         ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.count == 2; }, 10'000));
-        EXPECT_EQ(opened, 1);
+        // The folder the run wrote to, whatever the folder box says by now.
+        EXPECT_EQ(opened, QStringList({"/out"}));
+        EXPECT_EQ(fake.shown.size(), 3);
+        EXPECT_EQ(fake.icons, QStringList({"glyphcaster", "glyphcaster", "glyphcaster"}))
+            << "the installed icon's name";
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    daemon.kill();
+    daemon.waitForFinished();
+}
+
+// A run that lasts longer than ten seconds is told even while the window is the active one: the
+// user has likely turned to something else; a shorter one seen to its end is not.
+TEST(RunNotice, ALongRunIsToldWhileTheWindowIsActive) {
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                  QStringLiteral("--print-address")});
+    if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    {
+        QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("fake"));
+        FakeNotifications fake;
+        ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
+                                           QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
+        QWidget window;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        qint64 now = 0;
+        RunNotice notice(
+            window, [](const QString&) {}, client, nullptr, [&now] { return now; });
+        const struct {
+            qint64 lastingMs;
+            bool told;
+        } runs[] = {{RunNotice::kLongRunMs, false}, {RunNotice::kLongRunMs + 1, true}};
+        for (const auto& run : runs) {
+            notice.RunStarted(1);
+            now += run.lastingMs;
+            notice.RunEnded(QStringLiteral("/out"));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fake.shown.size() == 1; }, 10'000));
+        // The first run's notification would have come before the second's: none came.
+        EXPECT_EQ(fake.shown.size(), 1);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("fake"));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));

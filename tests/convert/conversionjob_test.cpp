@@ -282,6 +282,20 @@ TEST_P(ConversionJobTest, ChecksBeforeTheRunEndItWithTheirMessage) {
     }
 }
 
+// A run whose private folder cannot be made reports it once and ends with "Done.": it never had a
+// turn, so the busy pointer is never taken (and a desktop notice never tells of it).
+TEST_P(ConversionJobTest, ARunThatCannotMakeItsFolderNeverHoldsTheBusyPointer) {
+    items_ = {Source("a.png", kSmall), Source("b.png", kSmall)};
+    temp_.remove();  // the temporary root is gone
+    auto job = MakeJob();
+    Run(*job);
+    ASSERT_EQ(failures_.size(), 1);
+    EXPECT_EQ(failures_[0].label, 106);
+    EXPECT_TRUE(failures_[0].description.startsWith("Cannot make a temporary folder in "));
+    EXPECT_EQ(log_, QStringList({"failed 106 ", "bar 0 Progress Bar", "message Done.", "finished"}))
+        << log_.join('\n').toStdString();
+}
+
 // A report handled by a slot that runs a nested event loop, as a real box does: meanwhile the
 // job starts nothing new, so there is never a second report on top of the first, and what
 // finished meanwhile is told after it, in order.
