@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 #include "convert/conversionjob.h"
 #include "support/pictures.h"
@@ -575,6 +576,153 @@ TEST(FullDisk, ResultsWrittenAheadGiveTheirSpaceBackToEarlierPictures) {
     EXPECT_TRUE(told[3].startsWith("failed fourth.png: ")) << told[3].toStdString();
     EXPECT_TRUE(told[3].endsWith("No space left on device")) << told[3].toStdString();
     EXPECT_EQ(left, QStringList({"first.txt", "second.txt", "third.txt"}));
+}
+
+// Each result of a picture, by its path below root, with its bytes.
+std::map<QString, QByteArray> ResultsOf(const QString& root, const QString& named) {
+    std::map<QString, QByteArray> results;
+    QDirIterator walk(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        if (QFileInfo(path).fileName().startsWith(named) && !path.endsWith(".png"))
+            results[QDir(root).relativeFilePath(path)] = ReadFileBytes(path);
+    }
+    return results;
+}
+
+// Every choice, changed while the next picture was prepared (or its result written) ahead with
+// the earlier one, applies to it: its result is the one a run with the new choice from the start
+// writes, in bytes and in place. The table walks every field of the choices (the size check
+// below fails when one is added, until a row is added for it). The first picture waits at its
+// reduction until the test has made the change.
+TEST(ChoicesChangedMidRun, ApplyToPicturesPreparedOrWrittenAhead) {
+    static_assert(sizeof(ConversionOptions) == 136,
+                  "a field was added to ConversionOptions: add a row for it below");
+    QTemporaryDir temp, sources, out, other;
+    QDir(sources.path()).mkpath("sub");
+    QImage photo(16, 12, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    ASSERT_TRUE(photo.save(sources.filePath("first.jpg"), "JPEG"));
+    QImage gradient(41, 31, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 6, y * 8, (x + y) * 3));
+    testing::SavePng(gradient, sources.filePath("sub/second.png"));
+    const QStringList items = {sources.filePath("first.jpg"), sources.filePath("sub/second.png")};
+    const QString gate = temp.filePath("gate"), log = temp.filePath("helper.log");
+    const QString helper = temp.filePath("helper");
+    testing::WriteScript(
+        helper, QStringLiteral("case \"$4\" in *.jpg) while [ ! -e '%1' ]; do "
+                               "sleep 0.01; done;; esac\n'%2' \"$@\"; code=$?\n"
+                               "echo \"$4\" >> '%3'\nexit $code")
+                    .arg(gate, QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"), log)
+                    .toUtf8());
+    using Change = std::function<void(ConversionOptions&)>;
+    const struct {
+        const char* field;
+        Change before;  // what the run starts with, beyond the defaults below
+        Change change;
+    } rows[] = {
+        {"reduction", {}, [](ConversionOptions& o) { o.reduction = Reduction::Quarter; }},
+        {"ramp", {}, [](ConversionOptions& o) { o.ramp = QStringLiteral(" #"); }},
+        {"output", {}, [](ConversionOptions& o) { o.output = OutputChoice::BesideSource; }},
+        {"outputFolder", {}, [&](ConversionOptions& o) { o.outputFolder = other.path(); }},
+        {"format", {}, [](ConversionOptions& o) { o.format = OutputFormat::Html; }},
+        {"width", {}, [](ConversionOptions& o) { o.width = 10; }},
+        {"widthAtMost", [](ConversionOptions& o) { o.width = 100; },
+         [](ConversionOptions& o) { o.widthAtMost = true; }},
+        {"cellRatio", [](ConversionOptions& o) { o.width = 10; },
+         [](ConversionOptions& o) { o.cellRatio = 1.0; }},
+        // keepUndottedNames: the command line's alone, fixed for a whole run; a name without a
+        // dot has no working copy for the window's helper, so it has no row here.
+        {"treeBase", {}, [&](ConversionOptions& o) { o.treeBase = sources.path(); }},
+        {"keepFolders", {}, [](ConversionOptions& o) { o.keepFolders = true; }},
+        {"colours", [](ConversionOptions& o) { o.format = OutputFormat::Ansi; },
+         [](ConversionOptions& o) { o.colours = ColourDepth::Sixteen; }},
+        {"background", [](ConversionOptions& o) { o.format = OutputFormat::Ansi; },
+         [](ConversionOptions& o) { o.background = true; }},
+    };
+    auto clearResults = [&] {
+        for (const QString& root : {out.path(), other.path(), sources.path()}) {
+            QDirIterator walk(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (walk.hasNext()) {
+                const QString path = walk.next();
+                if (!path.endsWith(".png") && !path.endsWith(".jpg")) QFile::remove(path);
+            }
+        }
+        QDir(out.path() + "/sub").removeRecursively();
+        QFile::remove(gate);
+        QFile::remove(log);
+    };
+    auto resultsOfSecond = [&] {
+        std::map<QString, QByteArray> all;
+        for (const QString& root : {out.path(), other.path(), sources.path()})
+            for (const auto& [path, bytes] : ResultsOf(root, QStringLiteral("second")))
+                all[root + "/" + path] = bytes;
+        return all;
+    };
+    for (const bool writtenAhead : {true, false}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.field) +
+                         (writtenAhead ? ", written ahead" : ", prepared ahead"));
+            ConversionOptions options;
+            options.ramp = QStringLiteral(" .:+H#W@");
+            options.outputFolder = out.path();
+            options.reduction = Reduction::Half;
+            if (row.before) row.before(options);
+            JobSettings settings;
+            settings.helperPath = helper;
+            settings.temporaryRoot = temp.path();
+            settings.picturesInFlight = 2;
+            // A writer the job is given is never written ahead with.
+            if (!writtenAhead)
+                settings.writeResult = [](const BytesInPieces& result, const ResultPlace& place) {
+                    WriteFileInPieces(result, place);
+                };
+            clearResults();
+            {
+                ConversionJob job(
+                    ItemSource{[&] { return int(items.size()); },
+                               [&](int position) -> std::optional<QString> {
+                                   return items.value(position - 1);
+                               },
+                               [&](int) { return sources.path(); }},
+                    [&] { return options; }, settings);
+                QSignalSpy finished(&job, &ConversionJob::finished);
+                QSignalSpy failed(&job, &ConversionJob::failed);
+                job.Start();
+                // The second picture prepared ahead (its reduction done), or its result written
+                // ahead, with the choices before the change.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return writtenAhead ? HoldsAnUnnamedFileIn(out.path())
+                                            : ReadFileBytes(log).contains("temp.png");
+                    },
+                    10'000));
+                row.change(options);
+                WriteFileBytes(gate, "open");
+                ASSERT_TRUE(finished.wait(20'000));
+                EXPECT_TRUE(failed.isEmpty());
+            }
+            const std::map<QString, QByteArray> midRun = resultsOfSecond();
+            clearResults();
+            WriteFileBytes(gate, "open");
+            {
+                ConversionJob job(
+                    ItemSource{[] { return 1; },
+                               [&](int) -> std::optional<QString> { return items.value(1); },
+                               [&](int) { return sources.path(); }},
+                    [&] { return options; }, settings);
+                QSignalSpy finished(&job, &ConversionJob::finished);
+                job.Start();
+                ASSERT_TRUE(finished.wait(20'000));
+            }
+            const std::map<QString, QByteArray> fromTheStart = resultsOfSecond();
+            ASSERT_EQ(fromTheStart.size(), 1u);
+            EXPECT_EQ(midRun, fromTheStart) << midRun.begin()->first.toStdString() << " vs "
+                                            << fromTheStart.begin()->first.toStdString();
+        }
+    }
 }
 
 // Reducing inside the process gives exactly what the resize helpers give, for a JPEG (scaled
