@@ -5,13 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "common/printabletext.h"
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "common/platform/processes.h"
+#include "common/platform/signals.h"
+#include "common/platform/terminals.h"
 #include "convert/conversionjob.h"
 #include "convert/outputnaming.h"
 #include "filelist/folderscan.h"
@@ -64,12 +68,18 @@ QStringList ReadPaths(std::FILE* input, char separator, const std::atomic<bool>&
     return paths;
 }
 
+// Held while a piece of a result goes to standard output. Once a stop is asked for no piece
+// follows, so what the interrupt writes last comes last.
+std::timed_mutex standardOutput;
+
 void WriteToStandardOutput(const BytesInPieces& result) {
     result([](const char* data, qsizetype size) {
-        if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size))
+        const std::lock_guard<std::timed_mutex> piece(standardOutput);
+        if (platform::StopRequested().load())
+            throw std::runtime_error("standard output ends: stopped");
+        if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size) || std::fflush(stdout) != 0)
             throw std::runtime_error("cannot write to standard output");
     });
-    if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write to standard output");
 }
 
 }  // namespace
@@ -151,9 +161,11 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
     connect(job_.get(), &ConversionJob::finished, this, [this] { End(); });
 }
 
-// The last line says what was done, terminal or not, so a task's log always tells.
+// The last line says what was done, terminal or not, so a task's log always tells. Art sent to
+// standard output is ended first: a pager has it all before the line is said.
 void CliConversion::End(int exitCode) {
     progress_.Clear();
+    if (options_.toStandardOutput) platform::EndStandardOutput();
     if (!options_.quiet) {
         QString line = QStringLiteral("glyphcaster-cli: %1 converted, ").arg(converted_);
         if (options_.update) line += QStringLiteral("%1 skipped, ").arg(skipped_);
@@ -187,6 +199,14 @@ void CliConversion::Interrupt() {
     // A result on its way to standard output cannot be taken back, and a reader that stopped
     // reading would keep its write waiting for ever: the program ends at once.
     if (options_.toStandardOutput) {
+        // Colours end with the art: the prompt after it is not drawn in the picture's. The piece
+        // being written is let through first, for a moment at most.
+        if (options_.conversion.format == OutputFormat::Ansi &&
+            options_.conversion.colours != ColourDepth::None) {
+            std::unique_lock<std::timed_mutex> lastPiece(standardOutput, std::defer_lock);
+            (void)lastPiece.try_lock_for(std::chrono::seconds(1));
+            platform::WriteToStandardOutputWithoutWaiting("\x1b[0m\n", 5);
+        }
         progress_.Clear();
         std::fflush(errors_);
         platform::EndThisProcessNow(kInterrupted);

@@ -77,6 +77,7 @@ int main(int argc, char* argv[]) {
     // the program when none is left.
     qputenv("QT_NO_GLIB", "1");
     const bool errorsAreATerminal = glyphcaster::platform::StandardErrorIsATerminal();
+    const TerminalFacts terminal = ReadTerminal();
     // The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what
     // they think of a damaged picture straight to standard error. The command line says it once,
     // in its own line for the picture: its messages go to a copy of standard error, theirs to
@@ -103,7 +104,7 @@ int main(int argc, char* argv[]) {
     }
     CliOptions options = line.options;
     options.jobs = JobsTheOpenFilesAllow(options.jobs);
-    ApplyTerminalDefaults(options, ReadTerminal());
+    ApplyTerminalDefaults(options, terminal);
     if (const QString problem = OutputFolderProblem(options); !problem.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());
         return kWrongUsage;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "common/platform/terminals.h"
+#include "convert/formats.h"
 
 // terminfo names its capabilities as macros; these two would take the names of our own fields.
 #undef columns
@@ -17,7 +18,7 @@ namespace {
 int TerminfoColours(const QString& term) {
     if (term.isEmpty()) return -1;
     int error = 0;
-    if (setupterm(term.toLocal8Bit().constData(), STDOUT_FILENO, &error) != 0) return -1;
+    if (setupterm(term.toLocal8Bit().constData(), STDERR_FILENO, &error) != 0) return -1;
     const int colours = tigetnum(const_cast<char*>("colors"));
     del_curterm(cur_term);
     return colours;
@@ -27,17 +28,33 @@ int TerminfoColours(const QString& term) {
 TerminalFacts ReadTerminal() {
     TerminalFacts facts;
     facts.outputIsTerminal = platform::StandardOutputIsATerminal();
-    if (const std::optional<int> columns = platform::StandardOutputColumns())
-        facts.columns = *columns;
+    facts.outputIsPipe = !facts.outputIsTerminal && platform::StandardOutputIsAPipe();
+    facts.terminalAtHand = !facts.outputIsTerminal && platform::ATerminalIsAtHand();
+    const std::optional<int> columns = facts.outputIsTerminal
+                                           ? platform::StandardOutputColumns()
+                                           : platform::TerminalAtHandColumns();
+    if (columns) facts.columns = *columns;
+    bool number = false;
+    const int variable = qEnvironmentVariable("COLUMNS").trimmed().toInt(&number);
+    if (number && variable > 0) facts.columnsVariable = variable;
     facts.term = qEnvironmentVariable("TERM");
     facts.colorTerm = qEnvironmentVariable("COLORTERM");
     facts.noColor = !qEnvironmentVariable("NO_COLOR").isEmpty();
-    if (facts.outputIsTerminal) facts.terminfoColours = TerminfoColours(facts.term);
+    if (facts.outputIsTerminal || facts.terminalAtHand)
+        facts.terminfoColours = TerminfoColours(facts.term);
     return facts;
 }
 
+bool ShownOnATerminal(const CliOptions& options, const TerminalFacts& terminal) {
+    return options.toStandardOutput &&
+           (terminal.outputIsTerminal || (terminal.outputIsPipe && terminal.terminalAtHand));
+}
+
 ColourDepth AutoColourDepth(const CliOptions& options, const TerminalFacts& terminal) {
-    if (!(options.toStandardOutput && terminal.outputIsTerminal)) return ColourDepth::TrueColour;
+    if (!ShownOnATerminal(options, terminal)) {
+        const bool piped = options.toStandardOutput && terminal.outputIsPipe;
+        return piped && terminal.noColor ? ColourDepth::None : ColourDepth::TrueColour;
+    }
     if (terminal.noColor) return ColourDepth::None;
     if (terminal.colorTerm == QLatin1String("truecolor") ||
         terminal.colorTerm == QLatin1String("24bit"))
@@ -49,10 +66,11 @@ ColourDepth AutoColourDepth(const CliOptions& options, const TerminalFacts& term
 }
 
 int DefaultWidth(const CliOptions& options, const TerminalFacts& terminal) {
-    if (options.toStandardOutput && terminal.outputIsTerminal && terminal.columns > 0)
-        return terminal.columns;
-    if (options.conversion.format != OutputFormat::Text) return kShownWidth;
-    return 0;
+    if (ShownOnATerminal(options, terminal)) {
+        if (terminal.columns > 0) return terminal.columns;
+        if (terminal.columnsVariable > 0) return terminal.columnsVariable;
+    }
+    return FactsOf(options.conversion.format).defaultColumns;
 }
 
 void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal) {

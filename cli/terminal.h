@@ -10,26 +10,36 @@ namespace glyphcaster::cli {
 
 struct TerminalFacts {
     bool outputIsTerminal = false;  // standard output
-    int columns = 0;                // of its window; 0 when unknown
-    QString term;                   // $TERM
-    QString colorTerm;              // $COLORTERM
-    bool noColor = false;           // $NO_COLOR set and not empty
-    int terminfoColours = -1;       // "colors" of TERM's terminfo entry; -1 without one
+    bool outputIsPipe = false;      // standard output, to a pager say
+    // A terminal the user sits at while standard output goes elsewhere: standard error's or the
+    // controlling one.
+    bool terminalAtHand = false;
+    int columns = 0;            // of the terminal art is shown on; 0 when unknown
+    int columnsVariable = 0;    // $COLUMNS; 0 when unset or no number
+    QString term;               // $TERM
+    QString colorTerm;          // $COLORTERM
+    bool noColor = false;       // $NO_COLOR set and not empty
+    int terminfoColours = -1;   // "colors" of TERM's terminfo entry; -1 without one
 };
 
-// Read from standard output and the environment.
+// Read from the standard streams, the controlling terminal and the environment (before the
+// program takes standard error for its own messages).
 TerminalFacts ReadTerminal();
 
-// --colors auto: 24-bit where COLORTERM says so, none where NO_COLOR is set or TERM is dumb or
-// unknown, else as many as the terminfo entry gives (256 or more: 256; 8 or 16: 16). Results
-// that do not go to a terminal keep 24-bit colour.
+// Whether results sent to standard output are seen on a terminal: it is one, or a pipe (to a
+// pager, say) while the user sits at a terminal.
+bool ShownOnATerminal(const CliOptions& options, const TerminalFacts& terminal);
+
+// --colors auto: for results shown on a terminal, 24-bit where COLORTERM says so, none where
+// NO_COLOR is set or TERM is dumb or unknown, else as many as the terminfo entry gives (256 or
+// more: 256; 8 or 16: 16). Anywhere else 24-bit colour, but none in a pipe where NO_COLOR is set.
 ColourDepth AutoColourDepth(const CliOptions& options, const TerminalFacts& terminal);
 
-// The columns when neither -w nor -s is given: the terminal's width for results shown on it,
-// 160 for pages and ANSI files (a width browsers and terminals show), and one character per
-// pixel for text files, the window's own result. 0 means one character per pixel.
+// The columns when neither -w nor -s is given: for results shown on a terminal, its width (or
+// $COLUMNS where it does not say); otherwise the format's own (formats.h): one character per
+// pixel for text, the window's own result, and 160 for pages and ANSI text, a width browsers and
+// terminals show. 0 means one character per pixel.
 int DefaultWidth(const CliOptions& options, const TerminalFacts& terminal);
-inline constexpr int kShownWidth = 160;
 
 // Settles what was left to the terminal: the width and the colours.
 void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal);

@@ -34,7 +34,6 @@ using cli::ApplyTerminalDefaults;
 using cli::AutoColourDepth;
 using cli::CliOptions;
 using cli::DefaultWidth;
-using cli::kShownWidth;
 using cli::TerminalFacts;
 using testing::EntriesOf;
 using testing::ReadFileBytes;
@@ -820,8 +819,11 @@ TEST_F(CliTest, ArtOnTheTerminalHasNoProgressLineInIt) {
 }
 
 // What a result shown on a terminal gets by default, worked out from the terminal's conventions:
-// --colors auto and the width left to the terminal or the format.
+// --colors auto and the width left to the terminal or the format. Art piped to a pager is shown
+// on the terminal the user sits at.
 TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
+    // {output a terminal, output a pipe, a terminal at hand, its columns, $COLUMNS, $TERM,
+    //  $COLORTERM, $NO_COLOR, terminfo's colours}
     const struct {
         const char* what;
         bool toStandardOutput;
@@ -830,66 +832,48 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
         ColourDepth colours;
         int width;
     } cases[] = {
-        {"a 256-colour xterm",
-         true,
-         OutputFormat::Ansi,
-         {true, 80, "xterm-256color", "", false, 256},
-         ColourDepth::TwoFiftySix,
+        {"a 256-colour xterm", true, OutputFormat::Ansi,
+         {true, false, false, 80, 0, "xterm-256color", "", false, 256}, ColourDepth::TwoFiftySix,
          80},
-        {"COLORTERM says 24-bit",
-         true,
-         OutputFormat::Ansi,
-         {true, 120, "xterm-256color", "truecolor", false, 256},
-         ColourDepth::TrueColour,
+        {"COLORTERM says 24-bit", true, OutputFormat::Ansi,
+         {true, false, false, 120, 0, "xterm-256color", "truecolor", false, 256},
+         ColourDepth::TrueColour, 120},
+        {"GNU screen: 8 colours", true, OutputFormat::Ansi,
+         {true, false, false, 80, 0, "screen", "", false, 8}, ColourDepth::Sixteen, 80},
+        {"NO_COLOR", true, OutputFormat::Ansi,
+         {true, false, false, 80, 0, "xterm-256color", "24bit", true, 256}, ColourDepth::None, 80},
+        {"a dumb terminal", true, OutputFormat::Ansi,
+         {true, false, false, 80, 0, "dumb", "", false, -1}, ColourDepth::None, 80},
+        {"no terminfo entry, no width", true, OutputFormat::Ansi,
+         {true, false, false, 0, 0, "nowhere", "", false, -1}, ColourDepth::None, 160},
+        {"a terminal that does not say its width, COLUMNS does", true, OutputFormat::Text,
+         {true, false, false, 0, 70, "xterm", "", false, 8}, ColourDepth::Sixteen, 70},
+        {"ANSI to a pager in a 120-column 256-colour xterm", true, OutputFormat::Ansi,
+         {false, true, true, 120, 0, "xterm-256color", "", false, 256}, ColourDepth::TwoFiftySix,
          120},
-        {"GNU screen: 8 colours",
-         true,
-         OutputFormat::Ansi,
-         {true, 80, "screen", "", false, 8},
-         ColourDepth::Sixteen,
-         80},
-        {"NO_COLOR",
-         true,
-         OutputFormat::Ansi,
-         {true, 80, "xterm-256color", "24bit", true, 256},
-         ColourDepth::None,
-         80},
-        {"a dumb terminal",
-         true,
-         OutputFormat::Ansi,
-         {true, 80, "dumb", "", false, -1},
-         ColourDepth::None,
-         80},
-        {"no terminfo entry",
-         true,
-         OutputFormat::Ansi,
-         {true, 0, "nowhere", "", false, -1},
-         ColourDepth::None,
-         kShownWidth},
-        {"ANSI to a pipe",
-         true,
-         OutputFormat::Ansi,
-         {false, 0, "xterm", "", false, -1},
-         ColourDepth::TrueColour,
-         kShownWidth},
-        {"a page to a file",
-         false,
-         OutputFormat::Html,
-         {true, 80, "xterm", "", false, 8},
-         ColourDepth::TrueColour,
-         kShownWidth},
-        {"text to a file: the window's result",
-         false,
-         OutputFormat::Text,
-         {true, 80, "xterm", "", false, 8},
-         ColourDepth::TrueColour,
-         0},
-        {"text shown on the terminal",
-         true,
-         OutputFormat::Text,
-         {true, 100, "xterm", "", false, 8},
-         ColourDepth::Sixteen,
-         100},
+        {"text to that pager", true, OutputFormat::Text,
+         {false, true, true, 120, 0, "xterm-256color", "", false, 256}, ColourDepth::TwoFiftySix,
+         120},
+        {"a pager whose terminal does not say its width", true, OutputFormat::Ansi,
+         {false, true, true, 0, 90, "xterm", "", false, 8}, ColourDepth::Sixteen, 90},
+        {"NO_COLOR and a pager", true, OutputFormat::Ansi,
+         {false, true, true, 120, 0, "xterm-256color", "", true, 256}, ColourDepth::None, 120},
+        {"ANSI to a pipe, no terminal anywhere", true, OutputFormat::Ansi,
+         {false, true, false, 0, 0, "xterm-256color", "", false, -1}, ColourDepth::TrueColour,
+         160},
+        {"text to a pipe, no terminal anywhere", true, OutputFormat::Text,
+         {false, true, false, 0, 0, "xterm", "", false, -1}, ColourDepth::TrueColour, 0},
+        {"NO_COLOR and a pipe, no terminal anywhere", true, OutputFormat::Ansi,
+         {false, true, false, 0, 0, "xterm", "", true, -1}, ColourDepth::None, 160},
+        {"ANSI to a file from a terminal", true, OutputFormat::Ansi,
+         {false, false, true, 120, 0, "xterm-256color", "", true, 256}, ColourDepth::TrueColour,
+         160},
+        {"a page to a file", false, OutputFormat::Html,
+         {true, false, false, 80, 0, "xterm", "", false, 8}, ColourDepth::TrueColour, 160},
+        {"text to a file: the window's result", false, OutputFormat::Text,
+         {true, false, false, 80, 0, "xterm", "", false, 8}, ColourDepth::TrueColour, 0},
+        {"text shown on the terminal", true, OutputFormat::Text,
+         {true, false, false, 100, 0, "xterm", "", false, 8}, ColourDepth::Sixteen, 100},
     };
     for (const auto& c : cases) {
         CliOptions options;
@@ -930,6 +914,37 @@ TEST_F(CliTest, ArtOnATerminalFitsItsWidthAndColours) {
     ASSERT_EQ(rows.size(), 15);
     for (const QByteArray& row : rows)
         EXPECT_EQ(row.trimmed(), "\x1b[38;5;244m" + QByteArray(40, ':') + "\x1b[0m");
+}
+
+// Ctrl-C in the middle of ANSI art on a terminal (a pseudo-terminal, the key typed into it): the
+// art ends with the colours reset, so the prompt after it is not drawn in the picture's colours.
+TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
+    QImage photo(1500, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+    Picture("photo.png", photo);
+    QProcess terminal;
+    terminal.setWorkingDirectory(dir_.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("COLORTERM", "truecolor");
+    terminal.setProcessEnvironment(environment);
+    terminal.start("script", {"-q", "-e", "-c",
+                              QStringLiteral("'%1' -q -f ansi -w 0 -o - photo.png").arg(kCli),
+                              "/dev/null"});
+    QByteArray shown;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown += terminal.readAllStandardOutput();
+            return shown.count("\x1b[38;2;") > 1000;
+        },
+        30'000));
+    terminal.write("\x03");
+    ASSERT_TRUE(terminal.waitForFinished(10'000));
+    shown += terminal.readAllStandardOutput();
+    const qsizetype lastColour = shown.lastIndexOf("\x1b[38;2;");
+    const qsizetype lastReset = shown.lastIndexOf("\x1b[0m");
+    EXPECT_GT(lastReset, lastColour) << shown.right(200).toStdString();
+    EXPECT_LT(shown.size(), (1499 * 20 + 8) * 1199) << "the art did not end early";
 }
 
 // Pages and ANSI files default to 160 columns (a small picture keeps its own); -w 0 gives one
