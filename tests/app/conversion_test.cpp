@@ -493,6 +493,29 @@ TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
     }
 }
 
+// With Keep Folders each result goes to its picture's place below the folder its entry was added
+// from, as --tree does: a dropped folder's tree is kept below the output folder; a file added
+// alone goes into the output folder itself.
+TEST_F(ConversionTest, KeepFoldersPutsResultsAtTheirPicturesPlaces) {
+    settings_.SaveSetting(SettingKey::KeepFolders, QStringLiteral("True"));
+    QDir(sources_.path()).mkpath("trip/day1");
+    QDir(sources_.path()).mkpath("trip/day2");
+    Source("trip/day1/IMG_0001.png", kSmall);
+    Source("trip/day2/IMG_0001.png", kSmall);
+    const QString alone = Source("alone.png", kSmall);
+    form_->listFiller().ScanFolder(sources_.filePath("trip"), QStringLiteral("*.*"));
+    form_->listFiller().AppendPath(alone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->fileList().Count() == 3; }, 10'000));
+    Convert();
+    EXPECT_TRUE(Reports().isEmpty()) << Reports().join('\n').toStdString();
+    QStringList results;
+    QDirIterator walk(out_.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) results << QDir(out_.path()).relativeFilePath(walk.next());
+    results.sort();
+    EXPECT_EQ(results, QStringList({"alone.txt", "day1/IMG_0001.txt", "day2/IMG_0001.txt"}));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("day2/IMG_0001.txt")), kSmallText);
+}
+
 // With "Collect Failures" no box interrupts the run: one box at its end lists every picture that
 // failed, in list order, with its reason, and "Done." follows it.
 TEST_F(ConversionTest, CollectedFailuresAreListedOnceAtTheEndInListOrder) {
