@@ -16,6 +16,7 @@
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/initext.h"
+#include "common/offthread.h"
 #include "common/outcome.h"
 #include "common/paths.h"
 
@@ -132,12 +133,20 @@ SettingsStore::FileState SettingsStore::StateOf(const QString& path) {
     return state;
 }
 
+// What a write on the writer's thread did: the changes it took, and the file as it left it.
+struct SettingsStore::Write {
+    Written result = Written::Refused;
+    QHash<SettingKey, QString> changes;
+    FileState state;
+    QHash<QString, QString> section;
+};
+
 SettingsStore::SettingsStore() : SettingsStore(DefaultIniPath()) {}
 
 SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryMs);
-    QObject::connect(&retry_, &QTimer::timeout, [this] { WriteKept(0); });
+    QObject::connect(&retry_, &QTimer::timeout, &context_, [this] { WriteKept(); });
     seen_ = StateOf(path_);
     const Outcome<QByteArray> text = ReadSettingsFile(path_);
     loadFailure_ = text.failure();
@@ -145,11 +154,23 @@ SettingsStore::SettingsStore(const QString& iniPath) : path_(iniPath) {
 }
 
 SettingsStore::~SettingsStore() {
-    if (!unsaved_.isEmpty() && waitingForLock_) WriteToFile(kFinalLockWaitMs);
+    Flush();
 }
 
-// Reads the file again only when it is not the one read last.
+void SettingsStore::Flush() {
+    writer_.WaitForDone();
+    writing_ = false;
+    if (unsaved_.isEmpty() || !loadFailure_.isEmpty()) return;
+    // What a write under way took is in the file already, or kept here: writing it again with
+    // the newest values changes only what is not there yet.
+    const Write done = WriteToFile(path_, unsaved_, kFinalLockWaitMs);
+    if (done.result == Written::Yes) unsaved_.clear();
+}
+
+// Reads the file again only when it is not the one read last. While a write of the store's own
+// is under way the file is not read here: it is changing, and the writer says what it became.
 void SettingsStore::Refresh() const {
+    if (writing_) return;
     const FileState now = StateOf(path_);
     if (now == seen_) return;
     seen_ = now;
@@ -174,22 +195,8 @@ QString SettingsStore::GetSetting(SettingKey key, const SettingDefault& whenAbse
 
 void SettingsStore::SaveSetting(SettingKey key, const QString& value) {
     unsaved_.insert(key, value);
-    WriteKept(0);
-}
-
-// Start-up stores many choices that the file holds already: those need neither the lock nor a
-// reading of a large shared file.
-void SettingsStore::DropValuesStoredAlready() {
-    if (!loadFailure_.isEmpty()) return;
-    Refresh();
-    for (auto change = unsaved_.begin(); change != unsaved_.end();) {
-        const auto stored = section_.constFind(QLatin1String(EntryOf(change.key()).name));
-        if (stored != section_.cend() && *stored == change.value()) {
-            change = unsaved_.erase(change);
-        } else {
-            ++change;
-        }
-    }
+    refused_ = false;
+    WriteKept();
 }
 
 void SettingsStore::SetLastingFailureReport(std::function<void(const QString&)> report,
@@ -198,25 +205,47 @@ void SettingsStore::SetLastingFailureReport(std::function<void(const QString&)> 
     lastingMs_ = lastingMs;
 }
 
-void SettingsStore::WriteKept(int lockWaitMs) {
-    DropValuesStoredAlready();
-    if (unsaved_.isEmpty()) {
-        waitingForLock_ = false;
-        retry_.stop();
+// The kept changes go to the writer's thread; one write at a time, and changes made meanwhile go
+// with the next.
+void SettingsStore::WriteKept() {
+    if (unsaved_.isEmpty() || !loadFailure_.isEmpty()) return;
+    if (writing_) {
+        writeAgain_ = true;
         return;
     }
-    switch (WriteToFile(lockWaitMs)) {
+    writing_ = true;
+    writeAgain_ = false;
+    const bool started = RunThenDeliver(
+        writer_, &context_,
+        [path = path_, changes = unsaved_] { return WriteToFile(path, changes, 0); }, AlwaysWanted,
+        [this](const Write& write) { WriteDone(write); });
+    if (!started) {
+        writing_ = false;
+        RetryLater();
+    }
+}
+
+void SettingsStore::WriteDone(const Write& write) {
+    writing_ = false;
+    switch (write.result) {
         case Written::Yes:
+            // Taken: each change the write had, unless a newer one came meanwhile.
+            for (auto change = write.changes.cbegin(); change != write.changes.cend(); ++change)
+                if (unsaved_.value(change.key()) == change.value()) unsaved_.remove(change.key());
+            seen_ = write.state;
+            section_ = write.section;
             waitingForLock_ = false;
             retry_.stop();
             break;
         case Written::Refused:
-            waitingForLock_ = false;  // kept in memory until the end; trying again changes nothing
+            refused_ = true;  // kept in memory until the end; trying again changes nothing
+            waitingForLock_ = false;
             break;
         case Written::LockBusy:
             RetryLater();
-            break;
+            return;
     }
+    if (writeAgain_ && !refused_) WriteKept();
 }
 
 void SettingsStore::RetryLater() {
@@ -232,32 +261,40 @@ void SettingsStore::RetryLater() {
     }
 }
 
-// Reads the file as it is now and rewrites the kept keys' lines, holding the lock so that no
-// other writer's change is lost in between. A link stays a link: its target is the file
-// replaced (or made, when the link was made before its target).
-SettingsStore::Written SettingsStore::WriteToFile(int lockWaitMs) {
-    if (!loadFailure_.isEmpty()) return Written::Refused;
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QLockFile lock(path_ + QStringLiteral(".lock"));
+// Reads the file as it is now and rewrites the changed keys' lines, holding the lock so that no
+// other writer's change is lost in between. A value stored already keeps its line; a file that
+// needs no change is not written. A link stays a link: its target is the file replaced (or made,
+// when the link was made before its target). Runs on any thread: it touches no store.
+SettingsStore::Write SettingsStore::WriteToFile(const QString& path,
+                                                QHash<SettingKey, QString> changes,
+                                                int lockWaitMs) {
+    Write write;
+    write.changes = std::move(changes);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(lockWaitMs)) return Written::LockBusy;
-    const QString target = ResolvedLinkTarget(path_);
-    if (IsMarkedReadOnly(target)) return Written::Refused;
+    if (!lock.tryLock(lockWaitMs)) {
+        write.result = Written::LockBusy;
+        return write;
+    }
+    const QString target = ResolvedLinkTarget(path);
+    if (IsMarkedReadOnly(target)) return write;
     const Outcome<QByteArray> current = ReadSettingsFile(target);
-    if (!current) return Written::Refused;
+    if (!current) return write;
     IniText text(current.value());
     const QHash<QString, QString> stored = text.SectionValues(QLatin1String(kSection));
-    for (auto change = unsaved_.cbegin(); change != unsaved_.cend(); ++change) {
+    for (auto change = write.changes.cbegin(); change != write.changes.cend(); ++change) {
         const QString name = QLatin1String(EntryOf(change.key()).name);
-        // A value stored already keeps its line as it is, blanks and all.
         if (stored.value(name) == change.value() && stored.contains(name)) continue;
         text.SetValue(QLatin1String(kSection), name, change.value());
     }
     if (text.bytes() != current.value() &&
         !Attempt([&] { ReplaceFileContents(text.bytes(), target, Durability::Unsynced); }).ok())
-        return Written::Refused;
-    unsaved_.clear();
-    return Written::Yes;
+        return write;
+    write.result = Written::Yes;
+    write.state = StateOf(path);
+    write.section = text.SectionValues(QLatin1String(kSection));
+    return write;
 }
 
 }  // namespace glyphcaster

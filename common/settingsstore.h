@@ -8,6 +8,8 @@
 #include <optional>
 #include <variant>
 
+#include "common/taskpool.h"
+
 namespace glyphcaster {
 
 // Every stored choice of the program. The table in settingsstore.cpp gives each key's text and
@@ -60,10 +62,13 @@ QString TruthText(bool value);
 // safe writer. Only a regular file (after links) is read or written: anything else in its place
 // (a device, a pipe) is reported as a load failure and the choices live in memory for the run.
 //
-// A change never waits for the lock: while another writer (or something the program cannot
-// take, such as a lock held from another host) holds it, changes are kept, read back from
-// memory, and written together when the lock can be had, the newest value of each key winning.
-// A change the file cannot take (read-only, a full disk) stays in effect until the program ends.
+// A change never waits, and is never written on the store's thread: it is read back from memory at
+// once and written on a thread of the store's own (a shared file of a hundred megabytes takes
+// seconds to rewrite). While another writer (or something the program cannot take, such as a
+// lock held from another host) holds the lock, changes are kept and written together when the
+// lock can be had, the newest value of each key winning. A change the file cannot take
+// (read-only, a full disk) stays in effect until the program ends. The store's end writes what
+// is still kept.
 class SettingsStore {
 public:
     SettingsStore();
@@ -90,6 +95,10 @@ public:
     void SetRetryInterval(int ms) { retry_.setInterval(ms); }
     // True while changes are kept because the lock was not free.
     bool HasWaitingChanges() const { return !unsaved_.isEmpty() && waitingForLock_; }
+    // True until every change made so far has been written (or found unwritable).
+    bool HasUnwrittenChanges() const { return writing_ || (!unsaved_.isEmpty() && !refused_); }
+    // Writes what is kept now, on the calling thread, waiting for a write under way first.
+    void Flush();
 
 private:
     struct FileState {
@@ -99,11 +108,13 @@ private:
     };
     static FileState StateOf(const QString& path);
     enum class Written { Yes, LockBusy, Refused };
+    struct Write;
 
     void Refresh() const;
-    void DropValuesStoredAlready();
-    void WriteKept(int lockWaitMs);
-    Written WriteToFile(int lockWaitMs);
+    void WriteKept();
+    void WriteDone(const Write& write);
+    static Write WriteToFile(const QString& path, QHash<SettingKey, QString> changes,
+                             int lockWaitMs);
     void RetryLater();
 
     QString path_;
@@ -114,9 +125,14 @@ private:
     QTimer retry_;
     QElapsedTimer waitingSince_;
     bool waitingForLock_ = false;
+    bool refused_ = false;     // the file took none of the kept changes
+    bool writing_ = false;     // a write is under way on the writer's thread
+    bool writeAgain_ = false;  // changes came while it was
     std::function<void(const QString&)> reportLasting_;
     int lastingMs_ = 0;
     bool lastingReported_ = false;
+    QObject context_;     // where the writer's answers are taken
+    TaskPool writer_{1};  // last: its end waits for a write under way
 };
 
 }  // namespace glyphcaster

@@ -28,6 +28,12 @@ protected:
     QTemporaryDir dir_;
 };
 
+// Changes are written on the store's own thread: this waits (turning the event loop, where the
+// writer's answers are taken) until what was changed so far is written.
+void WaitUntilWritten(const SettingsStore& store) {
+    ASSERT_TRUE(QTest::qWaitFor([&store] { return !store.HasUnwrittenChanges(); }, 10'000));
+}
+
 TEST_F(SettingsStoreTest, DefaultStoreIsCorvaneIniInTheUsersConfigurationFolder) {
     SettingsStore store;
     EXPECT_EQ(store.filePath(),
@@ -86,8 +92,11 @@ TEST_F(SettingsStoreTest, StoresSharingTheFileKeepEachOthersChanges) {
     SettingsStore first(IniPath());
     SettingsStore second(IniPath());
     first.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    WaitUntilWritten(first);
     second.SaveSetting(SettingKey::Ramp, QStringLiteral(" #"));
+    WaitUntilWritten(second);
     first.SaveSetting(SettingKey::Extension, QStringLiteral("png"));
+    WaitUntilWritten(first);
     EXPECT_EQ(second.GetSetting(SettingKey::ImageSize), QStringLiteral("2")) << "read as it is now";
     EXPECT_EQ(testing::ReadFileBytes(IniPath()),
               QByteArray("; by hand\n[Other Program]\nkeep=me\n\n"
@@ -150,6 +159,7 @@ TEST_F(SettingsStoreTest, AnUnusableTemporaryFolderChangesNothing) {
     SettingsStore store(IniPath());
     const QString option = store.GetSetting(SettingKey::ImageSize);
     store.SaveSetting(SettingKey::Extension, QStringLiteral("jpg"));
+    WaitUntilWritten(store);
     qputenv("TMPDIR", temp);
     EXPECT_EQ(option, QStringLiteral("3"));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()),
@@ -179,6 +189,7 @@ TEST_F(SettingsStoreTest, ALinkMadeBeforeItsTargetGetsItsTargetMade) {
     SettingsStore store(IniPath());
     EXPECT_EQ(store.loadFailure(), QString());
     store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    WaitUntilWritten(store);
     EXPECT_TRUE(QFileInfo(IniPath()).isSymLink());
     EXPECT_EQ(testing::ReadFileBytes(target), QByteArray("[Glyphcaster]\nOption=2\n"));
 }
@@ -190,8 +201,10 @@ TEST_F(SettingsStoreTest, AValueStoredAlreadyKeepsItsLine) {
     SettingsStore store(IniPath());
     store.SaveSetting(SettingKey::OutputFolder, QStringLiteral("/tmp"));
     store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    WaitUntilWritten(store);
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), written);
     store.SaveSetting(SettingKey::ImageSize, QStringLiteral("3"));
+    WaitUntilWritten(store);
     EXPECT_EQ(testing::ReadFileBytes(IniPath()),
               QByteArray("[Glyphcaster]\nOutput Folder = /tmp\nOption=3 ; by hand\n"));
 }
@@ -211,14 +224,48 @@ TEST_F(SettingsStoreTest, AChangeNeverWaitsForABusyLockAndIsWrittenWhenItIsFree)
     store.SaveSetting(SettingKey::Ramp, QStringLiteral("ab"));
     store.SaveSetting(SettingKey::ImageSize, QStringLiteral("3"));
     EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("3"));
+    ASSERT_TRUE(QTest::qWaitFor([&store] { return store.HasWaitingChanges(); }, 10'000));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), QByteArray("[Glyphcaster]\nOption=1\n"));
-    EXPECT_TRUE(store.HasWaitingChanges());
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.first().contains(IniPath())) << reports.first().toStdString();
     ASSERT_TRUE(QDir().rmdir(lock));
     ASSERT_TRUE(QTest::qWaitFor([&store] { return !store.HasWaitingChanges(); }, 10'000));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), QByteArray("[Glyphcaster]\nOption=3\nCombo=ab\n"));
     EXPECT_EQ(reports.size(), 1);
+}
+
+// The bytes this thread has read and written so far, as the system counts them.
+quint64 ThisThreadsInputAndOutput() {
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    quint64 bytes = 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:") || line.startsWith("wchar:"))
+            bytes += line.mid(6).trimmed().toULongLong();
+    return bytes;
+}
+
+// A change reads and writes the file on a thread of the store's own, never on the store's (the
+// window's): a shared file of many megabytes would hold each keystroke for seconds. Reading the
+// changed choice back, and any choice after the write, reads nothing either.
+TEST_F(SettingsStoreTest, AChangeNeverReadsOrWritesTheFileOnTheStoresThread) {
+    QByteArray shared = "[Other Program]\n";
+    while (shared.size() < 20 * 1024 * 1024)
+        shared += "key" + QByteArray::number(shared.size()) + "=" + QByteArray(60, 'v') + "\n";
+    shared += "[Glyphcaster]\nCombo=abc\n";
+    testing::WriteFileBytes(IniPath(), shared);
+    SettingsStore store(IniPath());
+    const quint64 before = ThisThreadsInputAndOutput();
+    for (const char* ramp : {" .", " .:", " .:+", " .:+H"}) {
+        store.SaveSetting(SettingKey::Ramp, QLatin1String(ramp));
+        EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QLatin1String(ramp));
+    }
+    WaitUntilWritten(store);
+    EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QStringLiteral(" .:+H"));
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("1"));
+    const quint64 moved = ThisThreadsInputAndOutput() - before;
+    EXPECT_LT(moved, 1024u * 1024u) << moved << " bytes read or written on the store's thread";
+    EXPECT_TRUE(testing::ReadFileBytes(IniPath()).endsWith("[Glyphcaster]\nCombo=\" .:+H\"\n"));
 }
 
 TEST(TextToTruth, FollowsTheTruthRule) {
@@ -265,6 +312,7 @@ TEST_F(DamagedSettingsTest, AFileOfRandomBytesReadsAsDefaults) {
     EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("1"));
     EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QStringLiteral("   ...:+H#W@"));
     store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    WaitUntilWritten(store);
     EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::ImageSize), QStringLiteral("2"));
 }
 
