@@ -4,6 +4,7 @@
 
 #include "filelist/addfolder.h"
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -67,6 +68,13 @@ void FileListView::RemoveSelected() {
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 is the menu key's other half on every desktop.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_Delete:
             RemoveSelected();
@@ -82,6 +90,26 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         default:
             QTableView::keyPressEvent(event);
     }
+}
+
+// Tabbing in, the focus lands on an entry a reader announces: the current one, or the first.
+void FileListView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (!model() || model()->rowCount() == 0) return;
+    if (!currentIndex().isValid())
+        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+#if QT_CONFIG(accessibility)
+    // The toolkit tells of the current entry only when it changes; tell it now the list has
+    // the focus. (Its place among the table's children: after the header's cells.)
+    if (QAccessible::isActive() && currentIndex().isValid()) {
+        const int headerRow = horizontalHeader()->isVisible() ? 1 : 0;
+        const int headerColumn = verticalHeader()->isVisible() ? 1 : 0;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild((currentIndex().row() + headerRow) * (model()->columnCount() + headerColumn) +
+                       currentIndex().column() + headerColumn);
+        QAccessible::updateAccessibility(&focus);
+    }
+#endif
 }
 
 // The row that shows the focus frame is the one the keys act on, also before any row was chosen

@@ -110,10 +110,13 @@ void Form1::ConnectCommands() {
     connect(ui_.PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(ui_.PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
     connect(ui_.PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
-    // Esc stops a run after the picture being written; the list stays as it is.
-    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    stop->setObjectName(QStringLiteral("StopShortcut"));
-    connect(stop, &QShortcut::activated, this, [this] { job_->Stop(); });
+    // Esc stops a run after the picture being written; the list stays as it is. (Inside the
+    // main window its menu's Stop item has the key.)
+    if (isWindow()) {
+        auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        stop->setObjectName(QStringLiteral("StopShortcut"));
+        connect(stop, &QShortcut::activated, this, [this] { job_->Stop(); });
+    }
     connect(ui_.ListView1, &FileListView::filesDropped, this, [this](const QList<QUrl>& urls) {
         AddDroppedPaths(dialogs_, *filler_, LocalPathsOf(urls));
     });

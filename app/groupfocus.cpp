@@ -1,7 +1,6 @@
 // Tab into an option group lands on its chosen button, as the design's keyboard order has it.
 #include "app/groupfocus.h"
 
-#include <QFocusEvent>
 #include <QObject>
 #include <QRadioButton>
 #include <QWidget>
@@ -10,36 +9,37 @@ namespace glyphcaster {
 
 namespace {
 
-QRadioButton* ChosenSibling(const QRadioButton* button) {
-    if (!button->parentWidget()) return nullptr;
+QList<QRadioButton*> GroupOf(const QRadioButton* button) {
+    QList<QRadioButton*> group;
+    if (!button->parentWidget()) return group;
     for (QRadioButton* sibling :
          button->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-        if (sibling != button && sibling->autoExclusive() && sibling->isChecked()) return sibling;
-    return nullptr;
+        if (sibling->autoExclusive()) group << sibling;
+    return group;
 }
 
-class ChosenOptionFocus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::FocusIn) return false;
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
-        auto* button = static_cast<QRadioButton*>(watched);
-        if (button->isChecked() || !button->autoExclusive()) return false;
-        if (QRadioButton* chosen = ChosenSibling(button)) chosen->setFocus(reason);
-        return false;
+// Only the chosen button of a group takes the focus by Tab: Tab never passes over another one
+// on its way (a reader would announce the passing button, and Space there would change the
+// choice). The arrow keys still move through the whole group. A group with nothing chosen is
+// entered at its first button.
+void LetTabReachOnlyTheChosen(const QList<QRadioButton*>& group) {
+    bool anyChosen = false;
+    for (const QRadioButton* button : group) anyChosen = anyChosen || button->isChecked();
+    for (QRadioButton* button : group) {
+        const bool reachable = !anyChosen || button->isChecked();
+        button->setFocusPolicy(reachable ? Qt::StrongFocus : Qt::ClickFocus);
     }
-};
+}
 
 }  // namespace
 
 void LandTabOnChosenOptions(QWidget* window) {
-    auto* filter = new ChosenOptionFocus(window);
-    for (QRadioButton* button : window->findChildren<QRadioButton*>())
-        button->installEventFilter(filter);
+    for (QRadioButton* button : window->findChildren<QRadioButton*>()) {
+        if (!button->autoExclusive()) continue;
+        QObject::connect(button, &QRadioButton::toggled, button,
+                         [button] { LetTabReachOnlyTheChosen(GroupOf(button)); });
+        LetTabReachOnlyTheChosen(GroupOf(button));
+    }
 }
 
 }  // namespace glyphcaster

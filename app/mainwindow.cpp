@@ -37,6 +37,10 @@ MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const Form1Opt
       // the fonts, palettes and styles of all its controls (a tenth of the start-up).
       form_(new Form1(dialogs, settings, options, this)) {
     setObjectName(QStringLiteral("MainWindow"));
+    // The design's window keeps its size: no maximize button, as on its own.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setCentralWidget(form_);
     BuildFileMenu();
     BuildConvertMenu();
@@ -100,13 +104,17 @@ void MainWindow::BuildConvertMenu() {
     const Form1Controls& ui = form_->controls();
     QMenu* convert = menuBar()->addMenu(QStringLiteral("&Convert"));
     ItemForButton(convert, QStringLiteral("&Start Converting"), ui.PushButton2);
-    // Esc and Space already belong to the client area (Esc stops, Space on the list previews):
-    // the items show them without taking them over.
-    QAction* stop = convert->addAction(QStringLiteral("S&top\tEsc"), this,
+    // Esc stops a run wherever the focus is in the window: the item's own shortcut (a reader
+    // announces "Stop", with Esc as its key). Space previews on the list only, where it belongs
+    // to the list: the item names no key (Help does).
+    QAction* stop = convert->addAction(QStringLiteral("S&top"), this,
                                        [this] { form_->conversionJob().Stop(); });
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    stop->setShortcutContext(Qt::WindowShortcut);
+    addAction(stop);
     connect(convert, &QMenu::aboutToShow, stop,
             [this, stop] { stop->setEnabled(form_->conversionJob().running()); });
-    convert->addAction(QStringLiteral("&Preview\tSpace"), this,
+    convert->addAction(QStringLiteral("&Preview"), this,
                        [this] { form_->entryActions().PreviewCurrent(); });
 }
 

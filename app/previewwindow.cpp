@@ -24,6 +24,7 @@
 #include "common/paths.h"
 #include "convert/exporters.h"
 #include "convert/outputnaming.h"
+#include "convert/storedchoices.h"
 
 namespace glyphcaster {
 
@@ -74,10 +75,12 @@ void PreviewWindow::BuildControls() {
     auto* colours = new QActionGroup(this);
     fitAction_ = Choice(QStringLiteral("Fit"), *views);
     actualAction_ = Choice(QStringLiteral("Actual"), *views);
-    fitAction_->setToolTip(QStringLiteral("The art scaled to the window's width"));
+    fitAction_->setToolTip(
+        QStringLiteral("The whole picture in the window, its proportions kept with the characters'"));
     actualAction_->setToolTip(
         QStringLiteral("The result itself, one character per pixel (Ctrl + wheel zooms)"));
     colourAction_ = Choice(QStringLiteral("Coloured"), *colours);
+    colourAction_->setToolTip(QStringLiteral("Each character in its pixel's colour"));
     monochromeAction_ = Choice(QStringLiteral("Monochrome"), *colours);
     monochromeAction_->setToolTip(QStringLiteral("Black on white, as the text file shows"));
     backgroundAction_ = Choice(QStringLiteral("Dark Background"), *colours);
@@ -122,6 +125,11 @@ void PreviewWindow::BuildControls() {
     glyphs_ = new GlyphView(this);
     glyphs_->setObjectName(QStringLiteral("GlyphView"));
     glyphs_->setAccessibleName(QStringLiteral("Text art"));
+    // The window opens on the art, which the keys scroll and a reader reads; the tools follow
+    // it with Tab.
+    glyphs_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(glyphs_);
+    tools_ = tools;
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("PreviewStatus"));
     auto* layout = new QVBoxLayout(this);
@@ -237,6 +245,7 @@ void PreviewWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!placed_) KeepInsideTheScreen();
     placed_ = true;
+    glyphs_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // Inside the screen's free area, title bar included, however it was placed or remembered.
@@ -347,22 +356,15 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PreviewWindow::RestoreRemembered() {
-    const QStringList place =
-        settings_.GetSetting(SettingKey::PreviewGeometry).split(u',', Qt::SkipEmptyParts);
-    if (place.size() == 4) {
-        setGeometry(place[0].toInt(), place[1].toInt(), qMax(200, place[2].toInt()),
-                    qMax(150, place[3].toInt()));
+    if (const std::optional<QRect> place = StoredPreviewGeometry(settings_)) {
+        setGeometry(place->x(), place->y(), qMax(200, place->width()), qMax(150, place->height()));
     } else {
-        resize(kFirstSize);
+        // Wide enough for every tool, so none is folded away at first.
+        resize(kFirstSize.expandedTo(QSize(tools_->sizeHint().width(), 0)));
     }
-    view_ = settings_.GetSetting(SettingKey::PreviewView) == QLatin1String("Actual") ? View::Actual
-                                                                                     : View::Fit;
+    view_ = StoredPreviewActual(settings_) ? View::Actual : View::Fit;
     (view_ == View::Fit ? fitAction_ : actualAction_)->setChecked(true);
-    const Outcome<bool> coloured =
-        Attempt([&] { return TextToTruth(settings_.GetSetting(SettingKey::PreviewColour)); });
-    const Outcome<bool> background =
-        Attempt([&] { return TextToTruth(settings_.GetSetting(SettingKey::PreviewBackground)); });
-    SetColoured(!coloured || coloured.value(), background && background.value());
+    SetColoured(StoredPreviewColour(settings_), StoredPreviewBackground(settings_));
 }
 
 void PreviewWindow::Remember() {

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QAction;
+class QToolBar;
 
 namespace glyphcaster {
 
@@ -79,6 +80,7 @@ private:
     PreviewRenderer renderer_;
     GlyphView* glyphs_ = nullptr;
     QLabel* status_ = nullptr;
+    QToolBar* tools_ = nullptr;
     QAction* fitAction_ = nullptr;
     QAction* actualAction_ = nullptr;
     QAction* colourAction_ = nullptr;

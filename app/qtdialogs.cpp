@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextEdit>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
 #include "common/paths.h"
@@ -82,10 +85,36 @@ MessageAnswer QtDialogs::ShowMessage(const MessageRequest& request) {
         // Open from the start: the details are what the box is for.
         for (QAbstractButton* button : box.buttons())
             if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();
+        ShowDetailsWhole(box, request.details);
     }
     const int answer = box.exec();
     if (!yesNo) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+// The details' lines as they are, columns (after a tab) lined up, as many shown at once as fit
+// a screen's half: a list of keys or of failures reads as a list, not as wrapped text.
+void QtDialogs::ShowDetailsWhole(QMessageBox& box, const QString& details) {
+    auto* field = box.findChild<QTextEdit*>();
+    if (!field) return;
+    field->setLineWrapMode(QTextEdit::NoWrap);
+    const QFontMetrics metrics(field->font());
+    const QStringList lines = details.split(u'\n');
+    int firstColumn = 0, widest = 0;
+    for (const QString& line : lines)
+        firstColumn = qMax(firstColumn, metrics.horizontalAdvance(line.section(u'\t', 0, 0)));
+    const int gap = metrics.horizontalAdvance(QStringLiteral("    "));
+    field->setTabStopDistance(firstColumn + gap);
+    for (const QString& line : lines)
+        widest = qMax(widest, line.contains(u'\t')
+                                  ? firstColumn + gap +
+                                        metrics.horizontalAdvance(line.section(u'\t', 1))
+                                  : metrics.horizontalAdvance(line));
+    const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() / 2 : QSize(800, 600);
+    const int frame = 2 * field->frameWidth() + 2 * int(field->document()->documentMargin());
+    field->setMinimumSize(qMin(widest + frame + 4, room.width()),
+                          qMin(int(lines.size()) * metrics.lineSpacing() + frame, room.height()));
 }
 
 QString QtDialogs::AskText(const QString& title, const QString& prompt, const QString& initial) {

@@ -5,6 +5,8 @@
 
 #include "common/dialogs.h"
 
+class QMessageBox;
+
 namespace glyphcaster {
 
 // The dialogs of the running program, as Qt's standard boxes and pickers.
@@ -29,6 +31,7 @@ public:
 
 private:
     QString CaptionFor(const QString& title) const;
+    void ShowDetailsWhole(QMessageBox& box, const QString& details);
 
     QPointer<QWidget> owner_;
     QString applicationTitle_;

@@ -290,7 +290,8 @@ ConversionJob::Picture* ConversionJob::Current() {
 }
 
 void ConversionJob::BeginTurn() {
-    if (stopAsked_) {
+    // Stop asked while the last result was written: every picture had its turn, the run is done.
+    if (stopAsked_ && turn_ < count_) {
         EndStopped();
         return;
     }
@@ -759,9 +760,10 @@ void ConversionJob::EndRun() {
 void ConversionJob::Stop() {
     if (!running_ || stopAsked_) return;
     stopAsked_ = true;
-    // A result on its way is completed first: its turn's end stops the run.
+    // A result on its way is completed first: its turn's end stops the run. When every picture
+    // has had its turn the run ends as done.
     Post([this] {
-        if (running_ && !writing_ && stopAsked_) EndStopped();
+        if (running_ && !writing_ && stopAsked_ && picturesDone_ < count_) EndStopped();
     });
 }
 

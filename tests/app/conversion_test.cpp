@@ -119,7 +119,8 @@ TEST_F(ConversionTest, WritesEachPictureIntoTheOutputFolderAndResetsTheWindow) {
 
 // Esc during a run stops it after the picture being written: its result stays, no other is made,
 // the window is put back as at a run's end and says how far the run came; the list stays. Esc at
-// the first, a middle and the last picture.
+// the first, a middle and the last picture: at the last, every picture was converted, and the
+// run says "Done." as any run that converted them all.
 TEST_F(ConversionTest, EscStopsTheRunAfterThePictureBeingWritten) {
     Add({Source("a.png", kSmall), Source("b.png", kSmall), Source("c.png", kSmall)});
     form_->show();
@@ -131,7 +132,7 @@ TEST_F(ConversionTest, EscStopsTheRunAfterThePictureBeingWritten) {
         const char* said;
     } cases[] = {{1, {"a.txt"}, "Stopped after 1 of 3 pictures."},
                  {2, {"a.txt", "b.txt"}, "Stopped after 2 of 3 pictures."},
-                 {3, {"a.txt", "b.txt", "c.txt"}, "Stopped after 3 of 3 pictures."}};
+                 {3, {"a.txt", "b.txt", "c.txt"}, "Done."}};
     for (const auto& c : cases) {
         QDir(out_.path()).removeRecursively();
         QDir().mkpath(out_.path());

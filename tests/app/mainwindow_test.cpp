@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <tuple>
 
@@ -113,7 +114,23 @@ TEST_F(MainWindowTest, TheMenusCallTheButtonsCommands) {
           "Open Output Folder", "Quit"})
         EXPECT_NE(Item("File", text), nullptr) << text;
     EXPECT_EQ(Item("File", "Quit")->shortcut(), QKeySequence(QKeySequence::Quit));
-    EXPECT_TRUE(Item("Convert", "Stop")->text().endsWith(QLatin1String("\tEsc")));
+    // Items are named by their command alone, as a reader announces them; Stop's key is its own
+    // shortcut (Esc, wherever the focus is in the window).
+    for (QAction* top : window_.menuBar()->actions())
+        for (QAction* item : top->menu()->actions())
+            EXPECT_FALSE(item->text().contains(u'\t')) << item->text().toStdString();
+    QAction* stop = Item("Convert", "Stop");
+    EXPECT_EQ(stop->shortcut(), QKeySequence(Qt::Key_Escape));
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    testing::Ui(window_.form()).ListView1->setFocus();
+    stop->setEnabled(true);
+    QSignalSpy stopped(stop, &QAction::triggered);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(stopped.size(), 1);
+    // The design's window keeps its size: the window manager is told not to offer maximize.
+    EXPECT_FALSE(window_.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
     window_.form().fileList().AppendMany({"/p/a.png", "/p/b.png"});
     Item("File", "Clear List")->trigger();

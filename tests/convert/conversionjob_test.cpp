@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -294,6 +295,65 @@ TEST_P(ConversionJobTest, ARunThatCannotMakeItsFolderNeverHoldsTheBusyPointer) {
     EXPECT_EQ(failures_[0].label, 106);
     EXPECT_TRUE(failures_[0].description.startsWith("Cannot make a temporary folder in "));
     EXPECT_EQ(log_, QStringList({"failed 106 ", "bar 0 Progress Bar", "message Done.", "finished"}))
+        << log_.join('\n').toStdString();
+}
+
+// Stop while a result is still being written (the writer held at a gate): that write completes,
+// then the run ends; the count says how many pictures' results were written, not which picture's
+// turn had come.
+TEST_P(ConversionJobTest, StopWhileAResultIsWrittenLetsItComplete) {
+    items_ = {Source("a.png", kSmall), Source("b.png", kSmall), Source("c.png", kSmall)};
+    QSemaphore entered, gate;
+    JobSettings settings;
+    settings.helperPath = QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize");
+    settings.temporaryRoot = temp_.path();
+    settings.picturesInFlight = GetParam();
+    settings.writeResult = [&](const BytesInPieces& result, const ResultPlace& place) {
+        entered.release();
+        gate.acquire();
+        WriteFileInPieces(result, place);
+    };
+    ConversionJob job(ItemSource{[this] { return int(items_.size()); },
+                                 [this](int position) -> std::optional<QString> {
+                                     return items_.value(position - 1);
+                                 }},
+                      [this] { return options_; }, settings);
+    Record(job);
+    QSignalSpy finished(&job, &ConversionJob::finished);
+    job.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.available() == 1; }, 10'000));
+    job.Stop();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log_.contains("finished")) << "the run ended before its write was complete";
+    gate.release(3);
+    ASSERT_TRUE(finished.wait(10'000));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("a.txt")), kSmallText);
+    EXPECT_EQ(testing::EntriesOf(out_.path()), QStringList({"a.txt"}));
+    EXPECT_TRUE(log_.contains("message Stopped after 1 of 3 pictures."))
+        << log_.join('\n').toStdString();
+}
+
+// Stop while the second picture is prepared in its turn (its reduction held at a gate): one
+// result was written, so one of three, though the second picture's turn had come.
+TEST_P(ConversionJobTest, StoppedAfterCountsTheResultsWritten) {
+    const QString gate = temp_.filePath("gate"), helper = temp_.filePath("gated-helper");
+    testing::WriteScript(helper, QStringLiteral("case \"$4\" in *.jpg) while [ ! -e '%1' ]; "
+                                                "do sleep 0.01; done;; esac\nexit 0")
+                                     .arg(gate)
+                                     .toUtf8());
+    items_ = {Source("a.png", kSmall), GreyJpeg("b.jpg"), Source("c.png", kSmall)};
+    options_.reduction = Reduction::Half;
+    auto job = MakeJob(helper);
+    QObject::connect(job.get(), &ConversionJob::batchProgress,
+                     [&](int, const QString& caption) {
+                         if (caption.startsWith(QLatin1String("Processing: b.jpg"))) job->Stop();
+                     });
+    QSignalSpy finished(job.get(), &ConversionJob::finished);
+    job->Start();
+    const bool ended = finished.wait(10'000);
+    WriteFileBytes(gate, "open");
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(log_.contains("message Stopped after 1 of 3 pictures."))
         << log_.join('\n').toStdString();
 }
 
