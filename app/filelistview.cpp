@@ -100,10 +100,11 @@ void FileListView::focusInEvent(QFocusEvent* event) {
         selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
 #if QT_CONFIG(accessibility)
     // The toolkit tells of the current entry only when it changes; tell it now the list has
-    // the focus. (Its place among the table's children: after the header's cells.)
+    // the focus. (Its place among the table's children: after the headers' cells, counted
+    // whether they are shown or not.)
     if (QAccessible::isActive() && currentIndex().isValid()) {
-        const int headerRow = horizontalHeader()->isVisible() ? 1 : 0;
-        const int headerColumn = verticalHeader()->isVisible() ? 1 : 0;
+        const int headerRow = horizontalHeader() ? 1 : 0;
+        const int headerColumn = verticalHeader() ? 1 : 0;
         QAccessibleEvent focus(this, QAccessible::Focus);
         focus.setChild((currentIndex().row() + headerRow) * (model()->columnCount() + headerColumn) +
                        currentIndex().column() + headerColumn);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDebug>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -129,6 +130,14 @@ TEST_F(MainWindowTest, TheMenusCallTheButtonsCommands) {
     QSignalSpy stopped(stop, &QAction::triggered);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(stopped.size(), 1);
+    // Shift+F10 on the list opens the entry's menu there, in the main window too.
+    window_.form().fileList().SetColumnTitle(QStringLiteral("Image File(s)"));  // as start-up does
+    window_.form().fileList().AppendMany({"/p/a.png"});
+    testing::Ui(window_.form()).ListView1->SelectPosition(1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* entryMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(entryMenu, nullptr) << "Shift+F10 opened no menu in the main window";
+    entryMenu->close();
     // The design's window keeps its size: the window manager is told not to offer maximize.
     EXPECT_FALSE(window_.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 

@@ -170,6 +170,17 @@ TEST_F(PreviewTest, SpaceReturnAndTheMenuOpenItWhileDeleteAndDoubleClickStillRem
     ActionOf(menu, QStringLiteral("Preview"))->trigger();
     menu->close();
     EXPECT_EQ(Preview()->source(), a);
+    Preview()->close();
+    // Shift+F10, the menu key's other half, on the entry that shows the focus.
+    ui_.ListView1->setFocus();
+    ui_.ListView1->SelectPosition(2);
+    QTest::keyClick(ui_.ListView1, Qt::Key_F10, Qt::ShiftModifier);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "Shift+F10 opened no menu";
+    ActionOf(menu, QStringLiteral("Preview"))->trigger();
+    menu->close();
+    EXPECT_EQ(Preview()->source(), b);
+    ui_.ListView1->SelectPosition(1);
 
     QTest::keyClick(ui_.ListView1, Qt::Key_Delete);
     EXPECT_EQ(form_->fileList().texts(), QStringList({b, c}));

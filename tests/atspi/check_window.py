@@ -4,13 +4,19 @@
 Run by tests/atspi/run_check under a private X server and session bus, with the program already
 started on two listed pictures. Checks, for every control that can take the focus, the role and
 name a reader announces; that the window is a frame and the output folder's frame is announced
-once; and the tab order with pictures listed, by pressing Tab as a user does.
+once; the tab order with pictures listed, by pressing Tab as a user does, and what a reader
+announces at each stop (the focus events, in their order); the menus' names; the entry's menu by
+Shift+F10; the preview.
+
+Nothing here waits a fixed time: each step waits for what it needs (an event, a state of the
+tree) with a deadline, so a busy machine only makes it slower.
 """
 import ctypes
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 SIZE_GROUP = [
     "Leave image dimensions alone and convert to ASCII",
@@ -39,8 +45,12 @@ TAB_ORDER = [
 # The ramp box's field takes the focus inside the box; readers announce the box.
 OTHER_FOCUSABLE = [("text", "Characters, lightest first")] + [
     ("radio button", name) for name in SIZE_GROUP + OUTPUT_GROUP]
-TAB_KEYSYM = 0xFF09  # the X key symbols of Tab and Space
+TAB_KEYSYM = 0xFF09  # the X key symbols of Tab, Space, Escape, F10 and Shift
 SPACE_KEYSYM = 0x0020
+ESCAPE_KEYSYM = 0xFF1B
+F10_KEYSYM = 0xFFC7
+SHIFT_KEYSYM = 0xFFE1
+DEADLINE = 60  # seconds for any one step, however busy the machine
 
 failures = []
 
@@ -50,14 +60,41 @@ def fail(message):
     print("FAIL: " + message)
 
 
-def wait_for(find, seconds=20):
+def pump():
+    """Takes the events that came meanwhile."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_for(find, seconds=DEADLINE):
     end = time.time() + seconds
     while time.time() < end:
+        pump()
         found = find()
         if found is not None:
             return found
-        time.sleep(0.1)
+        time.sleep(0.05)
     return None
+
+
+class FocusEvents:
+    """What a reader announces: each control that gains the focus, in order."""
+
+    def __init__(self):
+        self.gained = []
+        pyatspi.Registry.registerEventListener(self.on_event, "object:state-changed:focused")
+
+    def on_event(self, event):
+        if event.detail1 == 1 and event.source is not None:
+            try:
+                self.gained.append((event.source.getRoleName(), event.source.name))
+            except Exception:  # a control gone meanwhile
+                pass
+
+    def since(self, mark):
+        pump()
+        return self.gained[mark:]
 
 
 def application(name):
@@ -65,6 +102,12 @@ def application(name):
         if app is not None and app.name.lower() == name.lower():
             return app
     return None
+
+
+def windows(app):
+    """The application's windows as they are now (a popup or a window opened since counts)."""
+    app.clearCache()
+    return [w for w in app if w is not None]
 
 
 def descendants(node):
@@ -111,10 +154,15 @@ class Keyboard:
         self.x11.XSetInputFocus(self.display, child, 2, ctypes.c_ulong(0))  # revert to parent
         self.x11.XFlush(self.display)
 
-    def press(self, keysym):
+    def press(self, keysym, shift=False):
         code = self.x11.XKeysymToKeycode(self.display, ctypes.c_ulong(keysym))
+        shift_code = self.x11.XKeysymToKeycode(self.display, ctypes.c_ulong(SHIFT_KEYSYM))
+        if shift:
+            self.xtst.XTestFakeKeyEvent(self.display, shift_code, 1, ctypes.c_ulong(0))
         self.xtst.XTestFakeKeyEvent(self.display, code, 1, ctypes.c_ulong(0))
         self.xtst.XTestFakeKeyEvent(self.display, code, 0, ctypes.c_ulong(0))
+        if shift:
+            self.xtst.XTestFakeKeyEvent(self.display, shift_code, 0, ctypes.c_ulong(0))
         self.x11.XFlush(self.display)
 
 
@@ -128,9 +176,28 @@ def chosen(window, group):
     return None
 
 
-def resolved(window, order):
+def enabled(window, name):
+    node = next((n for n in descendants(window) if n.name == name), None)
+    if node is None:
+        return True
+    node.clearCache()
+    return states(node).contains(pyatspi.STATE_SENSITIVE)
+
+
+def resolved(window, order, skip_disabled=True):
+    """The order as the window's state makes it: each group at its chosen button, and controls
+    that are disabled left out (Tab passes them by)."""
     return [(role, chosen(window, name) if isinstance(name, list) else name)
-            for role, name in order]
+            for role, name in order
+            if isinstance(name, list) or not skip_disabled or enabled(window, name)]
+
+
+def choose(window, name):
+    """Picks an option as a reader's user does, through the button's own action."""
+    node = next(n for n in descendants(window) if n.name == name)
+    node.queryAction().doAction(0)
+    wait_for(lambda: True if (node.clearCache() or True)
+             and states(node).contains(pyatspi.STATE_CHECKED) else None)
 
 
 def main():
@@ -143,8 +210,12 @@ def main():
         fail("the window is a %s named %r, not the frame 'Glyphcaster'"
              % (window.getRoleName(), window.name))
 
+    # Groups chosen elsewhere than at their first button: Tab must land on the chosen one,
+    # announcing none it passes.
+    choose(window, SIZE_GROUP[1])
+    choose(window, OUTPUT_GROUP[1])
     tab_order = resolved(window, TAB_ORDER)
-    every = set(resolved(window, TAB_ORDER) + OTHER_FOCUSABLE)
+    every = set(resolved(window, TAB_ORDER, skip_disabled=False) + OTHER_FOCUSABLE)
     found = set()
     for node in descendants(window):
         state = states(node)
@@ -167,9 +238,11 @@ def main():
     if frames.count("Save Option") != 1:
         fail("the output frame is announced %d times" % frames.count("Save Option"))
 
+    check_menus(window)
     table = next(n for n in descendants(window) if n.getRoleName() == "table")
     if table.childCount < 3:
         fail("the list holds no pictures to tab out of")
+    events = FocusEvents()
     # A click on the list, as a user's first click: without a window manager nothing else makes
     # the window the active one.
     cell = next(n for n in descendants(table) if n.getRoleName() == "table cell")
@@ -178,36 +251,95 @@ def main():
     keyboard = Keyboard()
     keyboard.give_focus_to_window_under_pointer()
     if wait_for(lambda: focused(app) if focused(app) and focused(app).name == tab_order[0][1]
-                else None, 10) is None:
+                else None) is None:
         fail("the list never took the focus")
         return 1
     visited = []
-    for _ in range(len(tab_order) - 1):
+    for expected in tab_order[1:]:
         before = focused(app)
+        mark = len(events.gained)
         keyboard.press(TAB_KEYSYM)
-        now = wait_for(lambda: (lambda f: f if f is not None and f != before else None)(focused(app)), 5)
+        now = wait_for(lambda: (lambda f: f if f is not None and f != before else None)(focused(app)))
+        # Settled once the control the tree says has the focus was announced last.
+        wait_for(lambda: True if now is not None and events.since(mark)
+                 and events.since(mark)[-1][0] == now.getRoleName() else None, 10)
         visited.append((now.getRoleName(), now.name) if now is not None else ("(none)", ""))
+        announced = [e for e in events.since(mark) if e[0] not in ("panel", "filler", "frame")]
+        # What a reader announces after Tab is where the focus lands, and nothing else: never a
+        # button the focus passes on its way (a group's unchosen button); the list names its
+        # current entry.
+        if expected[0] == "table":
+            if not any(e[0] == "table cell" and e[1].endswith(".png") for e in announced):
+                fail("Tab into the list announces %r, no current entry" % (announced,))
+        elif now is None or announced != [(now.getRoleName(), now.name)]:
+            fail("Tab to %r announces %r" % (expected, announced))
     # Entering a group, the focus lands on its chosen button as it is chosen then.
     tab_order = resolved(window, TAB_ORDER)
     if visited != tab_order[1:]:
         fail("Tab visits %s, not %s" % (visited, tab_order[1:]))
     for role, name in [tab_order[0]] + visited:
         print("  %-13s %s" % (role, name))
+    check_entry_menu(app, keyboard)
     check_preview(app, keyboard)
     return 1 if failures else 0
 
 
+def check_menus(window):
+    """Menu items are named by their command alone (a key they answer to is their shortcut)."""
+    bar = next((n for n in descendants(window) if n.getRoleName() == "menu bar"), None)
+    if bar is None:
+        fail("the window has no menu bar")
+        return
+    for item in descendants(bar):
+        if item.getRoleName() in ("menu item", "check menu item", "radio menu item") and \
+                "\t" in (item.name or ""):
+            fail("the menu item %r names its key" % item.name)
+
+
+def check_entry_menu(app, keyboard):
+    """Shift+F10 on the list opens the entry's menu, as the Menu key does. (A popup is not among
+    the application's windows in the tree: it is told by its showing.)"""
+    shown, hidden = [], []
+
+    def on_showing(event):
+        try:
+            if event.source.getRoleName() == "popup menu":
+                if event.detail1 == 1:
+                    shown.append([child.name for child in event.source])
+                else:
+                    hidden.append(True)
+        except Exception:  # gone meanwhile
+            hidden.append(True)
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    keyboard.press(F10_KEYSYM, shift=True)
+    menu = wait_for(lambda: next((items for items in shown if "Preview" in items), None))
+    if menu is None:
+        fail("Shift+F10 on the list opened no menu of the entry (popups shown: %r)" % shown)
+    else:
+        keyboard.press(ESCAPE_KEYSYM)
+        if wait_for(lambda: True if hidden else None) is None:
+            fail("Escape left the entry's menu open")
+    pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+
+
 def check_preview(app, keyboard):
-    """Space on the list opens the preview: its exclusive choices are radio buttons, its tools'
-    descriptions say more than their names, and its art is text a reader can read."""
+    """Space on the list opens the preview: on its art, every tool in sight, its exclusive choices
+    radio buttons, its tools' descriptions saying more than their names, and its art text a reader
+    can read."""
+    events = FocusEvents()
     keyboard.press(SPACE_KEYSYM)
-    preview = wait_for(lambda: next((w for w in app if w is not None
-                                     and w.name.startswith("Preview")), None))
+    preview = wait_for(lambda: next((w for w in windows(app) if w.name.startswith("Preview")),
+                                    None))
     if preview is None:
         fail("Space on the list opened no preview")
         return
     if preview.getRoleName() != "frame":
         fail("the preview is a %s, not a frame" % preview.getRoleName())
+    landed = wait_for(lambda: next((e for e in events.gained if e[1] == "Text art"), None)
+                      or next((e for e in events.gained if e[0] != "frame"), None))
+    if landed is None or landed[1] != "Text art":
+        fail("the preview opens with the focus on %r, not its art" % (landed,))
     nodes = list(descendants(preview))
     by_name = {n.name: n for n in nodes}
     for choice in ("Fit", "Actual", "Coloured", "Monochrome"):
@@ -215,10 +347,15 @@ def check_preview(app, keyboard):
         if node is None or node.getRoleName() != "radio button":
             fail("the preview's %r is a %s, not a radio button"
                  % (choice, node.getRoleName() if node else "missing control"))
-    for tool in ("Zoom In", "Zoom Out", "Save as Text…", "Copy"):
+    for tool in ("Fit", "Actual", "Coloured", "Monochrome", "Zoom In", "Zoom Out",
+                 "Save as Text…", "Copy"):
         node = by_name.get(tool)
         if node is None or not node.description or node.description == node.name:
             fail("the preview's %r has no description of its own" % tool)
+        elif not states(node).contains(pyatspi.STATE_SHOWING):
+            fail("the preview's %r is folded away at its first size" % tool)
+    if "width" in (by_name["Fit"].description if "Fit" in by_name else ""):
+        fail("Fit's description speaks of the width: %r" % by_name["Fit"].description)
     art = by_name.get("Text art")
     if art is None:
         fail("the preview's art has no name a reader finds")
@@ -226,7 +363,7 @@ def check_preview(app, keyboard):
     # The picture's columns grow darker to the left (grey 40, 120, 200, white): whatever size the
     # view fits it to, each row reads the same, from the ramp's dark end to its light end.
     text = wait_for(lambda: (lambda t: t if t.strip() else None)(
-        art.queryText().getText(0, -1)), 10)
+        art.queryText().getText(0, -1)))
     rows = [row for row in (text or "").split("\n") if row]
     ramp = "   ...:+H#W@"
     if (not rows or len(set(rows)) != 1 or any(c not in ramp for c in rows[0])
