@@ -15,6 +15,7 @@
 #include "app/previewwindow.h"
 #include "common/fileops.h"
 #include "common/paths.h"
+#include "common/platform/desktop.h"
 #include "convert/outputnaming.h"
 
 namespace glyphcaster {
@@ -47,7 +48,8 @@ void OpenOnTheDesktop(const QUrl& url, Dialogs& dialogs) {
                          opener->deleteLater();
                          if (status != QProcess::NormalExit || code != 0) tellFailure();
                      });
-    opener->start(QStringLiteral("xdg-open"), {path});
+    const platform::Command open = platform::OpenWithTheDesktop(path);
+    opener->start(open.program, open.arguments);
 }
 
 void ShowInFileManager(const QString& path, const FolderOpener& openUrl) {

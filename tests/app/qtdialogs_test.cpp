@@ -40,10 +40,13 @@ TEST(QtDialogs, MessagesArePlainText) {
     EXPECT_EQ(shownText, QStringLiteral("Cannot load \"<b>x</b>.jpg\"\nat line 128"));
 }
 
-// Details are shown open, in a read-only field that scrolls and can be copied from.
-TEST(QtDialogs, DetailsAreOpenAndCopyable) {
+// Details are shown open, in a read-only field that scrolls and can be copied from; their lines
+// as they are (a list of keys and what they do, its columns after a tab), all in sight where a
+// screen's half holds them.
+TEST(QtDialogs, DetailsAreOpenCopyableAndShownWhole) {
     QtDialogs dialogs;
-    bool open = false, readOnly = false;
+    bool open = false, readOnly = false, wraps = true;
+    int heightInLines = 0;
     QString details;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -52,16 +55,23 @@ TEST(QtDialogs, DetailsAreOpenAndCopyable) {
             open = field->isVisible();
             readOnly = field->isReadOnly();
             details = field->toPlainText();
+            wraps = field->lineWrapMode() != QTextEdit::NoWrap;
+            heightInLines = field->height() / QFontMetrics(field->font()).lineSpacing();
         }
         box->accept();
     });
-    MessageRequest request{QString(), QStringLiteral("2 pictures could not be converted."),
-                           MessageIcon::Warning};
-    request.details = QStringLiteral("/p/<a>.png: damaged\n/p/b.png: missing");
+    MessageRequest request{QString(), QStringLiteral("Keys:"), MessageIcon::None};
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines
+            << QStringLiteral("Ctrl+Shift+%1\tdoes the %1th thing of a long list of things").arg(i);
+    request.details = lines.join(u'\n');
     dialogs.ShowMessage(request);
     EXPECT_TRUE(open);
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(details, request.details);
+    EXPECT_FALSE(wraps);
+    EXPECT_GE(heightInLines, 12);
 }
 
 // The width dialog starts on the stored choice, with the keyboard's focus on it (so Space there

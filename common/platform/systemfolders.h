@@ -1,0 +1,19 @@
+#pragma once
+
+// What the system itself treats as hidden and as its own folders, which the program's folder
+// scan must pass by (here the conventions of Linux desktops). A port implements this file for
+// its own system; docs/PORTING.md says how.
+#include <QString>
+
+namespace glyphcaster::platform {
+
+// True for a name the system's file managers hide: a name starting with a dot.
+bool IsHiddenName(const QString& name);
+
+// True for a folder the system keeps for itself (by its path as written, or as links resolve
+// it): a mount point of a virtual file system (/proc, /sys, /dev, /run and every other mount of
+// proc, sysfs, devtmpfs, devpts, cgroup, debugfs, tracefs, securityfs, and of tmpfs under
+// /run), or a trash folder (.Trash, .Trash-UID, the user's Trash).
+bool IsSystemFolderPath(const QString& path);
+
+}  // namespace glyphcaster::platform
