@@ -4,13 +4,13 @@
 #include <QDir>
 #include <cstdio>
 
-#include "app/accessibility.h"
-#include "app/commandline.h"
-#include "app/form1.h"
-#include "app/mainwindow.h"
-#include "app/programstyle.h"
-#include "app/qtdialogs.h"
-#include "app/windowhandoff.h"
+#include "app/access/accessibility.h"
+#include "app/window/commandline.h"
+#include "app/window/form1.h"
+#include "app/window/mainwindow.h"
+#include "app/window/programstyle.h"
+#include "app/desktop/qtdialogs.h"
+#include "app/desktop/windowhandoff.h"
 #include "buildconfig.h"
 #include "common/fileops.h"
 #include "common/paths.h"

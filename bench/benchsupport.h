@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/form1.h"
-#include "app/mainwindow.h"
+#include "app/window/form1.h"
+#include "app/window/mainwindow.h"
 #include "common/dialogs.h"
 
 // Dialogs for benchmark runs: every box is answered OK at once and its text kept; prompts and

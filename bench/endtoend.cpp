@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/form1.h"
+#include "app/window/form1.h"
 #include "bench/benchsupport.h"
 
 int main(int argc, char* argv[]) {

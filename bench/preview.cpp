@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/entryactions.h"
-#include "app/filelistview.h"
-#include "app/form1.h"
-#include "app/glyphview.h"
-#include "app/previewwindow.h"
+#include "app/window/entryactions.h"
+#include "app/window/filelistview.h"
+#include "app/window/form1.h"
+#include "app/preview/glyphview.h"
+#include "app/preview/previewwindow.h"
 #include "bench/benchsupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "app/form1.h"
+#include "app/window/form1.h"
 #include "bench/benchsupport.h"
 #include "common/paths.h"
 #include "filelist/addfolder.h"

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/form1.h"
-#include "app/programstyle.h"
+#include "app/window/form1.h"
+#include "app/window/programstyle.h"
 #include "bench/benchsupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/commandline.h"
-#include "app/form1.h"
+#include "app/window/commandline.h"
+#include "app/window/form1.h"
 #include "buildconfig.h"
 #include "support/pictures.h"
 #include "support/scripteddialogs.h"

@@ -18,10 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/captionbar.h"
-#include "app/colouredtextview.h"
-#include "app/filelistview.h"
-#include "app/form1.h"
+#include "app/window/captionbar.h"
+#include "app/window/colouredtextview.h"
+#include "app/window/filelistview.h"
+#include "app/window/form1.h"
 #include "support/pictures.h"
 #include "support/png16.h"
 #include "support/scripteddialogs.h"

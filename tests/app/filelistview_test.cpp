@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/filelistview.h"
-#include "app/form1.h"
+#include "app/window/filelistview.h"
+#include "app/window/form1.h"
 #include "support/scripteddialogs.h"
 #include "support/ui.h"
 

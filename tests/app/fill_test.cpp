@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/filelistview.h"
-#include "app/form1.h"
+#include "app/window/filelistview.h"
+#include "app/window/form1.h"
 #include "filelist/addfolder.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"

@@ -21,10 +21,10 @@
 #include <cmath>
 #include <functional>
 
-#include "app/captionbar.h"
-#include "app/colouredtextview.h"
-#include "app/filelistview.h"
-#include "app/form1.h"
+#include "app/window/captionbar.h"
+#include "app/window/colouredtextview.h"
+#include "app/window/filelistview.h"
+#include "app/window/form1.h"
 #include "support/printers.h"
 #include "support/scripteddialogs.h"
 #include "support/ui.h"

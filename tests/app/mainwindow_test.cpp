@@ -15,10 +15,10 @@
 #include <QTest>
 #include <tuple>
 
-#include "app/filelistview.h"
-#include "app/form1.h"
-#include "app/mainwindow.h"
-#include "app/programstyle.h"
+#include "app/window/filelistview.h"
+#include "app/window/form1.h"
+#include "app/window/mainwindow.h"
+#include "app/window/programstyle.h"
 #include "support/scripteddialogs.h"
 #include "support/ui.h"
 

@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "app/qtdialogs.h"
+#include "app/desktop/qtdialogs.h"
 
 namespace glyphcaster {
 namespace {

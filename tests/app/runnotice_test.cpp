@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/runnotice.h"
+#include "app/desktop/runnotice.h"
 
 namespace glyphcaster {
 namespace {

@@ -15,10 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/captionbar.h"
-#include "app/colouredtextview.h"
-#include "app/filelistview.h"
-#include "app/form1.h"
+#include "app/window/captionbar.h"
+#include "app/window/colouredtextview.h"
+#include "app/window/filelistview.h"
+#include "app/window/form1.h"
 #include "samples/samples.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"

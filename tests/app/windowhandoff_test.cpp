@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "app/windowhandoff.h"
+#include "app/desktop/windowhandoff.h"
 #include "common/paths.h"
 #include "support/testfiles.h"
 

@@ -10,9 +10,9 @@
 #include <QRadioButton>
 #include <stdexcept>
 
-#include "app/captionbar.h"
-#include "app/colouredtextview.h"
-#include "app/filelistview.h"
+#include "app/window/captionbar.h"
+#include "app/window/colouredtextview.h"
+#include "app/window/filelistview.h"
 
 namespace glyphcaster::testing {
 

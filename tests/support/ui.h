@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/form1layout.h"
+#include "app/window/form1layout.h"
 
 class QWidget;
 

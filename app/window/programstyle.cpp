@@ -1,5 +1,5 @@
 // The application's style, with the menu bar's one start-up icon drawn rather than read.
-#include "app/programstyle.h"
+#include "app/window/programstyle.h"
 
 #include <QApplication>
 #include <QPainter>

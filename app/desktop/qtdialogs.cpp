@@ -1,5 +1,5 @@
 // The dialogs interface answered by real Qt boxes and pickers.
-#include "app/qtdialogs.h"
+#include "app/desktop/qtdialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,13 +8,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QScreen>
-#include <QGuiApplication>
 #include <QVBoxLayout>
 
 #include "common/paths.h"
@@ -106,10 +106,10 @@ void QtDialogs::ShowDetailsWhole(QMessageBox& box, const QString& details) {
     const int gap = metrics.horizontalAdvance(QStringLiteral("    "));
     field->setTabStopDistance(firstColumn + gap);
     for (const QString& line : lines)
-        widest = qMax(widest, line.contains(u'\t')
-                                  ? firstColumn + gap +
-                                        metrics.horizontalAdvance(line.section(u'\t', 1))
-                                  : metrics.horizontalAdvance(line));
+        widest =
+            qMax(widest, line.contains(u'\t')
+                             ? firstColumn + gap + metrics.horizontalAdvance(line.section(u'\t', 1))
+                             : metrics.horizontalAdvance(line));
     const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableGeometry().size() / 2 : QSize(800, 600);
     const int frame = 2 * field->frameWidth() + 2 * int(field->document()->documentMargin());

@@ -7,11 +7,11 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
-#include "app/cursorfile.h"
-#include "app/filelistview.h"
-#include "app/form1.h"
-#include "app/optioncontrols.h"
-#include "app/programicon.h"
+#include "app/desktop/programicon.h"
+#include "app/window/cursorfile.h"
+#include "app/window/filelistview.h"
+#include "app/window/form1.h"
+#include "app/window/optioncontrols.h"
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"

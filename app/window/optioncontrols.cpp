@@ -1,5 +1,5 @@
 // The option controls: reading and storing the size, ramp and output choices as they change.
-#include "app/optioncontrols.h"
+#include "app/window/optioncontrols.h"
 
 #include "convert/storedchoices.h"
 

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/form1layout.h"
-#include "app/returnclicks.h"
-#include "app/windowpointer.h"
+#include "app/window/form1layout.h"
+#include "app/window/returnclicks.h"
+#include "app/window/windowpointer.h"
 #include "buildconfig.h"
 #include "common/dialogs.h"
 #include "common/settingsstore.h"

@@ -1,6 +1,6 @@
 // The list of pictures as the user handles it: keys, drops, the entry's menu, and dragging an
 // entry up and down; removal waits while the window is busy.
-#include "app/filelistview.h"
+#include "app/window/filelistview.h"
 
 #include "filelist/addfolder.h"
 
@@ -106,7 +106,8 @@ void FileListView::focusInEvent(QFocusEvent* event) {
         const int headerRow = horizontalHeader() ? 1 : 0;
         const int headerColumn = verticalHeader() ? 1 : 0;
         QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild((currentIndex().row() + headerRow) * (model()->columnCount() + headerColumn) +
+        focus.setChild((currentIndex().row() + headerRow) *
+                           (model()->columnCount() + headerColumn) +
                        currentIndex().column() + headerColumn);
         QAccessible::updateAccessibility(&focus);
     }

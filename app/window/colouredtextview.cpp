@@ -1,6 +1,6 @@
 // The coloured view of the picture being converted: the rendering's text laid out in the console
 // font, each character in its pixel's colour.
-#include "app/colouredtextview.h"
+#include "app/window/colouredtextview.h"
 
 namespace glyphcaster {
 

@@ -1,6 +1,6 @@
 // The pointer's shape over the window's areas, as the design gives it, except while the window is
 // busy.
-#include "app/hoverpointer.h"
+#include "app/window/hoverpointer.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "app/filelistview.h"
-#include "app/windowpointer.h"
+#include "app/window/filelistview.h"
+#include "app/window/windowpointer.h"
 
 namespace glyphcaster {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "app/programicon.h"
+#include "app/desktop/programicon.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);

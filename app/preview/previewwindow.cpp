@@ -1,5 +1,5 @@
 // The preview window: tools, views, zoom, colours, saving and copying what it shows.
-#include "app/previewwindow.h"
+#include "app/preview/previewwindow.h"
 
 #include <QActionGroup>
 #include <QBuffer>
@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/accessibility.h"
-#include "app/glyphview.h"
+#include "app/access/accessibility.h"
+#include "app/preview/glyphview.h"
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/offthread.h"
@@ -51,6 +51,7 @@ QString TextWithLineFeeds(const QByteArray& text) {
 PreviewWindow::PreviewWindow(Dialogs& dialogs, SettingsStore& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), settings_(settings) {
     InstallAccessibility();
+    InstallArtAccessibility();
     setObjectName(QStringLiteral("PreviewWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildControls();
@@ -75,8 +76,8 @@ void PreviewWindow::BuildControls() {
     auto* colours = new QActionGroup(this);
     fitAction_ = Choice(QStringLiteral("Fit"), *views);
     actualAction_ = Choice(QStringLiteral("Actual"), *views);
-    fitAction_->setToolTip(
-        QStringLiteral("The whole picture in the window, its proportions kept with the characters'"));
+    fitAction_->setToolTip(QStringLiteral(
+        "The whole picture in the window, its proportions kept with the characters'"));
     actualAction_->setToolTip(
         QStringLiteral("The result itself, one character per pixel (Ctrl + wheel zooms)"));
     colourAction_ = Choice(QStringLiteral("Coloured"), *colours);

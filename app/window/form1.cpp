@@ -1,5 +1,5 @@
 // The design's window: its controls wired to the commands, the conversion job and the list.
-#include "app/form1.h"
+#include "app/window/form1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,13 +14,13 @@
 #include <QShortcut>
 #include <QStyle>
 
-#include "app/captionbar.h"
-#include "app/colouredtextview.h"
-#include "app/entryactions.h"
-#include "app/filelistview.h"
-#include "app/groupfocus.h"
-#include "app/hoverpointer.h"
-#include "app/optioncontrols.h"
+#include "app/window/captionbar.h"
+#include "app/window/colouredtextview.h"
+#include "app/window/entryactions.h"
+#include "app/window/filelistview.h"
+#include "app/window/groupfocus.h"
+#include "app/window/hoverpointer.h"
+#include "app/window/optioncontrols.h"
 #include "common/errorreport.h"
 #include "common/fileops.h"
 #include "common/paths.h"

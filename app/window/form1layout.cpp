@@ -1,7 +1,7 @@
 // The window's design: every control made, placed in twips, coloured and named as designed.
-#include "app/form1layout.h"
+#include "app/window/form1layout.h"
 
-#include "app/accessibility.h"
+#include "app/access/accessibility.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/captionbar.h"
-#include "app/colouredtextview.h"
-#include "app/filelistview.h"
+#include "app/window/captionbar.h"
+#include "app/window/colouredtextview.h"
+#include "app/window/filelistview.h"
 #include "convert/resizerunner.h"
 
 namespace glyphcaster {

@@ -2,7 +2,7 @@
 
 #include <QMainWindow>
 
-#include "app/form1.h"
+#include "app/window/form1.h"
 
 class QActionGroup;
 

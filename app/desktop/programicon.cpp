@@ -1,5 +1,5 @@
 // Draws the program's icon at any size, with no image file.
-#include "app/programicon.h"
+#include "app/desktop/programicon.h"
 
 #include <QIconEngine>
 #include <QPainter>

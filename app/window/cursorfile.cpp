@@ -1,5 +1,5 @@
 // Reads the hot spot of a cursor file's first picture.
-#include "app/cursorfile.h"
+#include "app/window/cursorfile.h"
 
 #include <QFile>
 #include <QPixmap>

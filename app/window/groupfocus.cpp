@@ -1,5 +1,5 @@
 // Tab into an option group lands on its chosen button, as the design's keyboard order has it.
-#include "app/groupfocus.h"
+#include "app/window/groupfocus.h"
 
 #include <QObject>
 #include <QRadioButton>

@@ -1,5 +1,5 @@
 // The window's pointer: busy while work holds the window, or what hovering asks for.
-#include "app/windowpointer.h"
+#include "app/window/windowpointer.h"
 
 #include <QWidget>
 

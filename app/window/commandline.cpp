@@ -1,12 +1,12 @@
 // The window's command line: --help, --version, --new-window, and the files and folders to list.
-#include "app/commandline.h"
+#include "app/window/commandline.h"
 
 #include <QDir>
 #include <QUrl>
 
 #include "common/paths.h"
 
-#include "app/form1.h"
+#include "app/window/form1.h"
 
 namespace glyphcaster {
 

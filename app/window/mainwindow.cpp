@@ -1,5 +1,5 @@
 // The window around the design's client area: its menu bar, its items, and the run's notice.
-#include "app/mainwindow.h"
+#include "app/window/mainwindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/entryactions.h"
-#include "app/runnotice.h"
+#include "app/desktop/runnotice.h"
+#include "app/window/entryactions.h"
 #include "buildconfig.h"
 #include "convert/formats.h"
 #include "convert/storedchoices.h"

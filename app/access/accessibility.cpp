@@ -1,5 +1,5 @@
 // What a screen reader is told about the window and its controls beyond the toolkit's accounts.
-#include "app/accessibility.h"
+#include "app/access/accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -7,8 +7,6 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QToolButton>
-
-#include "app/glyphview.h"
 
 namespace glyphcaster {
 
@@ -95,59 +93,6 @@ private:
     QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
 };
 
-// The art: its rows as text, read line by line, read-only.
-class ArtAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit ArtAccessible(GlyphView* view) : QAccessibleWidget(view, QAccessible::Document) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = true;
-        state.multiLine = true;
-        return state;
-    }
-
-    // QAccessibleTextInterface: the whole art, no selection, the caret at its start.
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return cursor_; }
-    void setCursorPosition(int position) override { cursor_ = position; }
-    QString text(int start, int end) const override { return Art().mid(start, end - start); }
-    int characterCount() const override { return int(Art().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
-        return {};
-    }
-    using QAccessibleWidget::text;
-
-private:
-    // A reader asks for pieces of the text at every caret move: the art's millions of characters
-    // are turned into text once per rendering, not once per question.
-    const QString& Art() const {
-        const auto* view = static_cast<const GlyphView*>(widget());
-        if (!view->message().isEmpty()) return view->message();
-        const QByteArray& rows = view->document().text;
-        if (!rows.isSharedWith(artFrom_)) {
-            artFrom_ = rows;
-            art_ = QString::fromUtf8(rows).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        }
-        return art_;
-    }
-    mutable QByteArray artFrom_;  // the rendering art_ was made from, shared, not copied
-    mutable QString art_;
-    int cursor_ = 0;
-};
-
 bool IsExclusiveChoice(const QToolButton* button) {
     const QAction* action = button->defaultAction();
     return action && action->isCheckable() && action->actionGroup() &&
@@ -163,8 +108,6 @@ QAccessibleInterface* ProgramAccessible(const QString& className, QObject* objec
         className == QLatin1String("glyphcaster::PreviewWindow"))
         return widget->isWindow() ? static_cast<QAccessibleInterface*>(new WindowAccessible(widget))
                                   : new PlainGroupAccessible(widget);
-    if (className == QLatin1String("glyphcaster::GlyphView"))
-        return new ArtAccessible(static_cast<GlyphView*>(widget));
     if (widget->objectName() == QLatin1String("Frame4")) return new PlainGroupAccessible(widget);
     if (widget->objectName() == QLatin1String("Combo1"))
         if (auto* box = qobject_cast<QComboBox*>(widget)) return new RampBoxAccessible(box);

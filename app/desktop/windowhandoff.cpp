@@ -1,5 +1,5 @@
 // One window per user and display: the local socket a later start hands its files through.
-#include "app/windowhandoff.h"
+#include "app/desktop/windowhandoff.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -67,8 +67,7 @@ QString WindowHandOff::SocketPath() {
     const QString runtime = PathFromNative(qgetenv("XDG_RUNTIME_DIR"));
     // A folder others may write to is no place for it: another user's listener could take the
     // name and be handed the user's files.
-    if (runtime.isEmpty() || !platform::IsPrivateFolder(NativePath(runtime).constData()))
-        return {};
+    if (runtime.isEmpty() || !platform::IsPrivateFolder(NativePath(runtime).constData())) return {};
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
     display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
@@ -154,8 +153,7 @@ void WindowHandOff::Serve(int connection) {
         return;
     }
     connections_.append(socket);
-    connect(socket, &QObject::destroyed, this,
-            [this, socket] { connections_.removeOne(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { connections_.removeOne(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // A connection that says nothing is not kept.
     QTimer::singleShot(kSilenceMs, socket, [socket] {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/desktop/opening.h"
 #include "common/dialogs.h"
 #include "common/settingsstore.h"
 #include "convert/conversionoptions.h"
@@ -17,16 +18,6 @@ namespace glyphcaster {
 
 class FileListView;
 class PreviewWindow;
-
-// Shows a file's place in the desktop's file manager, with the file picked.
-using ItemShower = std::function<void(const QString& path)>;
-
-// Opens a file or folder with the desktop's program for it; says so when nothing does.
-void OpenOnTheDesktop(const QUrl& url, Dialogs& dialogs);
-
-// Asks the desktop's file manager to show the file picked; where no file manager answers on the
-// session bus, the folder is opened through openUrl instead.
-void ShowInFileManager(const QString& path, const FolderOpener& openUrl);
 
 // What the list offers for an entry beside the window's own commands: the preview (Space, Return
 // or the entry's menu), which follows the current entry and the choices while it is open, and

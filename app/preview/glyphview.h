@@ -79,4 +79,8 @@ private:
     mutable QHash<uint, QImage> glyphs_;  // alpha of each character's cell at the current size
 };
 
+// The art, as a screen reader takes it: its rows as text, read line by line, read-only. Once is
+// enough, more is harmless.
+void InstallArtAccessibility();
+
 }  // namespace glyphcaster

@@ -1,5 +1,5 @@
 // The desktop notification at the end of a run, through the freedesktop service on D-Bus.
-#include "app/runnotice.h"
+#include "app/desktop/runnotice.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include "app/programicon.h"
+#include "app/desktop/programicon.h"
 
 namespace glyphcaster {
 

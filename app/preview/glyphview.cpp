@@ -1,5 +1,7 @@
 // The preview's art drawn cell by cell from prepared glyphs, only the part in sight.
-#include "app/glyphview.h"
+#include "app/preview/glyphview.h"
+
+#include <QAccessibleWidget>
 
 #include "convert/exporters.h"
 
@@ -217,6 +219,76 @@ QImage GlyphView::DrawAll(qint64 maxPixels) const {
     image.fill(background_ ? kInk : kPaper);
     DrawCells(image, QPoint(0, 0), 0, rows(), 0, columns_);
     return image;
+}
+
+namespace {
+
+// The art: its rows as text, read line by line, read-only.
+class ArtAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ArtAccessible(GlyphView* view) : QAccessibleWidget(view, QAccessible::Document) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        return state;
+    }
+
+    // QAccessibleTextInterface: the whole art, no selection, the caret at its start.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return cursor_; }
+    void setCursorPosition(int position) override { cursor_ = position; }
+    QString text(int start, int end) const override { return Art().mid(start, end - start); }
+    int characterCount() const override { return int(Art().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+    using QAccessibleWidget::text;
+
+private:
+    // A reader asks for pieces of the text at every caret move: the art's millions of characters
+    // are turned into text once per rendering, not once per question.
+    const QString& Art() const {
+        const auto* view = static_cast<const GlyphView*>(widget());
+        if (!view->message().isEmpty()) return view->message();
+        const QByteArray& rows = view->document().text;
+        if (!rows.isSharedWith(artFrom_)) {
+            artFrom_ = rows;
+            art_ = QString::fromUtf8(rows).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+        return art_;
+    }
+    mutable QByteArray artFrom_;  // the rendering art_ was made from, shared, not copied
+    mutable QString art_;
+    int cursor_ = 0;
+};
+
+QAccessibleInterface* ArtAccessibleFor(const QString& className, QObject* object) {
+    if (className != QLatin1String("glyphcaster::GlyphView")) return nullptr;
+    return new ArtAccessible(static_cast<GlyphView*>(object));
+}
+
+}  // namespace
+
+void InstallArtAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(ArtAccessibleFor);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 }  // namespace glyphcaster
