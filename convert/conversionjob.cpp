@@ -58,27 +58,6 @@ QString TemporaryRoot() {
     return temp.isEmpty() ? QDir::tempPath() : temp;
 }
 
-// A result written and synced while its picture waited for its turn, with what it was written
-// for: in the turn it is put in place if the choices of the turn still give the same bytes and
-// folder, else dropped (leaving nothing) and written again. Null when writing it failed; the
-// writing in the turn tells why.
-struct ConversionJob::WrittenAhead {
-    ConversionOptions choices;
-    ResultPlace place;
-    AheadFile file;
-};
-
-// What the writer's thread does for a result, and how it went.
-struct ConversionJob::Write {
-    QString source;
-    ResultPlace place;
-    BytesInPieces result;
-    std::optional<WrittenAhead> ahead;
-    // Results written ahead that give their space back before this write is tried again.
-    std::vector<AheadFile> givenBack;
-    bool retried = false;
-};
-
 // One picture on its way through the run. Its paths and results travel with it from stage to
 // stage; the job holds it by its position until its turn is over.
 struct ConversionJob::Picture {
@@ -94,7 +73,6 @@ struct ConversionJob::Picture {
     QString firstRamp;
     std::optional<ColouredText> coloured;
     std::optional<JobFailure> failure;
-    std::optional<WrittenAhead> writtenAhead;
     bool ready = false;
 };
 
@@ -104,15 +82,10 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       items_(std::move(items)),
       options_(std::move(options)),
       settings_(std::move(settings)),
-      canWriteAhead_(!settings_.writeResult),
+      writer_(settings_.writeResult, settings_.picturesInFlight),
       liveRamp_(std::make_shared<SharedRamp>()) {
-    if (!settings_.writeResult)
-        settings_.writeResult = [](const BytesInPieces& result, const ResultPlace& place) {
-            WriteFileInPieces(result, place);
-        };
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
     preparers_.SetMaxThreads(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
-    aheadWriters_.SetMaxThreads(settings_.picturesInFlight);
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] {
         FollowTheRamp();
@@ -123,8 +96,7 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
 ConversionJob::~ConversionJob() {
     Abort();
     preparers_.WaitForDone();
-    writer_.WaitForDone();
-    aheadWriters_.WaitForDone();
+    writer_.WaitForWrites();
 }
 
 // Every step of the run goes through here, one at a time. A step that shows a report runs a
@@ -267,7 +239,7 @@ void ConversionJob::BeginRun() {
     runReduction_ = Reduction::None;
     names_ = ResultNames();
     aheadFacts_ = FolderFacts();
-    writesAhead_ = canWriteAhead_;
+    writer_.BeginRun();
     FollowTheRamp();
     progressTimer_.start();
     BeginTurn();
@@ -332,6 +304,7 @@ bool ConversionJob::SkippedAsUpToDate(const QString& source, const ConversionOpt
         prepared->progress->cancel.store(true);
         pictures_.erase(turn_);
     }
+    writer_.DropAhead(turn_);
     emit skipped(source, place.value().path());
     if (!aborted_) EndTurn();
     return true;
@@ -354,6 +327,7 @@ ConversionJob::Picture* ConversionJob::PreparedAheadStillValid(const QString& so
         if (prepared->wait) prepared->wait->Kill();
         prepared->progress->cancel.store(true);
         pictures_.erase(turn_);
+        writer_.DropAhead(turn_);
         return nullptr;
     }
     return prepared;
@@ -511,7 +485,7 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
 
 // Draws a picture already loaded again (its ramp changed while it waited for its turn).
 void ConversionJob::RenderStage(Picture& picture) {
-    picture.writtenAhead.reset();
+    writer_.DropAhead(picture.position);
     picture.progress = std::make_shared<RenderProgress>();
     OnWorker<Outcome<Drawn>>(
         picture.position,
@@ -551,7 +525,7 @@ void ConversionJob::PictureReady(int position) {
     picture.ready = true;
     if (position == turn_) {
         TakeReadyPicture();
-    } else if (writesAhead_ && !picture.failure) {
+    } else if (writer_.writesAhead() && !picture.failure) {
         WriteAhead(picture);
     }
 }
@@ -565,22 +539,9 @@ void ConversionJob::WriteAhead(Picture& picture) {
     const Outcome<ResultPlace> named =
         Attempt([&] { return OutputPlaceFor(options, picture.source, &aheadFacts_); });
     if (!named) return;  // told in its turn
-    BytesInPieces result =
-        ResultInPieces(*picture.coloured, StyleOf(options), FileNameOf(picture.source));
-    auto promise = std::make_shared<std::promise<std::shared_ptr<FileWrittenAhead>>>();
-    picture.writtenAhead = WrittenAhead{options, named.value(), promise->get_future().share()};
-    const bool started =
-        aheadWriters_
-            .Start([promise, result = std::move(result), place = named.value()] {
-                try {
-                    promise->set_value(std::make_shared<FileWrittenAhead>(result, place));
-                } catch (...) {
-                    promise->set_value(nullptr);
-                }
-            })
-            .has_value();
-    // Written in its turn instead.
-    if (!started) picture.writtenAhead.reset();
+    writer_.WriteAhead(
+        picture.position, options, named.value(),
+        ResultInPieces(*picture.coloured, StyleOf(options), FileNameOf(picture.source)));
 }
 
 void ConversionJob::TakeReadyPicture() {
@@ -631,88 +592,24 @@ void ConversionJob::WriteResult(Picture& picture) {
         return;
     }
     const ResultPlace place = named.value();
-    const QString path = place.path();
-    // Written ahead with the very choices of its turn, into the folder of its turn: only the name
-    // may differ ("photo (2).txt").
-    std::optional<WrittenAhead> ahead = std::move(picture.writtenAhead);
-    if (ahead && !(ahead->choices == options && ahead->place.FolderPath() == place.FolderPath()))
-        ahead.reset();
     pictures_.erase(turn_);  // its memory is not needed while the result is written
-    // Results are written on a thread of their own, so a slow disk never blocks the window.
     writing_ = true;
     PrepareAhead();
-    StartWrite({source, place, std::move(result), std::move(ahead), {}, false});
+    writer_.Write(turn_, options, place, std::move(result), StillThisRun(),
+                  [this, source, path = place.path()](const Outcome<void>& written) {
+                      Post([this, source, path, written] { WriteDone(source, path, written); });
+                  });
 }
 
-void ConversionJob::StartWrite(Write write) {
-    auto shared = std::make_shared<Write>(std::move(write));
-    const bool started = RunThenDeliver(
-        writer_, this,
-        [shared, writeResult = settings_.writeResult] {
-            Write& w = *shared;
-            for (auto& file : std::exchange(w.givenBack, {}))
-                if (const std::shared_ptr<FileWrittenAhead> dropped = file.get()) dropped->Drop();
-            bool outOfSpace = false;
-            const Outcome<void> written = Attempt([&] {
-                try {
-                    if (w.ahead) {
-                        if (const std::shared_ptr<FileWrittenAhead> file = w.ahead->file.get()) {
-                            file->PlaceAt(w.place);
-                            return;
-                        }
-                    }
-                    writeResult(w.result, w.place);
-                } catch (const OutOfSpace&) {
-                    outOfSpace = true;
-                    throw;
-                }
-            });
-            return std::pair{written, outOfSpace};
-        },
-        StillThisRun(),
-        [this, shared](const std::pair<Outcome<void>, bool>& done) {
-            Post([this, shared, done] { WriteDone(std::move(*shared), done.first, done.second); });
-        });
-    if (!started) {
-        const QString reason = writer_.failure();
-        Post([this, shared, reason] {
-            WriteDone(std::move(*shared), Outcome<void>::Failed(reason), false);
-        });
-    }
-}
-
-void ConversionJob::WriteDone(Write write, const Outcome<void>& written, bool outOfSpace) {
-    // On a full disk, list order still counts: the results written ahead for later pictures give
-    // their space back, and are written again in their own turns, before this one is reported.
-    if (!written && outOfSpace && !write.retried) {
-        write.givenBack = GiveBackResultsWrittenAhead();
-        if (!write.givenBack.empty()) {
-            write.retried = true;
-            write.ahead.reset();
-            StartWrite(std::move(write));
-            return;
-        }
-    }
+void ConversionJob::WriteDone(const QString& source, const QString& path,
+                              const Outcome<void>& written) {
     writing_ = false;
     if (written) {
-        emit this->written(write.source, write.place.path());
+        emit this->written(source, path);
     } else {
-        Report(kWrite, write.source, written.failure(), written.failure());
+        Report(kWrite, source, written.failure(), written.failure());
     }
     if (!aborted_) EndTurn();
-}
-
-// Every result written ahead, taken from its picture, and no more written ahead in this run: the
-// disk is nearly full, and each picture's result now waits for its own turn.
-std::vector<ConversionJob::AheadFile> ConversionJob::GiveBackResultsWrittenAhead() {
-    writesAhead_ = false;
-    std::vector<AheadFile> files;
-    for (auto& [position, picture] : pictures_) {
-        if (!picture->writtenAhead) continue;
-        files.push_back(picture->writtenAhead->file);
-        picture->writtenAhead.reset();
-    }
-    return files;
 }
 
 // Back to the event loop between pictures, so the window repaints and takes input.
@@ -731,6 +628,7 @@ void ConversionJob::StopPictures() {
         if (picture->wait) picture->wait->Kill();
     }
     pictures_.clear();
+    writer_.DropAllAhead();
     privateFolder_.reset();
 }
 
@@ -796,8 +694,7 @@ void ConversionJob::FollowTheRamp() {
 }
 
 void ConversionJob::WaitForWrites() {
-    writer_.WaitForDone();
-    aheadWriters_.WaitForDone();
+    writer_.WaitForWrites();
 }
 
 void ConversionJob::Abort() {

@@ -22,6 +22,7 @@
 #include "convert/picturework.h"
 #include "convert/renderer.h"
 #include "convert/resizerunner.h"
+#include "convert/resultwriter.h"
 
 namespace glyphcaster {
 
@@ -128,9 +129,6 @@ signals:
 
 private:
     struct Picture;
-    struct WrittenAhead;
-    using AheadFile = std::shared_future<std::shared_ptr<FileWrittenAhead>>;
-    struct Write;
 
     void Post(std::function<void()> step);
     void Pump();
@@ -165,9 +163,7 @@ private:
     ConversionOptions ChoicesFor(int position, const QString& source) const;
     void WriteAhead(Picture& picture);
     void WriteResult(Picture& picture);
-    void StartWrite(Write write);
-    void WriteDone(Write write, const Outcome<void>& written, bool outOfSpace);
-    std::vector<AheadFile> GiveBackResultsWrittenAhead();
+    void WriteDone(const QString& source, const QString& path, const Outcome<void>& written);
     void EndTurn();
     void StopPictures();
     void EndRun();
@@ -185,11 +181,6 @@ private:
     ItemSource items_;
     OptionsSource options_;
     JobSettings settings_;
-    // Results of pictures ready ahead of their turn are written and synced ahead, and only put in
-    // place in their turn (with the safe writer, not with a writer the job was given); a run on
-    // a nearly full disk stops doing so.
-    bool canWriteAhead_ = false;
-    bool writesAhead_ = false;
 
     bool running_ = false;
     bool aborted_ = false;
@@ -216,8 +207,7 @@ private:
     // for them; with pictures being prepared there, a progress bar's paint could wait a
     // picture's whole preparation.
     TaskPool preparers_;
-    TaskPool writer_{1};
-    TaskPool aheadWriters_;
+    ResultWriter writer_;
 
     std::deque<std::function<void()>> steps_;
     bool pumping_ = false;

@@ -206,9 +206,8 @@ void PreviewRenderer::StartNext() {
         AlwaysWanted, [this](const Work& answer) { Finish(answer); });
     if (!started) {
         // Answered all the same, with the reason, once this call has returned.
-        const Work failed{loaded_,
-                          {request, Outcome<ColouredText>::Failed(thread_.failure()), QSize(),
-                           QSize()}};
+        const Work failed{
+            loaded_, {request, Outcome<ColouredText>::Failed(thread_.failure()), QSize(), QSize()}};
         QMetaObject::invokeMethod(
             this, [this, failed] { Finish(failed); }, Qt::QueuedConnection);
     }
