@@ -23,6 +23,7 @@
 #include "cli/terminal.h"
 #include "common/paths.h"
 #include "common/platform/safewriter.h"
+#include "convert/formats.h"
 #include "convert/pictureloader.h"
 #include "support/pictures.h"
 #include "support/testfiles.h"
@@ -123,6 +124,27 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
         EXPECT_EQ(ran.err, QByteArray(c.line) + '\n') << c.arguments.join(' ').toStdString();
     }
     EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"pic.png"}));
+}
+
+// The completion offers the words of each choice's table (formats.h, sizechoice.h): a value added
+// there and not here would never be offered.
+TEST(Completion, OffersTheWordsOfEachChoicesTable) {
+    const QByteArray script = ReadFileBytes(QStringLiteral(GLYPHCASTER_COMPLETION));
+    auto offered = [&](const char* option) {
+        const qsizetype at = script.indexOf(option);
+        const qsizetype words = script.indexOf("compgen -W '", at) + 12;
+        QStringList list =
+            QString::fromUtf8(script.mid(words, script.indexOf('\'', words) - words)).split(u' ');
+        list.sort();
+        return list;
+    };
+    QStringList formats, sizes;
+    for (const OutputFormat format : AllFormats()) formats << QLatin1String(FactsOf(format).word);
+    for (const ReductionFacts& size : kReductions) sizes << QLatin1String(size.word);
+    formats.sort();
+    sizes.sort();
+    EXPECT_EQ(offered("-f | --format)"), formats);
+    EXPECT_EQ(offered("-s | --size)"), sizes);
 }
 
 TEST_F(CliTest, HelpAndVersion) {
