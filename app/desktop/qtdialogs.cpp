@@ -10,11 +10,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
-#include <QTextEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "common/paths.h"
@@ -75,36 +79,39 @@ QString QtDialogs::CaptionFor(const QString& title) const {
 }
 
 MessageAnswer QtDialogs::ShowMessage(const MessageRequest& request) {
+    if (!request.details.isEmpty()) return ShowMessageWithDetails(request);
     const bool yesNo = request.buttons == MessageButtons::YesNo;
     QMessageBox box(BoxIcon(request.icon), CaptionFor(request.title), DisplayText(request.text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner_);
     // Texts name files, and a file name may look like markup: never read it as rich text.
     box.setTextFormat(Qt::PlainText);
-    if (!request.details.isEmpty()) {
-        box.setDetailedText(request.details);
-        // Open from the start: the details are what the box is for.
-        for (QAbstractButton* button : box.buttons())
-            if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();
-        ShowDetailsWhole(box, request.details);
-    }
     const int answer = box.exec();
     if (!yesNo) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-// The details' lines as they are, columns (after a tab) lined up, as many shown at once as fit
-// a screen's half: a list of keys or of failures reads as a list, not as wrapped text.
-void QtDialogs::ShowDetailsWhole(QMessageBox& box, const QString& details) {
-    auto* field = box.findChild<QTextEdit*>();
-    if (!field) return;
-    field->setLineWrapMode(QTextEdit::NoWrap);
+// A message with details: the text, then the details open in a read-only field that can be
+// copied from, their lines as they are (columns after a tab lined up), the field as large as
+// they need up to half the screen. (A message box keeps its details in a field of a few lines
+// that wraps them, and hides them behind a button.)
+MessageAnswer QtDialogs::ShowMessageWithDetails(const MessageRequest& request) {
+    QDialog dialog(owner_);
+    dialog.setWindowTitle(CaptionFor(request.title));
+    auto* text = new QLabel(DisplayText(request.text), &dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* field = new QPlainTextEdit(request.details, &dialog);
+    field->setReadOnly(true);
+    field->setLineWrapMode(QPlainTextEdit::NoWrap);
+    field->setAccessibleName(QStringLiteral("Details"));
     const QFontMetrics metrics(field->font());
-    const QStringList lines = details.split(u'\n');
+    const QStringList lines = request.details.split(u'\n');
     int firstColumn = 0, widest = 0;
     for (const QString& line : lines)
-        firstColumn = qMax(firstColumn, metrics.horizontalAdvance(line.section(u'\t', 0, 0)));
+        if (line.contains(u'\t'))
+            firstColumn = qMax(firstColumn, metrics.horizontalAdvance(line.section(u'\t', 0, 0)));
     const int gap = metrics.horizontalAdvance(QStringLiteral("    "));
-    field->setTabStopDistance(firstColumn + gap);
+    if (firstColumn > 0) field->setTabStopDistance(firstColumn + gap);
     for (const QString& line : lines)
         widest =
             qMax(widest, line.contains(u'\t')
@@ -112,9 +119,34 @@ void QtDialogs::ShowDetailsWhole(QMessageBox& box, const QString& details) {
                              : metrics.horizontalAdvance(line));
     const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen ? screen->availableGeometry().size() / 2 : QSize(800, 600);
-    const int frame = 2 * field->frameWidth() + 2 * int(field->document()->documentMargin());
-    field->setMinimumSize(qMin(widest + frame + 4, room.width()),
-                          qMin(int(lines.size()) * metrics.lineSpacing() + frame, room.height()));
+    const int frame = 2 * field->frameWidth() + 2 * int(field->document()->documentMargin()) + 8;
+    field->setMinimumSize(
+        qMin(widest + frame + field->verticalScrollBar()->sizeHint().width(), room.width()),
+        qMin(int(lines.size()) * metrics.lineSpacing() + frame, room.height()));
+    const bool yesNo = request.buttons == MessageButtons::YesNo;
+    auto* buttons = new QDialogButtonBox(
+        yesNo ? QDialogButtonBox::Yes | QDialogButtonBox::No : QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* top = new QHBoxLayout;
+    if (request.icon != MessageIcon::None) {
+        auto* icon = new QLabel(&dialog);
+        const QStyle::StandardPixmap kind = request.icon == MessageIcon::Warning
+                                                ? QStyle::SP_MessageBoxWarning
+                                                : QStyle::SP_MessageBoxQuestion;
+        icon->setPixmap(dialog.style()->standardIcon(kind).pixmap(32, 32));
+        top->addWidget(icon, 0, Qt::AlignTop);
+    }
+    top->addWidget(text, 1);
+    layout->addLayout(top);
+    layout->addWidget(field, 1);
+    layout->addWidget(buttons);
+    // As in a message box, the keys start on the answer; Tab reaches the details.
+    buttons->button(yesNo ? QDialogButtonBox::Yes : QDialogButtonBox::Ok)->setFocus();
+    const int answer = dialog.exec();
+    if (!yesNo) return MessageAnswer::Ok;
+    return answer == QDialog::Accepted ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 QString QtDialogs::AskText(const QString& title, const QString& prompt, const QString& initial) {

@@ -5,8 +5,6 @@
 
 #include "common/dialogs.h"
 
-class QMessageBox;
-
 namespace glyphcaster {
 
 // The dialogs of the running program, as Qt's standard boxes and pickers.
@@ -31,7 +29,7 @@ public:
 
 private:
     QString CaptionFor(const QString& title) const;
-    void ShowDetailsWhole(QMessageBox& box, const QString& details);
+    MessageAnswer ShowMessageWithDetails(const MessageRequest& request);
 
     QPointer<QWidget> owner_;
     QString applicationTitle_;

@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTimer>
 
 #include "app/desktop/qtdialogs.h"
@@ -49,14 +48,14 @@ TEST(QtDialogs, DetailsAreOpenCopyableAndShownWhole) {
     int heightInLines = 0;
     QString details;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!box) return;
-        if (auto* field = box->findChild<QTextEdit*>()) {
+        if (auto* field = box->findChild<QPlainTextEdit*>()) {
             open = field->isVisible();
             readOnly = field->isReadOnly();
             details = field->toPlainText();
-            wraps = field->lineWrapMode() != QTextEdit::NoWrap;
-            heightInLines = field->height() / QFontMetrics(field->font()).lineSpacing();
+            wraps = field->lineWrapMode() != QPlainTextEdit::NoWrap;
+            heightInLines = field->viewport()->height() / QFontMetrics(field->font()).lineSpacing();
         }
         box->accept();
     });
