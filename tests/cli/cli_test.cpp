@@ -435,6 +435,32 @@ TEST_F(CliTest, APictureNamedWithoutADotKeepsItsName) {
     EXPECT_EQ(ReadFileBytes(At("README.txt")), kSmallText);
 }
 
+// Results named at the file name limit (255 bytes) are written, in their turn and ahead of it,
+// whatever the characters; a second picture of that name in a run, whose " (2)" would pass the
+// limit, fails with the reason.
+TEST_F(CliTest, ResultsNamedAtTheLimitAreWritten) {
+    const QStringList stems = {QString(251, u'a'), QString(251, u'b'),
+                               "c" + QString(125, QChar(0x00e9))};
+    QStringList pictures, results;
+    for (const QString& stem : stems) {
+        pictures << Picture("in/" + stem + ".png");
+        results << stem + ".txt";
+        ASSERT_EQ(QFile::encodeName(results.last()).size(), 255);
+    }
+    QDir(dir_.path()).mkpath("out");
+    const Ran ran = Run(QStringList{"-j", "2", "-r", " .:+H#W@", "-o", "out"} + pictures);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+    EXPECT_EQ(EntriesOf(At("out")), results);
+    for (const QString& result : results) EXPECT_EQ(ReadFileBytes(At("out/" + result)), kSmallText);
+
+    const QString sameName = Picture("in2/" + stems.first() + ".png");
+    const Ran again = Run({"-r", " .:+H#W@", "-o", "out", pictures.first(), sameName});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.FirstErrorLine().endsWith(" (2).txt\": File name too long"))
+        << again.err.toStdString();
+    EXPECT_EQ(EntriesOf(At("out")), results);
+}
+
 // Paths on the input are bounded: an endless line is refused, not read into memory.
 TEST_F(CliTest, APathOnTheInputLongerThanTheSystemTakesIsRefused) {
     const Ran ran = Run({"-"}, QByteArray(5000, 'a'));
@@ -854,48 +880,114 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
         ColourDepth colours;
         int width;
     } cases[] = {
-        {"a 256-colour xterm", true, OutputFormat::Ansi,
-         {true, false, false, 80, 0, "xterm-256color", "", false, 256}, ColourDepth::TwoFiftySix,
+        {"a 256-colour xterm",
+         true,
+         OutputFormat::Ansi,
+         {true, false, false, 80, 0, "xterm-256color", "", false, 256},
+         ColourDepth::TwoFiftySix,
          80},
-        {"COLORTERM says 24-bit", true, OutputFormat::Ansi,
+        {"COLORTERM says 24-bit",
+         true,
+         OutputFormat::Ansi,
          {true, false, false, 120, 0, "xterm-256color", "truecolor", false, 256},
-         ColourDepth::TrueColour, 120},
-        {"GNU screen: 8 colours", true, OutputFormat::Ansi,
-         {true, false, false, 80, 0, "screen", "", false, 8}, ColourDepth::Sixteen, 80},
-        {"NO_COLOR", true, OutputFormat::Ansi,
-         {true, false, false, 80, 0, "xterm-256color", "24bit", true, 256}, ColourDepth::None, 80},
-        {"a dumb terminal", true, OutputFormat::Ansi,
-         {true, false, false, 80, 0, "dumb", "", false, -1}, ColourDepth::None, 80},
-        {"no terminfo entry, no width", true, OutputFormat::Ansi,
-         {true, false, false, 0, 0, "nowhere", "", false, -1}, ColourDepth::None, 160},
-        {"a terminal that does not say its width, COLUMNS does", true, OutputFormat::Text,
-         {true, false, false, 0, 70, "xterm", "", false, 8}, ColourDepth::Sixteen, 70},
-        {"ANSI to a pager in a 120-column 256-colour xterm", true, OutputFormat::Ansi,
-         {false, true, true, 120, 0, "xterm-256color", "", false, 256}, ColourDepth::TwoFiftySix,
+         ColourDepth::TrueColour,
          120},
-        {"text to that pager", true, OutputFormat::Text,
-         {false, true, true, 120, 0, "xterm-256color", "", false, 256}, ColourDepth::TwoFiftySix,
+        {"GNU screen: 8 colours",
+         true,
+         OutputFormat::Ansi,
+         {true, false, false, 80, 0, "screen", "", false, 8},
+         ColourDepth::Sixteen,
+         80},
+        {"NO_COLOR",
+         true,
+         OutputFormat::Ansi,
+         {true, false, false, 80, 0, "xterm-256color", "24bit", true, 256},
+         ColourDepth::None,
+         80},
+        {"a dumb terminal",
+         true,
+         OutputFormat::Ansi,
+         {true, false, false, 80, 0, "dumb", "", false, -1},
+         ColourDepth::None,
+         80},
+        {"no terminfo entry, no width",
+         true,
+         OutputFormat::Ansi,
+         {true, false, false, 0, 0, "nowhere", "", false, -1},
+         ColourDepth::None,
+         160},
+        {"a terminal that does not say its width, COLUMNS does",
+         true,
+         OutputFormat::Text,
+         {true, false, false, 0, 70, "xterm", "", false, 8},
+         ColourDepth::Sixteen,
+         70},
+        {"ANSI to a pager in a 120-column 256-colour xterm",
+         true,
+         OutputFormat::Ansi,
+         {false, true, true, 120, 0, "xterm-256color", "", false, 256},
+         ColourDepth::TwoFiftySix,
          120},
-        {"a pager whose terminal does not say its width", true, OutputFormat::Ansi,
-         {false, true, true, 0, 90, "xterm", "", false, 8}, ColourDepth::Sixteen, 90},
-        {"NO_COLOR and a pager", true, OutputFormat::Ansi,
-         {false, true, true, 120, 0, "xterm-256color", "", true, 256}, ColourDepth::None, 120},
-        {"ANSI to a pipe, no terminal anywhere", true, OutputFormat::Ansi,
-         {false, true, false, 0, 0, "xterm-256color", "", false, -1}, ColourDepth::TrueColour,
+        {"text to that pager",
+         true,
+         OutputFormat::Text,
+         {false, true, true, 120, 0, "xterm-256color", "", false, 256},
+         ColourDepth::TwoFiftySix,
+         120},
+        {"a pager whose terminal does not say its width",
+         true,
+         OutputFormat::Ansi,
+         {false, true, true, 0, 90, "xterm", "", false, 8},
+         ColourDepth::Sixteen,
+         90},
+        {"NO_COLOR and a pager",
+         true,
+         OutputFormat::Ansi,
+         {false, true, true, 120, 0, "xterm-256color", "", true, 256},
+         ColourDepth::None,
+         120},
+        {"ANSI to a pipe, no terminal anywhere",
+         true,
+         OutputFormat::Ansi,
+         {false, true, false, 0, 0, "xterm-256color", "", false, -1},
+         ColourDepth::TrueColour,
          160},
-        {"text to a pipe, no terminal anywhere", true, OutputFormat::Text,
-         {false, true, false, 0, 0, "xterm", "", false, -1}, ColourDepth::TrueColour, 0},
-        {"NO_COLOR and a pipe, no terminal anywhere", true, OutputFormat::Ansi,
-         {false, true, false, 0, 0, "xterm", "", true, -1}, ColourDepth::None, 160},
-        {"ANSI to a file from a terminal", true, OutputFormat::Ansi,
-         {false, false, true, 120, 0, "xterm-256color", "", true, 256}, ColourDepth::TrueColour,
+        {"text to a pipe, no terminal anywhere",
+         true,
+         OutputFormat::Text,
+         {false, true, false, 0, 0, "xterm", "", false, -1},
+         ColourDepth::TrueColour,
+         0},
+        {"NO_COLOR and a pipe, no terminal anywhere",
+         true,
+         OutputFormat::Ansi,
+         {false, true, false, 0, 0, "xterm", "", true, -1},
+         ColourDepth::None,
          160},
-        {"a page to a file", false, OutputFormat::Html,
-         {true, false, false, 80, 0, "xterm", "", false, 8}, ColourDepth::TrueColour, 160},
-        {"text to a file: the window's result", false, OutputFormat::Text,
-         {true, false, false, 80, 0, "xterm", "", false, 8}, ColourDepth::TrueColour, 0},
-        {"text shown on the terminal", true, OutputFormat::Text,
-         {true, false, false, 100, 0, "xterm", "", false, 8}, ColourDepth::Sixteen, 100},
+        {"ANSI to a file from a terminal",
+         true,
+         OutputFormat::Ansi,
+         {false, false, true, 120, 0, "xterm-256color", "", true, 256},
+         ColourDepth::TrueColour,
+         160},
+        {"a page to a file",
+         false,
+         OutputFormat::Html,
+         {true, false, false, 80, 0, "xterm", "", false, 8},
+         ColourDepth::TrueColour,
+         160},
+        {"text to a file: the window's result",
+         false,
+         OutputFormat::Text,
+         {true, false, false, 80, 0, "xterm", "", false, 8},
+         ColourDepth::TrueColour,
+         0},
+        {"text shown on the terminal",
+         true,
+         OutputFormat::Text,
+         {true, false, false, 100, 0, "xterm", "", false, 8},
+         ColourDepth::Sixteen,
+         100},
     };
     for (const auto& c : cases) {
         CliOptions options;
@@ -950,9 +1042,9 @@ TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("COLORTERM", "truecolor");
     terminal.setProcessEnvironment(environment);
-    terminal.start("script", {"-q", "-e", "-c",
-                              QStringLiteral("'%1' -q -f ansi -w 0 -o - photo.png").arg(kCli),
-                              "/dev/null"});
+    terminal.start("script",
+                   {"-q", "-e", "-c",
+                    QStringLiteral("'%1' -q -f ansi -w 0 -o - photo.png").arg(kCli), "/dev/null"});
     QByteArray shown;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

@@ -136,13 +136,58 @@ TEST_P(SafeWriterTest, AFileWrittenAheadIsPlacedUnderItsLaterNameInItsFolder) {
     EXPECT_EQ(EntriesOf(At("other")), QStringList());
 }
 
-// The longest name a folder takes still gets a temporary name beside it.
+// A link at the target's name may point anywhere, so it is never written through nor judged by
+// what it points to: the result replaces the link itself, and whatever it pointed to (a file
+// the user cannot write, a folder, a file of someone else's, nothing) stays exactly as it was.
+TEST_P(SafeWriterTest, ALinkAtTheTargetIsReplacedAndWhatItPointsToLeftAlone) {
+    QTemporaryDir elsewhere;
+    const QString readOnly = elsewhere.filePath("read-only.txt");
+    const QString folder = elsewhere.filePath("folder");
+    const QString writable = elsewhere.filePath("writable.txt");
+    WriteFileBytes(readOnly, "kept");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner));
+    ASSERT_TRUE(QDir(elsewhere.path()).mkdir("folder"));
+    WriteFileBytes(writable, "kept");
+    const QString targets[] = {readOnly, folder, writable, elsewhere.filePath("nothing")};
+    for (const QString& pointedTo : targets) {
+        const std::string label = pointedTo.toStdString();
+        const QString link = At("out.txt");
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(pointedTo).constData(),
+                            QFile::encodeName(link).constData()),
+                  0);
+        WriteThrough(link, "result");
+        EXPECT_FALSE(QFileInfo(link).isSymLink()) << label;
+        EXPECT_EQ(ReadFileBytes(link), QByteArray("result")) << label;
+        EXPECT_EQ(EntriesOf(dir_.path()), QStringList({"out.txt"})) << label;
+    }
+    EXPECT_EQ(ReadFileBytes(readOnly), QByteArray("kept"));
+    EXPECT_EQ(ReadFileBytes(writable), QByteArray("kept"));
+    EXPECT_EQ(EntriesOf(folder), QStringList());
+    EXPECT_EQ(EntriesOf(elsewhere.path()),
+              QStringList({"folder", "read-only.txt", "writable.txt"}));
+}
+
+// The longest names a folder takes still get a temporary name beside them, wherever the
+// temporary name's cut falls: between plain bytes, between characters or inside one.
 TEST_P(SafeWriterTest, TheLongestNamesStillWrite) {
-    const QString name = QString(125, u'é') + ".txt";  // 250 + 4 = 254 bytes
-    ASSERT_EQ(QFile::encodeName(name).size(), 254);
-    WriteThrough(At(name), "result");
-    EXPECT_EQ(ReadFileBytes(At(name)), QByteArray("result"));
-    EXPECT_EQ(EntriesOf(dir_.path()), QStringList({name}));
+    const struct {
+        QString name;
+        int bytes;
+    } rows[] = {
+        {QString(251, u'a') + ".txt", 255},
+        {QString(125, QChar(0x00e9)) + ".txt", 254},
+        {"a" + QString(125, QChar(0x00e9)) + ".txt", 255},
+        {QString(83, QChar(0x20ac)) + "ab.txt", 255},
+    };
+    for (const auto& row : rows) {
+        const std::string label = row.name.toStdString();
+        ASSERT_EQ(QFile::encodeName(row.name).size(), row.bytes) << label;
+        WriteThrough(At(row.name), "result");
+        EXPECT_EQ(ReadFileBytes(At(row.name)), QByteArray("result")) << label;
+        EXPECT_EQ(EntriesOf(dir_.path()), QStringList({row.name})) << label;
+        QFile::remove(At(row.name));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SafeWriterTest,
