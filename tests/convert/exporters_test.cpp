@@ -202,6 +202,28 @@ TEST(Exporters, AnsiAtEachColourDepth) {
             << int(c.depth) << " " << c.background;
 }
 
+// With backgrounds the character is dark from a luma of exactly 128 up (0.299 R + 0.587 G +
+// 0.114 B): grey 128 is 128.000 and dark; 127,128,128 is 127.701 and light; green 218 is
+// 127.966 and light, green 219 128.553 and dark. Pages and ANSI follow the same rule.
+TEST(Exporters, TheCharacterTurnsDarkAtALumaOfExactly128) {
+    const QImage picture = testing::MakePicture(5, 2,
+                                                {{1, 1, qRgb(128, 128, 128)},
+                                                 {2, 1, qRgb(127, 128, 128)},
+                                                 {3, 1, qRgb(0, 218, 0)},
+                                                 {4, 1, qRgb(0, 219, 0)}});
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral("&"); };
+    const ColouredText cells{RenderText(picture, hooks).value(), picture};
+    EXPECT_EQ(ResultBytes(cells, Styled(OutputFormat::Ansi, ColourDepth::TrueColour, true)),
+              QByteArray("\x1b[48;2;128;128;128;30m&\x1b[48;2;127;128;128;97m&"
+                         "\x1b[48;2;0;218;0;97m&\x1b[48;2;0;219;0;30m&\x1b[0m\n"));
+    const QByteArray page =
+        ResultBytes(cells, Styled(OutputFormat::Html, ColourDepth::TrueColour, true));
+    for (const char* cell : {"background:#808080;color:#000", "background:#7f8080;color:#fff",
+                             "background:#00da00;color:#fff", "background:#00db00;color:#000"})
+        EXPECT_TRUE(page.contains(cell)) << cell << "\n" << page.toStdString();
+}
+
 // Characters of more than one byte stay whole; a picture without rows gives no rows.
 TEST(Exporters, UnicodeRampsAndEmptyRenderings) {
     const QImage picture = testing::MakePicture(3, 2, {{1, 1, qRgb(0, 0, 0)}});
