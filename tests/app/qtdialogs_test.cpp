@@ -90,6 +90,9 @@ TEST(QtDialogs, TheTextWidthDialog) {
         {TextWidth{Kind::Columns, 120}, 1, 0, TextWidth{Kind::PerPixel, 0}, 2},
         {TextWidth{Kind::PerPixel, 0}, 0, 0, TextWidth{}, 1},
         {TextWidth{Kind::Columns, 120}, -1, 0, std::nullopt, 2},
+        // The largest width is taken; one more is not.
+        {TextWidth{}, 2, 100'000, TextWidth{Kind::Columns, 100'000}, 0},
+        {TextWidth{}, 2, 100'001, TextWidth{Kind::Columns, 100'000}, 0},
     };
     for (const auto& c : cases) {
         int startedOn = -1;

@@ -98,6 +98,9 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
         {{"-j", "0", "pic.png"},
          "glyphcaster-cli: --jobs must be a whole number from 1 to 256, not '0' (see "
          "glyphcaster-cli --help)"},
+        {{"-w", "100001", "pic.png"},
+         "glyphcaster-cli: --width must be a whole number from 0 to 100000, not '100001' (see "
+         "glyphcaster-cli --help)"},
         {{"--cell-ratio", "-1", "-w", "10", "pic.png"},
          "glyphcaster-cli: --cell-ratio must be a number from 0.1 to 10, not '-1' (see "
          "glyphcaster-cli --help)"},
