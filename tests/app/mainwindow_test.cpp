@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDebug>
 #include <QComboBox>
+#include <QDebug>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <tuple>
 
@@ -194,6 +194,40 @@ TEST_F(MainWindowTest, OptionsAreStoredUnderTheirOwnKeys) {
     EXPECT_EQ(settings_.GetSetting(SettingKey::CollectFailures), QStringLiteral("True"));
     Item("Options", "Keep Folders")->trigger();
     EXPECT_EQ(settings_.GetSetting(SettingKey::KeepFolders), QStringLiteral("True"));
+}
+
+// The Options menu shows the stored choices as they are each time it opens: another window or an
+// edited settings file may have changed them since it was last open.
+TEST_F(MainWindowTest, TheOptionsMenuShowsTheStoredChoicesEachTimeItOpens) {
+    QMenu* options = window_.menuBar()->actions().at(2)->menu();
+    ASSERT_EQ(options->title().remove(u'&'), QStringLiteral("Options"));
+    auto openAndClose = [&] {
+        options->popup(window_.mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); }, 5000));
+        options->close();
+    };
+    auto checkedFormat = [&] {
+        for (QAction* item : options->actions())
+            if (item->menu())
+                for (QAction* format : item->menu()->actions())
+                    if (format->isChecked()) return format->text().remove(u'&');
+        return QString();
+    };
+    openAndClose();
+    EXPECT_EQ(checkedFormat(), QStringLiteral("Text (.txt)"));
+    {
+        SettingsStore elsewhere(settings_.filePath());
+        elsewhere.SaveSetting(SettingKey::TextWidth, QStringLiteral("25"));
+        elsewhere.SaveSetting(SettingKey::ResultFormat, QStringLiteral("ansi"));
+        elsewhere.SaveSetting(SettingKey::CollectFailures, QStringLiteral("True"));
+        elsewhere.SaveSetting(SettingKey::KeepFolders, QStringLiteral("True"));
+        elsewhere.Flush();
+    }
+    openAndClose();
+    EXPECT_NE(Item("Options", "Text Width… (25 characters)"), nullptr);
+    EXPECT_EQ(checkedFormat(), QStringLiteral("ANSI Colour Text (.ans)"));
+    EXPECT_TRUE(Item("Options", "Collect Failures")->isChecked());
+    EXPECT_TRUE(Item("Options", "Keep Folders")->isChecked());
 }
 
 // The program's style keeps the style the user asked for (here "Windows", as -style windows or
