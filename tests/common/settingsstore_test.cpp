@@ -1,4 +1,5 @@
 // Tests of the settings store against QSettings, and of its lock, cache and failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -101,6 +102,58 @@ TEST_F(SettingsStoreTest, StoresSharingTheFileKeepEachOthersChanges) {
     EXPECT_EQ(testing::ReadFileBytes(IniPath()),
               QByteArray("; by hand\n[Other Program]\nkeep=me\n\n"
                          "[Glyphcaster]\nOption=2\nCombo=\" #\"\nExtension=png\n"));
+}
+
+// Another program's change is seen however it was made: each of the file's facts the store
+// keeps (its inode, its size, its modification time) may be the only one that changed. The file
+// is read again for each, here with the other two held as they were.
+TEST_F(SettingsStoreTest, AChangeMadeElsewhereIsSeenWhicheverFactOfTheFileChanged) {
+    const QByteArray path = QFile::encodeName(IniPath());
+    auto setModified = [&](const char* file, long seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file, times, 0), 0);
+    };
+    auto rewriteInPlace = [&](const QByteArray& text) {
+        QFile file(IniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));  // the same inode
+        file.write(text);
+    };
+    const struct {
+        const char* fact;
+        std::function<void()> change;
+        const char* seen;
+    } rows[] = {
+        {"the modification time alone (a value of equal length written in place)",
+         [&] {
+             rewriteInPlace("[Glyphcaster]\nOption=3\n");
+             setModified(path, 2'000'000);
+         },
+         "3"},
+        {"the size alone (written in place, its time put back)",
+         [&] {
+             rewriteInPlace("[Glyphcaster]\nOption=33\n");
+             setModified(path, 1'000'000);
+         },
+         "33"},
+        {"the inode alone (replaced by a file of the same size and time)",
+         [&] {
+             const QString other = dir_.filePath("other.ini");
+             testing::WriteFileBytes(other, "[Glyphcaster]\nOption=4\n");
+             setModified(QFile::encodeName(other), 1'000'000);
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), path.constData()), 0);
+         },
+         "4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fact);
+        QFile::remove(IniPath());
+        testing::WriteFileBytes(IniPath(), "[Glyphcaster]\nOption=2\n");
+        setModified(path, 1'000'000);
+        SettingsStore store(IniPath());
+        ASSERT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("2"));
+        row.change();
+        EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QLatin1String(row.seen));
+    }
 }
 
 TEST_F(SettingsStoreTest, WritersInSeveralProcessesLoseNothing) {
