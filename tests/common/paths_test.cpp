@@ -77,6 +77,12 @@ TEST(NativePaths, EveryNameRoundTripsByteForByte) {
         {"\xF4\x90\x80\x80", QString::fromUtf16(u"\xDCF4\xDC90\xDC80\xDC80")},
         {"a\xF0\x9F\x98", QString::fromUtf16(u"a\xDCF0\xDC9F\xDC98")},  // cut short
         {"\xFF", QString::fromUtf16(u"\xDCFF")},
+        // The first code point each length may carry is a character; the one below it, written
+        // at that length, is overlong and no character.
+        {"\xE0\xA0\x80", QString(QChar(0x0800))},
+        {"\xE0\x9F\xBF", QString::fromUtf16(u"\xDCE0\xDC9F\xDCBF")},
+        {"\xF0\x90\x80\x80", QString::fromUcs4(U"\U00010000")},
+        {"\xF0\x8F\xBF\xBF", QString::fromUtf16(u"\xDCF0\xDC8F\xDCBF\xDCBF")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PathFromNative(c.bytes), c.text) << c.bytes.toHex().toStdString();
@@ -86,6 +92,23 @@ TEST(NativePaths, EveryNameRoundTripsByteForByte) {
     const QString linearB = QString::fromUcs4(U"\U00010080");
     EXPECT_EQ(NativePath(linearB), QByteArray("\xF0\x90\x82\x80"));
     EXPECT_EQ(PathFromNative("\xF0\x90\x82\x80"), linearB);
+}
+
+// A name's bytes that spell "/" or "." the long way (two, three or four bytes: an overlong form)
+// are no separator and no dot once read: each byte stays a byte of the name, so such a name can
+// never reach outside its folder nor pose as ".." or a hidden file, and its bytes are kept.
+TEST(NativePaths, OverlongFormsOfASeparatorOrADotAreNeverOne) {
+    const QByteArray forms[] = {
+        "\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF",  // "/"
+        "\xC0\xAE", "\xE0\x80\xAE", "\xF0\x80\x80\xAE",  // "."
+    };
+    for (const QByteArray& form : forms) {
+        const QByteArray name = form + form + "x";
+        const QString read = PathFromNative(name);
+        EXPECT_FALSE(read.contains(u'/') || read.contains(u'.')) << name.toHex().toStdString();
+        EXPECT_EQ(read.size(), 2 * form.size() + 1) << name.toHex().toStdString();
+        EXPECT_EQ(NativePath(read), name) << name.toHex().toStdString();
+    }
 }
 
 }  // namespace
