@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "art/renderer.h"
 #include "common/fileops.h"
 #include "common/platform/files.h"
 #include "common/taskpool.h"
@@ -20,7 +21,6 @@
 #include "convert/exporters.h"
 #include "convert/outputnaming.h"
 #include "convert/picturework.h"
-#include "convert/renderer.h"
 #include "convert/resizerunner.h"
 #include "convert/resultwriter.h"
 

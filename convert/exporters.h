@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "art/renderer.h"
 #include "common/fileops.h"
 #include "convert/conversionoptions.h"
-#include "convert/renderer.h"
 
 // A rendering written out with its colours, for the command line, the window's results and the
 // preview. Each character takes the colour of its own pixel; a run of characters of one colour in

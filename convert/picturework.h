@@ -5,9 +5,9 @@
 #include <atomic>
 #include <memory>
 
+#include "art/renderer.h"
 #include "common/outcome.h"
 #include "convert/conversionoptions.h"
-#include "convert/renderer.h"
 
 // The work on one picture that runs on a worker thread: its working copy, loading (with an
 // in-process reduction where asked), scaling to a number of columns, and rendering. Each

@@ -8,9 +8,9 @@
 #include <optional>
 #include "common/taskpool.h"
 
+#include "art/renderer.h"
 #include "common/outcome.h"
 #include "convert/conversionoptions.h"
-#include "convert/renderer.h"
 
 namespace glyphcaster {
 

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QList>
 
-#include "convert/renderer.h"
+#include "art/renderer.h"
 
 namespace glyphcaster {
 

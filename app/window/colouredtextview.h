@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "convert/renderer.h"
+#include "art/renderer.h"
 
 namespace glyphcaster {
 

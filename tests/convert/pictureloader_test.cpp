@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "art/renderer.h"
 #include "common/failure.h"
 #include "convert/pictureloader.h"
-#include "convert/renderer.h"
 #include "support/loadpicture.h"
 #include "support/pictures.h"
 #include "support/png16.h"

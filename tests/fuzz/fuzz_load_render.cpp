@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "art/renderer.h"
 #include "convert/pictureloader.h"
-#include "convert/renderer.h"
 
 namespace {
 // Rendering is linear in the pixels; larger decoded pictures are checked for decoding only.

@@ -1,5 +1,5 @@
 // Turns a picture into text, one character per pixel, by the ramp and each pixel's brightness.
-#include "convert/renderer.h"
+#include "art/renderer.h"
 
 #include <QSemaphore>
 

@@ -5,8 +5,8 @@
 
 #include <QStringList>
 
+#include "art/renderer.h"
 #include "common/failure.h"
-#include "convert/renderer.h"
 #include "support/pictures.h"
 
 namespace glyphcaster {
