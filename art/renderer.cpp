@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "art/dither.h"
 #include "common/failure.h"
 
 namespace glyphcaster {
@@ -239,6 +240,66 @@ std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& h
 PixelValue ColouredText::ColourAt(int row, int column) const {
     if (row < 0 || column < 0 || row >= rows() || column >= columns()) return RgbOf(kFailedRead);
     return PixelValueOf(picture.pixel(column + 1, row + 1));
+}
+
+PixelValue ColouredText::BackgroundAt(int row, int column) const {
+    if (!hasBackgrounds() || row < 0 || column < 0 || row >= rows() || column >= columns())
+        return RgbOf(kFailedRead);
+    return PixelValueOf(backgrounds.pixel(column + 1, row + 1));
+}
+
+QImage CellColours(int columns, int rows) {
+    QImage colours(columns + 1, rows + 1, QImage::Format_RGB32);
+    colours.fill(Qt::white);
+    return colours;
+}
+
+namespace {
+// The ramp's characters for each pixel's dithered tone; the layout of RenderText.
+std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither,
+                                         const RenderHooks& hooks) {
+    const QString ramp = hooks.ramp();
+    if (ramp.isEmpty()) throw Failure(kEmptyRamp);
+    const QList<uint> characters = ramp.toUcs4();
+    const int highest = int(characters.size()) - 1;
+    const int width = qMax(rgb.width() - 1, 0), height = qMax(rgb.height() - 1, 0);
+    // Tones as the ramp's positions count them, 0 the darkest character, highest the lightest.
+    std::vector<float> tones(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y + 1)) + 1;
+        for (int x = 0; x < width; ++x)
+            tones[std::size_t(y) * width + x] = Brightness(SumOf(line[x])) * highest;
+    }
+    const std::vector<std::uint8_t> levels = DitheredLevels(tones, width, height, highest, dither);
+    QString row;
+    QByteArray text;
+    for (int y = 0; y < height; ++y) {
+        if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return std::nullopt;
+        row.clear();
+        for (int x = 0; x < width; ++x) {
+            const char32_t character = characters[highest - levels[std::size_t(y) * width + x]];
+            row += QString::fromUcs4(&character, 1);
+        }
+        text += row.toUtf8();
+        text += kLineBreak;
+        if (hooks.rowDone) hooks.rowDone(y + 1, height);
+    }
+    text += kLineBreak;
+    return text;
+}
+}  // namespace
+
+std::optional<ColouredText> DrawRamp(const QImage& picture, const DrawingStyle& style,
+                                     const RenderHooks& hooks) {
+    const QImage rgb =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+            ? picture
+            : picture.convertToFormat(QImage::Format_RGB32);
+    const Dither dither = DitherFor(Symbols::Ramp, style.dither);
+    std::optional<QByteArray> text =
+        dither == Dither::None ? RenderText(rgb, hooks) : RenderDithered(rgb, dither, hooks);
+    if (!text) return std::nullopt;
+    return ColouredText{std::move(*text), rgb, QImage()};
 }
 
 }  // namespace glyphcaster

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include "art/symbols.h"
 #include "common/taskpool.h"
 
 namespace glyphcaster {
@@ -94,14 +95,27 @@ struct RenderHooks {
 std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& hooks);
 
 // A rendering with the colours of its characters: the character in row r, column c (from 0)
-// takes the colour of its own pixel (c + 1, r + 1) of the picture.
+// takes the colour of its own pixel (c + 1, r + 1) of the picture. Art drawn from more pixels
+// per cell keeps its cells' colours in a picture of that layout; art whose cells have a colour
+// behind their character too keeps those in backgrounds, laid out the same way.
 struct ColouredText {
     QByteArray text;
     QImage picture;
+    QImage backgrounds;  // none for art of one colour per cell
 
     int rows() const { return picture.height() > 1 ? picture.height() - 1 : 0; }
     int columns() const { return picture.width() > 1 ? picture.width() - 1 : 0; }
     PixelValue ColourAt(int row, int column) const;
+    bool hasBackgrounds() const { return !backgrounds.isNull(); }
+    PixelValue BackgroundAt(int row, int column) const;
 };
+
+// A picture for the colours of columns x rows cells, laid out as ColouredText's (white).
+QImage CellColours(int columns, int rows);
+
+// The ramp's art: RenderText, or with dithering each pixel's tone made one of the ramp's
+// characters so that areas keep their tone (the ramp is read once, before the first row).
+std::optional<ColouredText> DrawRamp(const QImage& picture, const DrawingStyle& style,
+                                     const RenderHooks& hooks);
 
 }  // namespace glyphcaster

@@ -469,6 +469,7 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
     request.load =
         LoadRequestFor(picture.workingCopy.isEmpty() ? picture.source : picture.workingCopy,
                        picture.choices, settings_.reduction != ReductionMethod::InProcess);
+    request.style = DrawingStyleOf(picture.choices);
     request.renderHelpers = &preparers_;
     picture.progress = std::make_shared<RenderProgress>();
     OnWorker<Prepared>(
@@ -490,9 +491,9 @@ void ConversionJob::RenderStage(Picture& picture) {
     OnWorker<Outcome<Drawn>>(
         picture.position,
         [loaded = picture.loaded, progress = picture.progress, ramp = liveRamp_,
-         helpers = &preparers_] {
+         helpers = &preparers_, style = DrawingStyleOf(picture.choices)] {
             return RenderColoured(
-                loaded, [ramp] { return ramp->Get(); }, *progress, helpers);
+                loaded, [ramp] { return ramp->Get(); }, *progress, helpers, style);
         },
         [this](Picture& rendering, const Outcome<Drawn>& drawn) { DrawingDone(rendering, drawn); });
 }

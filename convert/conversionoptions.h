@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "art/symbols.h"
 #include "convert/sizechoice.h"
 
 namespace glyphcaster {
@@ -46,10 +47,18 @@ struct ConversionOptions {
     ColourDepth colours = ColourDepth::TrueColour;
     // html and ansi: each cell on its pixel's colour (see ResultStyle).
     bool background = false;
+    // What cells are drawn with (symbols.h); the ramp's rule by default.
+    Symbols symbols = Symbols::Ramp;
+    ShapeSet shapeSet = ShapeSet::Ascii;
+    Dither dither = Dither::Auto;
+    // The art is meant for light characters on a dark ground (the command line's --invert,
+    // which also reverses the ramp).
+    bool lightInk = false;
 
     auto Tie() const {
         return std::tie(reduction, ramp, output, outputFolder, format, width, widthAtMost,
-                        cellRatio, keepUndottedNames, treeBase, keepFolders, colours, background);
+                        cellRatio, keepUndottedNames, treeBase, keepFolders, colours, background,
+                        symbols, shapeSet, dither, lightInk);
     }
     bool operator==(const ConversionOptions& other) const { return Tie() == other.Tie(); }
     bool operator!=(const ConversionOptions& other) const { return !(*this == other); }

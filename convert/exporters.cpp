@@ -34,30 +34,64 @@ bool StartsCharacter(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // not a UTF-8 continuation byte
 }
 
+// What a cell is shown in: its character's colour, and for art of two colours per cell the
+// colour behind it.
+struct Paint {
+    Colour front{};
+    Colour back{};
+    bool hasBack = false;
+    bool operator==(const Paint& other) const {
+        return front == other.front && hasBack == other.hasBack && (!hasBack || back == other.back);
+    }
+    quint64 key() const {
+        return hasBack ? (quint64(1) << 48) | quint64(front.key()) << 24 | back.key() : front.key();
+    }
+    // 24 bits that tell paints apart: a one-colour paint's colour itself.
+    quint32 shortKey() const {
+        return hasBack ? quint32((key() * 0x9E3779B97F4A7C15ull) >> 40) : front.key();
+    }
+};
+
 // The colours of one row of a rendering, read straight from the picture's row where its format
 // allows.
 class RowColours {
 public:
     RowColours(const ColouredText& coloured, int row) : coloured_(coloured), row_(row) {
-        const QImage::Format format = coloured.picture.format();
-        if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
-            line_ = reinterpret_cast<const QRgb*>(coloured.picture.constScanLine(row + 1));
+        line_ = LineOf(coloured.picture, row);
+        if (coloured.hasBackgrounds()) backLine_ = LineOf(coloured.backgrounds, row);
     }
-    Colour At(int column) const {
-        if (line_ && column < coloured_.columns()) {
-            const QRgb rgb = line_[column + 1];
-            return {qRed(rgb), qGreen(rgb), qBlue(rgb)};
+    Paint At(int column) const {
+        Paint paint;
+        paint.front = ColourIn(line_, column, coloured_.ColourAt(row_, column));
+        if (coloured_.hasBackgrounds()) {
+            paint.hasBack = true;
+            paint.back = ColourIn(backLine_, column, coloured_.BackgroundAt(row_, column));
         }
-        return ColourOf(coloured_.ColourAt(row_, column));
+        return paint;
     }
 
 private:
+    static const QRgb* LineOf(const QImage& picture, int row) {
+        const QImage::Format format = picture.format();
+        if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
+            return reinterpret_cast<const QRgb*>(picture.constScanLine(row + 1));
+        return nullptr;
+    }
+    Colour ColourIn(const QRgb* line, int column, PixelValue otherwise) const {
+        if (line && column < coloured_.columns()) {
+            const QRgb rgb = line[column + 1];
+            return {qRed(rgb), qGreen(rgb), qBlue(rgb)};
+        }
+        return ColourOf(otherwise);
+    }
+
     const ColouredText& coloured_;
     int row_;
     const QRgb* line_ = nullptr;
+    const QRgb* backLine_ = nullptr;
 };
 
-// Calls write(colour, data, size) for each run of characters of one colour in each row, and
+// Calls write(paint, data, size) for each run of characters of one paint in each row, and
 // endRow() after each row. A character is one whole UTF-8 sequence; the row's closing carriage
 // return belongs to no run. Works on the bytes as they are: a photo's every character may be a
 // run of its own, so nothing is made per character.
@@ -71,12 +105,12 @@ void ForEachRun(const ColouredText& coloured, Write write, EndRow endRow) {
         qsizetype end = newline < 0 ? text.size() : newline;
         if (end > start && bytes[end - 1] == '\r') --end;
         const RowColours colours(coloured, row);
-        Colour runColour{};
+        Paint runColour{};
         qsizetype runStart = start;
         int column = -1;
         for (qsizetype i = start; i < end; ++i) {
             if (!StartsCharacter(bytes[i])) continue;
-            const Colour colour = colours.At(++column);
+            const Paint colour = colours.At(++column);
             if (i > runStart && !(colour == runColour)) {
                 write(runColour, bytes + runStart, i - runStart);
                 runStart = i;
@@ -151,15 +185,20 @@ void AppendNumber(QByteArray& out, int value) {
 }
 
 // The declarations that colour a cell: its character's colour, or with a background the pixel's
-// colour behind a black or white character.
-void AppendCellColours(QByteArray& out, const Colour& colour, bool background) {
-    if (background) {
+// colour behind a black or white character; art of two colours per cell gives both.
+void AppendCellColours(QByteArray& out, const Paint& paint, bool background) {
+    if (paint.hasBack) {
+        out += "color:";
+        AppendCssColour(out, paint.front);
+        out += ";background:";
+        AppendCssColour(out, paint.back);
+    } else if (background) {
         out += "background:";
-        AppendCssColour(out, colour);
-        out += IsLight(colour) ? ";color:#000" : ";color:#fff";
+        AppendCssColour(out, paint.front);
+        out += IsLight(paint.front) ? ";color:#000" : ";color:#fff";
     } else {
         out += "color:";
-        AppendCssColour(out, colour);
+        AppendCssColour(out, paint.front);
     }
 }
 
@@ -171,12 +210,11 @@ class ColourClasses {
 public:
     explicit ColourClasses(const ColouredText& coloured) : seenOnce_(kWords), seenTwice_(kWords) {
         ForEachRun(
-            coloured, [this](const Colour& colour, const char*, qsizetype) { Count(colour); },
-            [] {});
+            coloured, [this](const Paint& paint, const char*, qsizetype) { Count(paint); }, [] {});
     }
-    const std::vector<Colour>& colours() const { return colours_; }
-    // The colour's name, or -1 when it has none.
-    int IdOf(const Colour& colour) const {
+    const std::vector<Paint>& colours() const { return colours_; }
+    // The paint's name, or -1 when it has none.
+    int IdOf(const Paint& colour) const {
         const auto found = ids_.find(colour.key());
         return found == ids_.end() ? -1 : found->second;
     }
@@ -211,18 +249,20 @@ private:
         word |= bit;
         return was;
     }
-    void Count(const Colour& colour) {
-        const quint32 key = colour.key();
+    // Paints of two colours are told apart by 24 bits of their own: two that share them only
+    // give a name to a paint used once, which the page shows the same.
+    void Count(const Paint& colour) {
+        const quint32 key = colour.shortKey();
         if (!TestAndSet(seenOnce_, key) || TestAndSet(seenTwice_, key)) return;
         if (int(colours_.size()) == kMaxNames) return;
-        ids_.emplace(key, int(colours_.size()));
+        if (!ids_.emplace(colour.key(), int(colours_.size())).second) return;
         colours_.push_back(colour);
     }
 
     std::vector<quint64> seenOnce_, seenTwice_;
     // Not QHash: running out of memory while it grows must fail the picture, not end the program.
-    std::unordered_map<quint32, int> ids_;
-    std::vector<Colour> colours_;
+    std::unordered_map<quint64, int> ids_;
+    std::vector<Paint> colours_;
 };
 
 QByteArray NumberText(double value) {
@@ -238,17 +278,18 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
     const QByteArray escapedTitle = PrintableText(title).toHtmlEscaped().toUtf8();
     // A cell is one character width (1ch in a monospace font) wide and cellRatio of them tall.
     const QByteArray cellHeight = NumberText(style.cellRatio) + "ch";
+    // Cells with a colour behind them are laid out as cells on their colour are.
+    const bool filledCells = style.background || coloured.hasBackgrounds();
     QByteArray& out = pieces.bytes();
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
            escapedTitle + "</title>\n<style>\n";
-    out +=
-        style.background ? "body{background:#000;margin:0}\n" : "body{background:#fff;margin:0}\n";
+    out += filledCells ? "body{background:#000;margin:0}\n" : "body{background:#fff;margin:0}\n";
     out += "pre{font-family:monospace;line-height:" + cellHeight + ";margin:0}\n";
     // With backgrounds, each run fills its cells' whole height, and a pixel more that the next row
     // paints over, so rows that fall between device pixels leave no gaps.
-    out += style.background ? "i{font-style:normal;display:inline-block;height:calc(" + cellHeight +
-                                  " + 1px);margin-bottom:-1px;vertical-align:top}\n"
-                            : QByteArray("i{font-style:normal}\n");
+    out += filledCells ? "i{font-style:normal;display:inline-block;height:calc(" + cellHeight +
+                             " + 1px);margin-bottom:-1px;vertical-align:top}\n"
+                       : QByteArray("i{font-style:normal}\n");
     for (size_t id = 0; id < classes.colours().size(); ++id) {
         out += '.';
         ColourClasses::AppendName(out, int(id));
@@ -261,7 +302,7 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
            "\">\n";
     ForEachRun(
         coloured,
-        [&](const Colour& colour, const char* data, qsizetype size) {
+        [&](const Paint& colour, const char* data, qsizetype size) {
             const int id = classes.IdOf(colour);
             if (id >= 0) {
                 out += "<i class=";
@@ -305,32 +346,46 @@ constexpr int kSixteen[16][3] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   
                                  {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                  {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
-// The escape that sets a run's colour at a depth (with a background: the pixel's colour behind
-// black or bright white); empty with no colours.
-QByteArray ColourEscape(const Colour& colour, ColourDepth depth, bool background) {
-    QByteArray escape;
+// The parameters that set a colour at a depth, as foreground or background: empty with no
+// colours.
+void AppendColourParameters(QByteArray& escape, const Colour& colour, ColourDepth depth,
+                            bool asBackground) {
     switch (depth) {
         case ColourDepth::None:
-            return escape;
+            return;
         case ColourDepth::Sixteen:
-            escape = "\x1b[";
-            AppendNumber(escape,
-                         Ansi16Code(colour.red, colour.green, colour.blue) + (background ? 10 : 0));
-            break;
+            AppendNumber(escape, Ansi16Code(colour.red, colour.green, colour.blue) +
+                                     (asBackground ? 10 : 0));
+            return;
         case ColourDepth::TwoFiftySix:
-            escape = background ? "\x1b[48;5;" : "\x1b[38;5;";
+            escape += asBackground ? "48;5;" : "38;5;";
             AppendNumber(escape, Xterm256Index(colour.red, colour.green, colour.blue));
-            break;
+            return;
         case ColourDepth::TrueColour:
-            escape = background ? "\x1b[48;2;" : "\x1b[38;2;";
+            escape += asBackground ? "48;2;" : "38;2;";
             AppendNumber(escape, colour.red);
             escape += ';';
             AppendNumber(escape, colour.green);
             escape += ';';
             AppendNumber(escape, colour.blue);
-            break;
+            return;
     }
-    if (background) escape += IsLight(colour) ? ";30" : ";97";
+}
+
+// The escape that sets a run's paint at a depth (with a background: the pixel's colour behind
+// black or bright white; of two colours: both); empty with no colours.
+QByteArray ColourEscape(const Paint& paint, ColourDepth depth, bool background) {
+    QByteArray escape;
+    if (depth == ColourDepth::None) return escape;
+    escape = "\x1b[";
+    if (paint.hasBack) {
+        AppendColourParameters(escape, paint.front, depth, false);
+        escape += ';';
+        AppendColourParameters(escape, paint.back, depth, true);
+    } else {
+        AppendColourParameters(escape, paint.front, depth, background);
+        if (background) escape += IsLight(paint.front) ? ";30" : ";97";
+    }
     escape += 'm';
     return escape;
 }
@@ -340,7 +395,7 @@ void WriteAnsi(const ColouredText& coloured, const ResultStyle& style, Pieces& p
     QByteArray shown;  // the escape in effect in this row: runs that map to it need none
     ForEachRun(
         coloured,
-        [&](const Colour& colour, const char* data, qsizetype size) {
+        [&](const Paint& colour, const char* data, qsizetype size) {
             const QByteArray escape = ColourEscape(colour, style.colours, style.background);
             if (escape != shown) out += escape;
             shown = escape;

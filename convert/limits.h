@@ -28,6 +28,15 @@ inline std::string WidthTooLargeReason(std::int64_t columns, std::int64_t rows) 
            std::to_string(kMaxPicturePixels / 1'000'000) + " million this program converts";
 }
 
+// Why a width is refused for art drawn from several pixels per character: the picture it is
+// drawn from, width x height pixels, would pass the limit.
+inline std::string WidthTooLargeForPartsReason(std::int64_t columns, std::int64_t width,
+                                               std::int64_t height) {
+    return "at " + std::to_string(columns) + " characters wide its art would be drawn from " +
+           std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels this program converts";
+}
+
 // Why a picture the size limit allows could not be held: the memory ran out.
 inline std::string NoMemoryReason(std::int64_t width, std::int64_t height) {
     return "there is not enough memory for a picture of " + std::to_string(width) + " x " +

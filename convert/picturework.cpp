@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <mutex>
 
+#include "art/drawing.h"
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "convert/limits.h"
@@ -35,15 +37,35 @@ int RowsForColumns(const QSize& picture, int columns, double cellRatio) {
     return int(std::clamp(std::round(rows), 1.0, double(std::numeric_limits<int>::max() - 1)));
 }
 
+int ArtColumns(const QSize& picture, int width, bool atMost, const CellGrid& grid) {
+    if (grid.skipsFirstRowAndColumn) {
+        if (width <= 0 || picture.isEmpty() || (atMost && picture.width() - 1 <= width)) return 0;
+        return width;
+    }
+    const int perPixel = qMax(1, int(std::lround(double(picture.width()) / grid.across)));
+    if (width <= 0 || (atMost && perPixel <= width)) return perPixel;
+    return width;
+}
+
+QSize PixelsForColumns(const QSize& original, int columns, double cellRatio, const CellGrid& grid) {
+    const int rows = RowsForColumns(original, columns, cellRatio);
+    if (grid.skipsFirstRowAndColumn) return {columns + 1, rows + 1};
+    return {int(qMin<std::int64_t>(std::int64_t(columns) * grid.across, INT_MAX)),
+            int(qMin<std::int64_t>(std::int64_t(rows) * grid.down, INT_MAX))};
+}
+
 Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio,
-                                QSize original) {
+                                QSize original, const CellGrid& grid) {
     if (columns <= 0 || picture.isNull()) return picture;
     if (original.isEmpty()) original = picture.size();
-    const std::int64_t width = std::int64_t(columns) + 1;
-    const std::int64_t height = std::int64_t(RowsForColumns(original, columns, cellRatio)) + 1;
+    const std::int64_t rows = RowsForColumns(original, columns, cellRatio);
+    const std::int64_t width = grid.skipsFirstRowAndColumn ? columns + std::int64_t(1)
+                                                           : std::int64_t(columns) * grid.across;
+    const std::int64_t height = grid.skipsFirstRowAndColumn ? rows + 1 : rows * grid.down;
     if (IsTooLarge(width, height))
-        return Outcome<QImage>::Failed(
-            QString::fromStdString(WidthTooLargeReason(width - 1, height - 1)));
+        return Outcome<QImage>::Failed(QString::fromStdString(
+            grid.skipsFirstRowAndColumn ? WidthTooLargeReason(width - 1, height - 1)
+                                        : WidthTooLargeForPartsReason(columns, width, height)));
     QImage scaled =
         picture.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGB32);
@@ -56,39 +78,62 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
 Outcome<QImage> LoadForRendering(const LoadRequest& request) {
     const Outcome<QByteArray> bytes = ReadPictureBytes(request.path);
     if (!bytes) return Outcome<QImage>::Failed(bytes.failure());
-    if (request.reduction == Reduction::None && request.columns > 0) {
-        // A JPEG needed only this wide is decoded at the smallest scale that still has the
+    if (request.reduction == Reduction::None) {
+        // A JPEG needed only so large is decoded at the smallest scale that still has the
         // pixels the result needs, then scaled smoothly as any picture is.
         if (const std::optional<QSize> size = ScalableJpegSize(bytes.value())) {
-            if (request.columnsAtMost && size->width() - 1 <= request.columns)
-                return DecodePictureBytes(bytes.value());
-            const QSize needed(request.columns + 1,
-                               RowsForColumns(*size, request.columns, request.cellRatio) + 1);
-            const Outcome<QImage> picture = DecodePictureBytesAtLeast(bytes.value(), needed);
+            const int columns =
+                ArtColumns(*size, request.columns, request.columnsAtMost, request.grid);
+            if (columns == 0) return DecodePictureBytes(bytes.value());
+            const Outcome<QImage> picture = DecodePictureBytesAtLeast(
+                bytes.value(), PixelsForColumns(*size, columns, request.cellRatio, request.grid));
             if (!picture) return picture;
-            return ScaledToColumns(picture.value(), request.columns, request.cellRatio, *size);
+            return ScaledToColumns(picture.value(), columns, request.cellRatio, *size,
+                                   request.grid);
         }
     }
     Outcome<QImage> picture = request.reduction == Reduction::None
                                   ? DecodePictureBytes(bytes.value())
                                   : LoadReduced(bytes.value(), request.reduction);
-    if (!picture || request.columns <= 0) return picture;
-    if (request.columnsAtMost && picture.value().width() - 1 <= request.columns) return picture;
-    return ScaledToColumns(picture.value(), request.columns, request.cellRatio);
+    if (!picture) return picture;
+    const int columns =
+        ArtColumns(picture.value().size(), request.columns, request.columnsAtMost, request.grid);
+    if (columns == 0) return picture;
+    return ScaledToColumns(picture.value(), columns, request.cellRatio, QSize(), request.grid);
 }
 
 LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,
                            bool reductionDoneElsewhere) {
-    return {path, reductionDoneElsewhere ? Reduction::None : choices.reduction, choices.width,
-            choices.cellRatio, choices.widthAtMost};
+    return {path,
+            reductionDoneElsewhere ? Reduction::None : choices.reduction,
+            choices.width,
+            choices.cellRatio,
+            choices.widthAtMost,
+            CellGridOf(choices.symbols, choices.cellRatio)};
 }
 
 QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices) {
-    const QSize whole(qMax(0, picture.width() - 1), qMax(0, picture.height() - 1));
-    if (choices.width <= 0 || picture.isEmpty() ||
-        (choices.widthAtMost && whole.width() <= choices.width))
-        return whole;
-    return {choices.width, RowsForColumns(picture, choices.width, choices.cellRatio)};
+    const int columns = ArtColumns(picture, choices.width, choices.widthAtMost,
+                                   CellGridOf(choices.symbols, choices.cellRatio));
+    if (columns == 0) return {qMax(0, picture.width() - 1), qMax(0, picture.height() - 1)};
+    return {columns, RowsForColumns(picture, columns, choices.cellRatio)};
+}
+
+DrawingStyle DrawingStyleOf(const ConversionOptions& choices) {
+    DrawingStyle style;
+    style.symbols = choices.symbols;
+    style.shapeSet = choices.shapeSet;
+    style.dither = choices.dither;
+    style.lightInk = choices.lightInk;
+    style.cellRatio = choices.cellRatio;
+    // The ramp's art is the same in every format; art of parts is drawn for its format's colours.
+    const bool coloured =
+        choices.symbols != Symbols::Ramp &&
+        (choices.format == OutputFormat::Html ||
+         (choices.format == OutputFormat::Ansi && choices.colours != ColourDepth::None));
+    style.twoColours = coloured;
+    style.cellsOnTheirColour = coloured && choices.background;
+    return style;
 }
 
 Prepared PreparePicture(const PreparationRequest& request,
@@ -108,12 +153,14 @@ Prepared PreparePicture(const PreparationRequest& request,
         return prepared;
     }
     prepared.loaded = std::move(loaded).value();
-    prepared.drawn = RenderColoured(prepared.loaded, currentRamp, progress, request.renderHelpers);
+    prepared.drawn = RenderColoured(prepared.loaded, currentRamp, progress, request.renderHelpers,
+                                    request.style);
     return prepared;
 }
 
 Outcome<Drawn> RenderColoured(const QImage& picture, const std::function<QString()>& currentRamp,
-                              RenderProgress& progress, TaskPool* helpers) {
+                              RenderProgress& progress, TaskPool* helpers,
+                              const DrawingStyle& style) {
     QString firstRamp;
     RenderHooks hooks;
     hooks.helpers = helpers;
@@ -136,9 +183,9 @@ Outcome<Drawn> RenderColoured(const QImage& picture, const std::function<QString
     };
     hooks.cancel = &progress.cancel;
     const Outcome<Drawn> drawn = Attempt([&]() -> Outcome<Drawn> {
-        std::optional<QByteArray> text = RenderText(picture, hooks);
-        if (!text) return Outcome<Drawn>::Failed(QStringLiteral("cancelled"));
-        return Drawn{ColouredText{std::move(*text), picture}, firstRamp};
+        std::optional<ColouredText> art = DrawArt(picture, style, hooks);
+        if (!art) return Outcome<Drawn>::Failed(QStringLiteral("cancelled"));
+        return Drawn{std::move(*art), firstRamp};
     });
     return drawn ? drawn : FailedAs<Drawn>(drawn, kRender);
 }

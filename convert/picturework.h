@@ -34,9 +34,10 @@ void RemoveWorkingCopy(const QString& copy);
 struct LoadRequest {
     QString path;                           // the working copy, or the source itself
     Reduction reduction = Reduction::None;  // done here; None when already done or not asked
-    int columns = 0;                        // see ScaledToColumns; 0 keeps every pixel
+    int columns = 0;                        // see ArtColumns
     double cellRatio = 2.0;
     bool columnsAtMost = false;  // a picture narrower than the columns keeps its pixels
+    CellGrid grid;               // the pixels each character is drawn from
 };
 Outcome<QImage> LoadForRendering(const LoadRequest& request);
 // What a run loads a picture at path with: the choices' width, its cell ratio and whether it is
@@ -44,17 +45,26 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request);
 LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,
                            bool reductionDoneElsewhere = false);
 
+// The columns a picture of this size is drawn at for a width (0: one character per pixel; with
+// atMost a limit a narrower picture stays under) and the pixels each character is drawn from:
+// 0 for the ramp's art of one character per pixel (the picture is drawn as it is); for art of
+// several pixels per character, one of its parts per pixel across where no width applies.
+int ArtColumns(const QSize& picture, int width, bool atMost, const CellGrid& grid);
+
 // The rows of a rendering `columns` characters wide that keeps the picture's proportions with
 // character cells cellRatio times taller than wide: round(columns x height / (width x
 // cellRatio)), at least 1.
 int RowsForColumns(const QSize& picture, int columns, double cellRatio);
 // The picture scaled smoothly so that its rendering is `columns` characters wide and
-// RowsForColumns rows: (columns + 1) x (rows + 1) pixels (the rendering skips the first row and
-// column of pixels). Refused like a too-large picture when that size passes the pixel limit.
-// `original` is the picture's own size when it was decoded smaller than that (see
-// DecodePictureBytesAtLeast): the rows follow from the picture's true proportions.
+// RowsForColumns rows: (columns + 1) x (rows + 1) pixels for the ramp's grid (its rendering
+// skips the first row and column of pixels), the grid's pixels for each character for others.
+// Refused like a too-large picture when that size passes the pixel limit. `original` is the
+// picture's own size when it was decoded smaller than that (see DecodePictureBytesAtLeast): the
+// rows follow from the picture's true proportions.
 Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio,
-                                QSize original = QSize());
+                                QSize original = QSize(), const CellGrid& grid = CellGrid());
+// The pixels ScaledToColumns scales a picture of this size to.
+QSize PixelsForColumns(const QSize& original, int columns, double cellRatio, const CellGrid& grid);
 // The columns and rows of the result a run writes for a picture of this size (after its
 // reduction) with these choices.
 QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices);
@@ -74,10 +84,15 @@ struct Drawn {
     QString firstRamp;
 };
 
-// Renders with the ramp the function gives, read before every band of rows. A large picture
-// takes a second thread from helpers when one is free (see RenderHooks). Failures are kRender's.
+// How the choices draw art.
+DrawingStyle DrawingStyleOf(const ConversionOptions& choices);
+
+// Draws in the style, with the ramp the function gives, read before every band of rows. A large
+// picture takes a second thread from helpers when one is free (see RenderHooks). Failures are
+// kRender's.
 Outcome<Drawn> RenderColoured(const QImage& picture, const std::function<QString()>& currentRamp,
-                              RenderProgress& progress, TaskPool* helpers);
+                              RenderProgress& progress, TaskPool* helpers,
+                              const DrawingStyle& style = DrawingStyle());
 
 // A picture's way from its source to its rendering as one piece of work: the working copy (when
 // there is one to make), loading, removing the copy, rendering.
@@ -86,6 +101,7 @@ struct PreparationRequest {
     QString workingCopy;  // empty: the file in load.path is read as it is
     bool makeCopy = false;
     LoadRequest load;
+    DrawingStyle style;
     TaskPool* renderHelpers = nullptr;  // see RenderColoured
 };
 // A prepared picture: the picture as loaded (kept when only its drawing failed, to be drawn

@@ -41,6 +41,17 @@ ConversionOptions DrawingChoicesOf(const ConversionOptions& run) {
     drawing.width = run.width;
     drawing.widthAtMost = run.widthAtMost;
     drawing.cellRatio = run.cellRatio;
+    drawing.symbols = run.symbols;
+    drawing.shapeSet = run.shapeSet;
+    drawing.dither = run.dither;
+    drawing.lightInk = run.lightInk;
+    // Art of several pixels per character is drawn for its format: blocks take two colours per
+    // cell where the format shows them, and cells on their colour take their mean.
+    if (DrawingStyleOf(run) != DrawingStyleOf(drawing)) {
+        drawing.format = run.format;
+        drawing.colours = run.colours;
+        drawing.background = run.background;
+    }
     return drawing;
 }
 
@@ -48,14 +59,20 @@ namespace {
 // How the picture of a request is read: for Actual, as a run reads it (at the run's width); for
 // Fit, whole (and reduced).
 LoadRequest LoadOf(const PreviewRequest& request) {
-    if (request.columns > 0) return {request.source, request.drawing.reduction, 0, 2.0, false};
+    if (request.columns > 0) return {request.source, request.drawing.reduction, 0, 2.0, false, {}};
     return LoadRequestFor(request.source, request.drawing);
+}
+
+CellGrid GridOf(const PreviewRequest& request) {
+    return CellGridOf(request.drawing.symbols, request.cellRatio);
 }
 
 bool SameLoad(const LoadRequest& one, const LoadRequest& other) {
     return one.path == other.path && one.reduction == other.reduction &&
            one.columns == other.columns && one.cellRatio == other.cellRatio &&
-           one.columnsAtMost == other.columnsAtMost;
+           one.columnsAtMost == other.columnsAtMost && one.grid.across == other.grid.across &&
+           one.grid.down == other.grid.down &&
+           one.grid.skipsFirstRowAndColumn == other.grid.skipsFirstRowAndColumn;
 }
 }  // namespace
 
@@ -73,6 +90,7 @@ struct PreviewRenderer::Loaded {
     // more than drawing the few characters, and typing in the ramp box changes neither.
     int columns = 0;
     double cellRatio = 0;
+    CellGrid grid;
     Outcome<QImage> scaled = QImage();
 
     bool Serves(const PreviewRequest& request, const QFileInfo& file) const {
@@ -82,12 +100,12 @@ struct PreviewRenderer::Loaded {
     bool Covers(const PreviewRequest& request) const {
         if (whole || !picture) return true;
         if (request.columns <= 0) return false;
-        const QSize needed = NeededFor(request.columns, request.cellRatio);
+        const QSize needed = NeededFor(request);
         return picture.value().width() >= needed.width() &&
                picture.value().height() >= needed.height();
     }
-    QSize NeededFor(int columns, double cellRatio) const {
-        return {columns + 1, RowsForColumns(trueSize, columns, cellRatio) + 1};
+    QSize NeededFor(const PreviewRequest& request) const {
+        return PixelsForColumns(trueSize, request.columns, request.cellRatio, GridOf(request));
     }
 };
 
@@ -110,8 +128,7 @@ void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
         }
         if (const std::optional<QSize> size = ScalableJpegSize(bytes.value())) {
             loaded.trueSize = *size;
-            loaded.picture = DecodePictureBytesAtLeast(
-                bytes.value(), loaded.NeededFor(request.columns, request.cellRatio));
+            loaded.picture = DecodePictureBytesAtLeast(bytes.value(), loaded.NeededFor(request));
             loaded.whole = !loaded.picture || loaded.picture.value().size() == *size;
             return;
         }
@@ -145,14 +162,18 @@ Work RenderRequest(const PreviewRequest& request,
     work.result.resultSize = request.columns > 0
                                  ? ResultSizeOf(work.loaded->trueSize, request.drawing)
                                  : ResultSizeOf(work.loaded->trueSize, ConversionOptions());
+    const CellGrid grid = GridOf(request);
     if (request.columns > 0 &&
-        (work.loaded->columns != request.columns || work.loaded->cellRatio != request.cellRatio)) {
+        (work.loaded->columns != request.columns || work.loaded->cellRatio != request.cellRatio ||
+         work.loaded->grid.across != grid.across || work.loaded->grid.down != grid.down ||
+         work.loaded->grid.skipsFirstRowAndColumn != grid.skipsFirstRowAndColumn)) {
         auto rescaled =
             std::make_shared<PreviewRenderer::Loaded>(*work.loaded);  // the GUI holds the old one
         rescaled->columns = request.columns;
         rescaled->cellRatio = request.cellRatio;
+        rescaled->grid = grid;
         rescaled->scaled =
-            ScaledToColumns(picture, request.columns, request.cellRatio, rescaled->trueSize);
+            ScaledToColumns(picture, request.columns, request.cellRatio, rescaled->trueSize, grid);
         work.loaded = rescaled;
     }
     if (request.columns > 0 && !work.loaded->scaled) {
@@ -160,8 +181,10 @@ Work RenderRequest(const PreviewRequest& request,
         return work;
     }
     const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
+    DrawingStyle style = DrawingStyleOf(request.drawing);
+    if (request.columns > 0) style.cellRatio = request.cellRatio;  // the view's cells
     const Outcome<Drawn> drawn = RenderColoured(
-        shown, [ramp = request.drawing.ramp] { return ramp; }, progress, renderHelper);
+        shown, [ramp = request.drawing.ramp] { return ramp; }, progress, renderHelper, style);
     work.result.coloured =
         drawn ? Outcome<ColouredText>(drawn.value().coloured) : FailedAs<ColouredText>(drawn, 0);
     return work;

@@ -88,4 +88,8 @@ bool IsSystemFolderPath(const QString& path) {
     return IsSystemPath(path);
 }
 
+QString MonospaceFontFile() {
+    return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+}
+
 }  // namespace glyphcaster::platform

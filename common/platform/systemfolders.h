@@ -16,4 +16,8 @@ bool IsHiddenName(const QString& name);
 // /run), or a trash folder (.Trash, .Trash-UID, the user's Trash).
 bool IsSystemFolderPath(const QString& path);
 
+// The file of the monospace font whose characters shapes are chosen by, as the system installs
+// it (DejaVu Sans Mono, the Debian desktop's default monospace font).
+QString MonospaceFontFile();
+
 }  // namespace glyphcaster::platform

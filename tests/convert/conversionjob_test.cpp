@@ -313,11 +313,11 @@ TEST_P(ConversionJobTest, StopWhileAResultIsWrittenLetsItComplete) {
         gate.acquire();
         WriteFileInPieces(result, place);
     };
-    ConversionJob job(ItemSource{[this] { return int(items_.size()); },
-                                 [this](int position) -> std::optional<QString> {
-                                     return items_.value(position - 1);
-                                 }},
-                      [this] { return options_; }, settings);
+    ConversionJob job(
+        ItemSource{
+            [this] { return int(items_.size()); },
+            [this](int position) -> std::optional<QString> { return items_.value(position - 1); }},
+        [this] { return options_; }, settings);
     Record(job);
     QSignalSpy finished(&job, &ConversionJob::finished);
     job.Start();
@@ -344,10 +344,9 @@ TEST_P(ConversionJobTest, StoppedAfterCountsTheResultsWritten) {
     items_ = {Source("a.png", kSmall), GreyJpeg("b.jpg"), Source("c.png", kSmall)};
     options_.reduction = Reduction::Half;
     auto job = MakeJob(helper);
-    QObject::connect(job.get(), &ConversionJob::batchProgress,
-                     [&](int, const QString& caption) {
-                         if (caption.startsWith(QLatin1String("Processing: b.jpg"))) job->Stop();
-                     });
+    QObject::connect(job.get(), &ConversionJob::batchProgress, [&](int, const QString& caption) {
+        if (caption.startsWith(QLatin1String("Processing: b.jpg"))) job->Stop();
+    });
     QSignalSpy finished(job.get(), &ConversionJob::finished);
     job->Start();
     const bool ended = finished.wait(10'000);
@@ -656,7 +655,7 @@ std::map<QString, QByteArray> ResultsOf(const QString& root, const QString& name
 // below fails when one is added, until a row is added for it). The first picture waits at its
 // reduction until the test has made the change.
 TEST(ChoicesChangedMidRun, ApplyToPicturesPreparedOrWrittenAhead) {
-    static_assert(sizeof(ConversionOptions) == 136,
+    static_assert(sizeof(ConversionOptions) == 152,
                   "a field was added to ConversionOptions: add a row for it below");
     QTemporaryDir temp, sources, out, other;
     QDir(sources.path()).mkpath("sub");
@@ -701,6 +700,12 @@ TEST(ChoicesChangedMidRun, ApplyToPicturesPreparedOrWrittenAhead) {
          [](ConversionOptions& o) { o.colours = ColourDepth::Sixteen; }},
         {"background", [](ConversionOptions& o) { o.format = OutputFormat::Ansi; },
          [](ConversionOptions& o) { o.background = true; }},
+        {"symbols", {}, [](ConversionOptions& o) { o.symbols = Symbols::Braille; }},
+        {"shapeSet", [](ConversionOptions& o) { o.symbols = Symbols::Shapes; },
+         [](ConversionOptions& o) { o.shapeSet = ShapeSet::Ramp; }},
+        {"dither", {}, [](ConversionOptions& o) { o.dither = Dither::Diffusion; }},
+        {"lightInk", [](ConversionOptions& o) { o.symbols = Symbols::Braille; },
+         [](ConversionOptions& o) { o.lightInk = true; }},
     };
     auto clearResults = [&] {
         for (const QString& root : {out.path(), other.path(), sources.path()}) {

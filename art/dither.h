@@ -1,0 +1,27 @@
+#pragma once
+
+// Tones between a set of levels, made by dithering: each value of a field (0 to the highest
+// level, fractions between) becomes a whole level so that areas keep their tone.
+#include <cstdint>
+#include <vector>
+
+#include "art/symbols.h"
+
+namespace glyphcaster {
+
+// The field's values, row by row, made whole levels from 0 to highest:
+// - None: the nearest level;
+// - Ordered: the level below, or the one above where the fraction passes an 8 x 8 Bayer
+//   pattern's threshold at that place;
+// - Diffusion: the nearest level to the value plus the error carried to it, each error carried
+//   to the neighbours not yet made (Floyd and Steinberg's weights, rows taken in alternate
+//   directions). Errors are carried only within the field: none leaves it at an edge, none
+//   comes round from the other side.
+// Auto counts as None. Values outside the levels are made the nearest end.
+std::vector<std::uint8_t> DitheredLevels(const std::vector<float>& values, int width, int height,
+                                         int highest, Dither dither);
+
+// The Bayer pattern's threshold at a place, in (0, 1).
+float OrderedThreshold(int x, int y);
+
+}  // namespace glyphcaster

@@ -1,0 +1,147 @@
+// Characters drawn by FreeType from the monospace font file, in cells of a given size.
+#include "art/glyphs.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <QFile>
+#include <QString>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "common/failure.h"
+#include "common/platform/systemfolders.h"
+
+namespace glyphcaster {
+
+namespace {
+
+// One face of the font at the size that fills a cell: its advance the cell's width (or less
+// where the cell is too low for the font's line), its line centred in the cell's height.
+class Face {
+public:
+    explicit Face(QSize cell) : cell_(cell) {
+        const QByteArray file = QFile::encodeName(platform::MonospaceFontFile());
+        if (FT_Init_FreeType(&library_) != 0)
+            throw Failure(QStringLiteral("Cannot start FreeType."));
+        if (FT_New_Face(library_, file.constData(), 0, &face_) != 0) {
+            FT_Done_FreeType(library_);
+            throw Failure(QStringLiteral("Cannot read the font \"%1\" that shapes are drawn with.")
+                              .arg(platform::MonospaceFontFile()));
+        }
+        const double unitsPerEm = face_->units_per_EM;
+        FT_Load_Char(face_, U'M', FT_LOAD_NO_SCALE);
+        const double advance = face_->glyph->advance.x / unitsPerEm;
+        const double line = (face_->ascender - face_->descender) / unitsPerEm;
+        const double pixelsPerEm = std::min(cell.width() / advance, cell.height() / line);
+        FT_Set_Char_Size(face_, 0, FT_F26Dot6(std::lround(pixelsPerEm * 64)), 72, 72);
+        baseline_ = int(std::lround((cell.height() - line * pixelsPerEm) / 2 +
+                                    face_->ascender / unitsPerEm * pixelsPerEm));
+        left_ = int(std::lround((cell.width() - advance * pixelsPerEm) / 2));
+    }
+    ~Face() {
+        FT_Done_Face(face_);
+        FT_Done_FreeType(library_);
+    }
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+
+    bool Has(char32_t character) const { return FT_Get_Char_Index(face_, character) != 0; }
+
+    // The character's coverage in the cell; what falls outside the cell is cut off, as a
+    // terminal cuts it.
+    std::vector<float> Draw(char32_t character) const {
+        std::vector<float> coverage(std::size_t(cell_.width()) * cell_.height(), 0.0f);
+        if (FT_Load_Char(face_, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+            return coverage;
+        const FT_Bitmap& bitmap = face_->glyph->bitmap;
+        const int top = baseline_ - face_->glyph->bitmap_top;
+        const int left = left_ + face_->glyph->bitmap_left;
+        for (int row = 0; row < int(bitmap.rows); ++row) {
+            const int y = top + row;
+            if (y < 0 || y >= cell_.height()) continue;
+            const unsigned char* line = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
+            for (int column = 0; column < int(bitmap.width); ++column) {
+                const int x = left + column;
+                if (x < 0 || x >= cell_.width()) continue;
+                coverage[std::size_t(y) * cell_.width() + x] = line[column] / 255.0f;
+            }
+        }
+        return coverage;
+    }
+
+private:
+    QSize cell_;
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    int baseline_ = 0;
+    int left_ = 0;
+};
+
+}  // namespace
+
+GlyphSet::GlyphSet(QSize cell, const std::u32string& characters) : cell_(cell) {
+    const Face face(cell);
+    for (const char32_t character : characters) {
+        bool seen = false;
+        for (const GlyphBitmap& glyph : glyphs_) seen = seen || glyph.character == character;
+        if (seen || (character != U' ' && !face.Has(character))) continue;
+        glyphs_.push_back({character, face.Draw(character)});
+    }
+}
+
+std::shared_ptr<const GlyphSet> GlyphSet::For(QSize cell, const std::u32string& characters) {
+    // A few sets are kept: a run draws every picture with the same one.
+    static std::mutex mutex;
+    static std::map<std::pair<std::pair<int, int>, std::u32string>, std::shared_ptr<const GlyphSet>>
+        kept;
+    const auto key = std::make_pair(std::make_pair(cell.width(), cell.height()), characters);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    if (kept.size() >= 8) kept.clear();
+    std::shared_ptr<const GlyphSet> set(new GlyphSet(cell, characters));
+    kept.emplace(key, set);
+    return set;
+}
+
+std::u32string PrintableAscii() {
+    std::u32string characters;
+    for (char32_t c = U' '; c <= U'~'; ++c) characters += c;
+    return characters;
+}
+
+QImage DrawnAsSeen(const QByteArray& rows, QSize cell, bool lightOnDark) {
+    QList<QList<uint>> lines;
+    int columns = 0;
+    for (QByteArray line : rows.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        lines << QString::fromUtf8(line).toUcs4();
+        columns = qMax(columns, int(lines.last().size()));
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    QImage image(qMax(1, columns) * cell.width(), qMax<int>(1, lines.size()) * cell.height(),
+                 QImage::Format_Grayscale8);
+    image.fill(lightOnDark ? 0 : 255);
+    const Face face(cell);
+    std::map<char32_t, std::vector<float>> drawn;
+    for (int row = 0; row < lines.size(); ++row) {
+        for (int column = 0; column < lines[row].size(); ++column) {
+            const char32_t character = lines[row][column];
+            if (character == U' ' || !face.Has(character)) continue;
+            auto found = drawn.find(character);
+            if (found == drawn.end()) found = drawn.emplace(character, face.Draw(character)).first;
+            for (int y = 0; y < cell.height(); ++y) {
+                uchar* line = image.scanLine(row * cell.height() + y) + column * cell.width();
+                for (int x = 0; x < cell.width(); ++x) {
+                    const float ink = found->second[std::size_t(y) * cell.width() + x];
+                    const float paper = lightOnDark ? ink : 1.0f - ink;
+                    line[x] = uchar(std::lround(paper * 255));
+                }
+            }
+        }
+    }
+    return image;
+}
+
+}  // namespace glyphcaster

@@ -1,0 +1,105 @@
+// The ways of drawing art, one row of facts each.
+#include "art/symbols.h"
+
+#include <array>
+#include <cmath>
+
+#include "art/mosaic.h"
+#include "art/renderer.h"
+#include "art/shapes.h"
+
+namespace glyphcaster {
+
+namespace {
+const std::array<SymbolsFacts, 4> kSymbols = {{
+    {Symbols::Ramp, "ramp", "&Ramp (one tone per character)", Dither::None, DrawRamp},
+    {Symbols::Shapes, "shapes", "&Shapes (characters by their shape)", Dither::Diffusion,
+     DrawShapes},
+    {Symbols::Blocks, "blocks", "&Blocks (2 x 2 per character)", Dither::Diffusion, DrawBlocks},
+    {Symbols::Braille, "braille", "B&raille (2 x 4 dots per character)", Dither::Diffusion,
+     DrawBraille},
+}};
+
+const std::array<DitherFacts, 4> kDithers = {{
+    {Dither::Auto, "auto", "&Automatic (as the symbols suit)"},
+    {Dither::None, "none", "&None"},
+    {Dither::Ordered, "ordered", "&Ordered Pattern"},
+    {Dither::Diffusion, "diffusion", "&Error Diffusion"},
+}};
+
+const std::array<ShapeSetFacts, 2> kShapeSets = {{
+    {ShapeSet::Ascii, "ascii"},
+    {ShapeSet::Ramp, "ramp"},
+}};
+
+template <typename Row, std::size_t N, typename Value>
+const Row& RowOf(const std::array<Row, N>& table, Value Row::*key, Value value) {
+    for (const Row& row : table)
+        if (row.*key == value) return row;
+    return table.front();
+}
+
+template <typename Row, std::size_t N, typename Value>
+QList<Value> KeysOf(const std::array<Row, N>& table, Value Row::*key) {
+    QList<Value> values;
+    for (const Row& row : table) values << row.*key;
+    return values;
+}
+
+template <typename Row, std::size_t N, typename Value>
+std::optional<Value> KeyNamed(const std::array<Row, N>& table, Value Row::*key, QStringView word) {
+    for (const Row& row : table)
+        if (word == QLatin1String(row.word)) return row.*key;
+    return std::nullopt;
+}
+}  // namespace
+
+const SymbolsFacts& FactsOf(Symbols symbols) {
+    return RowOf(kSymbols, &SymbolsFacts::symbols, symbols);
+}
+QList<Symbols> AllSymbols() {
+    return KeysOf(kSymbols, &SymbolsFacts::symbols);
+}
+std::optional<Symbols> SymbolsNamed(QStringView word) {
+    return KeyNamed(kSymbols, &SymbolsFacts::symbols, word);
+}
+
+CellGrid CellGridOf(Symbols symbols, double cellRatio) {
+    switch (symbols) {
+        case Symbols::Ramp:
+            return {1, 1, true};
+        case Symbols::Shapes:
+            // The cell as a monospace font of 8 pixels' advance draws it.
+            return {8, qMax(2, int(std::lround(8 * cellRatio))), false};
+        case Symbols::Blocks:
+            return {2, 2, false};
+        case Symbols::Braille:
+            return {2, 4, false};
+    }
+    return {};
+}
+
+const DitherFacts& FactsOf(Dither dither) {
+    return RowOf(kDithers, &DitherFacts::dither, dither);
+}
+QList<Dither> AllDithers() {
+    return KeysOf(kDithers, &DitherFacts::dither);
+}
+std::optional<Dither> DitherNamed(QStringView word) {
+    return KeyNamed(kDithers, &DitherFacts::dither, word);
+}
+Dither DitherFor(Symbols symbols, Dither chosen) {
+    return chosen == Dither::Auto ? FactsOf(symbols).ownDither : chosen;
+}
+
+const ShapeSetFacts& FactsOf(ShapeSet set) {
+    return RowOf(kShapeSets, &ShapeSetFacts::set, set);
+}
+QList<ShapeSet> AllShapeSets() {
+    return KeysOf(kShapeSets, &ShapeSetFacts::set);
+}
+std::optional<ShapeSet> ShapeSetNamed(QStringView word) {
+    return KeyNamed(kShapeSets, &ShapeSetFacts::set, word);
+}
+
+}  // namespace glyphcaster

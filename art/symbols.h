@@ -1,0 +1,106 @@
+#pragma once
+
+// The ways of drawing art, each a row of facts: the symbols a cell is drawn with, the set shapes
+// are chosen from, and how tones between the symbols' own are spread (dithering).
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace glyphcaster {
+
+// What a character cell is drawn with:
+// - Ramp: the ramp's character for the brightness of one pixel per cell (the original rule);
+// - Shapes: the character of a set whose drawn shape and tone best match the cell's pixels;
+// - Blocks: half and quadrant blocks, 2 x 2 parts per cell (two colours per cell in colour);
+// - Braille: braille patterns, 2 x 4 dots per cell.
+enum class Symbols { Ramp, Shapes, Blocks, Braille };
+// The characters shapes are chosen from: printable ASCII, or the ramp's own.
+enum class ShapeSet { Ascii, Ramp };
+// How tones between the symbols' own are made: each symbols' own way (Auto), none, an ordered
+// pattern, or the error carried to the neighbours.
+enum class Dither { Auto, None, Ordered, Diffusion };
+
+// How many picture pixels one cell is drawn from, across and down, and whether the first row
+// and column of pixels are left out (the ramp's original rule, one pixel per cell).
+struct CellGrid {
+    int across = 1;
+    int down = 1;
+    bool skipsFirstRowAndColumn = true;
+};
+
+// How art is drawn beyond the ramp, which is read as it is drawn (RenderHooks).
+struct DrawingStyle {
+    Symbols symbols = Symbols::Ramp;
+    ShapeSet shapeSet = ShapeSet::Ascii;
+    Dither dither = Dither::Auto;
+    // The art is seen as light characters on a dark ground: ink stands for light.
+    bool lightInk = false;
+    // Each cell is shown with a colour behind its character too; blocks then take the two
+    // colours that fit their parts best.
+    bool twoColours = false;
+    // Cells are shown on their colour (a background of the cell's mean colour), not as
+    // characters of their ink's colour.
+    bool cellsOnTheirColour = false;
+    double cellRatio = 2.0;
+
+    bool operator==(const DrawingStyle& other) const {
+        return symbols == other.symbols && shapeSet == other.shapeSet && dither == other.dither &&
+               lightInk == other.lightInk && twoColours == other.twoColours &&
+               cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio;
+    }
+    bool operator!=(const DrawingStyle& other) const { return !(*this == other); }
+};
+
+struct ColouredText;
+struct RenderHooks;
+// Draws a picture of CellGridOf's size as art; empty when cancelled. Throws Failure.
+using DrawArtFunction = std::optional<ColouredText> (*)(const QImage& picture,
+                                                        const DrawingStyle& style,
+                                                        const RenderHooks& hooks);
+
+struct SymbolsFacts {
+    Symbols symbols;
+    const char* word;         // stored and on the command line
+    const char* menuCaption;  // the window's Options > Symbols item
+    Dither ownDither;         // what Auto means for them
+    DrawArtFunction draw;
+};
+const SymbolsFacts& FactsOf(Symbols symbols);
+QList<Symbols> AllSymbols();
+std::optional<Symbols> SymbolsNamed(QStringView word);
+// The grid a cell of this height-over-width ratio is drawn from.
+CellGrid CellGridOf(Symbols symbols, double cellRatio);
+
+struct DitherFacts {
+    Dither dither;
+    const char* word;
+    const char* menuCaption;
+};
+const DitherFacts& FactsOf(Dither dither);
+QList<Dither> AllDithers();
+std::optional<Dither> DitherNamed(QStringView word);
+// The dithering a drawing uses: Auto resolved to the symbols' own.
+Dither DitherFor(Symbols symbols, Dither chosen);
+
+struct ShapeSetFacts {
+    ShapeSet set;
+    const char* word;
+};
+const ShapeSetFacts& FactsOf(ShapeSet set);
+QList<ShapeSet> AllShapeSets();
+std::optional<ShapeSet> ShapeSetNamed(QStringView word);
+
+// A table's words joined for prose: "a, b or c".
+template <typename Value>
+QString WordsInProse(const QList<Value>& values) {
+    QStringList words;
+    for (const Value& value : values) words << QLatin1String(FactsOf(value).word);
+    const QString last = words.takeLast();
+    return words.isEmpty() ? last
+                           : words.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+}  // namespace glyphcaster
