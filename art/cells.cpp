@@ -1,6 +1,7 @@
 // What the ways of drawing from several pixels per cell share.
 #include "art/cells.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace glyphcaster::cells {
@@ -21,6 +22,30 @@ std::vector<float> InkOf(const QImage& rgb, bool lightInk) {
         }
     }
     return ink;
+}
+
+void StretchTones(std::vector<float>& ink) {
+    if (ink.empty()) return;
+    constexpr int kBins = 1024;
+    std::vector<std::size_t> counts(kBins, 0);
+    for (const float value : ink)
+        ++counts[std::size_t(std::clamp(value, 0.0f, 1.0f) * (kBins - 1))];
+    const std::size_t cut = ink.size() / 100;
+    std::size_t seen = 0;
+    int low = 0, high = kBins - 1;
+    while (low < kBins - 1 && (seen += counts[std::size_t(low)]) <= cut) ++low;
+    seen = 0;
+    while (high > 0 && (seen += counts[std::size_t(high)]) <= cut) --high;
+    const float from = float(low) / (kBins - 1), to = float(high) / (kBins - 1);
+    if (to - from < 0.05f) return;
+    for (float& value : ink) value = std::clamp((value - from) / (to - from), 0.0f, 1.0f);
+}
+
+void FitToneToSymbols(std::vector<float>& ink, float darkest) {
+    std::vector<float> stretched = ink;
+    StretchTones(stretched);
+    for (std::size_t i = 0; i < ink.size(); ++i)
+        ink[i] = 0.5f * std::min(ink[i], darkest) + 0.5f * stretched[i] * darkest;
 }
 
 QRgb ColourSum::Mean() const {

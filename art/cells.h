@@ -17,6 +17,17 @@ QImage Rgb(const QImage& picture);
 // Each pixel's ink, row by row: how dark it is (0 white, 1 black), or with lightInk how light.
 std::vector<float> InkOf(const QImage& rgb, bool lightInk);
 
+// The ink's tones stretched so that the darkest and lightest hundredth of the picture reach the
+// ends: symbols that cannot reach black show a dim picture's shapes at their full range. A
+// picture of nearly one tone is left as it is.
+void StretchTones(std::vector<float>& ink);
+
+// The ink brought into the range symbols reach, 0 to darkest (the tone of the darkest symbol,
+// all ink being 1): half the picture's own tone, as near as the symbols reach it, and half its
+// tones stretched to the whole range, so that the art keeps both the picture's light and its
+// shapes.
+void FitToneToSymbols(std::vector<float>& ink, float darkest);
+
 // A colour summed from pixels, weighted.
 class ColourSum {
 public:

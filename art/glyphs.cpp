@@ -17,47 +17,62 @@ namespace glyphcaster {
 
 namespace {
 
-// One face of the font at the size that fills a cell: its advance the cell's width (or less
-// where the cell is too low for the font's line), its line centred in the cell's height.
+FT_Face OpenFace(FT_Library library, const QString& path) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, QFile::encodeName(path).constData(), 0, &face) != 0)
+        throw Failure(
+            QStringLiteral("Cannot read the font \"%1\" that art is drawn with.").arg(path));
+    return face;
+}
+
+// The monospace font at the size that fills a cell: its advance the cell's width (or less where
+// the cell is too low for the font's line), its line centred in the cell's height. Characters it
+// lacks come from the fallback font at the same size, centred in the cell, as a terminal draws
+// them.
 class Face {
 public:
     explicit Face(QSize cell) : cell_(cell) {
-        const QByteArray file = QFile::encodeName(platform::MonospaceFontFile());
         if (FT_Init_FreeType(&library_) != 0)
             throw Failure(QStringLiteral("Cannot start FreeType."));
-        if (FT_New_Face(library_, file.constData(), 0, &face_) != 0) {
+        try {
+            face_ = OpenFace(library_, platform::MonospaceFontFile());
+            fallback_ = OpenFace(library_, platform::FallbackFontFile());
+        } catch (...) {
+            if (face_) FT_Done_Face(face_);
             FT_Done_FreeType(library_);
-            throw Failure(QStringLiteral("Cannot read the font \"%1\" that shapes are drawn with.")
-                              .arg(platform::MonospaceFontFile()));
+            throw;
         }
         const double unitsPerEm = face_->units_per_EM;
         FT_Load_Char(face_, U'M', FT_LOAD_NO_SCALE);
         const double advance = face_->glyph->advance.x / unitsPerEm;
         const double line = (face_->ascender - face_->descender) / unitsPerEm;
         const double pixelsPerEm = std::min(cell.width() / advance, cell.height() / line);
-        FT_Set_Char_Size(face_, 0, FT_F26Dot6(std::lround(pixelsPerEm * 64)), 72, 72);
+        for (FT_Face face : {face_, fallback_})
+            FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(pixelsPerEm * 64)), 72, 72);
         baseline_ = int(std::lround((cell.height() - line * pixelsPerEm) / 2 +
                                     face_->ascender / unitsPerEm * pixelsPerEm));
-        left_ = int(std::lround((cell.width() - advance * pixelsPerEm) / 2));
     }
     ~Face() {
+        FT_Done_Face(fallback_);
         FT_Done_Face(face_);
         FT_Done_FreeType(library_);
     }
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
 
-    bool Has(char32_t character) const { return FT_Get_Char_Index(face_, character) != 0; }
+    bool Has(char32_t character) const { return FaceFor(character) != nullptr; }
 
     // The character's coverage in the cell; what falls outside the cell is cut off, as a
     // terminal cuts it.
     std::vector<float> Draw(char32_t character) const {
         std::vector<float> coverage(std::size_t(cell_.width()) * cell_.height(), 0.0f);
-        if (FT_Load_Char(face_, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+        FT_Face face = FaceFor(character);
+        if (!face || FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
             return coverage;
-        const FT_Bitmap& bitmap = face_->glyph->bitmap;
-        const int top = baseline_ - face_->glyph->bitmap_top;
-        const int left = left_ + face_->glyph->bitmap_left;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        const int top = baseline_ - face->glyph->bitmap_top;
+        const int advance = int((face->glyph->advance.x + 32) >> 6);
+        const int left = (cell_.width() - advance) / 2 + face->glyph->bitmap_left;
         for (int row = 0; row < int(bitmap.rows); ++row) {
             const int y = top + row;
             if (y < 0 || y >= cell_.height()) continue;
@@ -72,11 +87,17 @@ public:
     }
 
 private:
+    FT_Face FaceFor(char32_t character) const {
+        if (FT_Get_Char_Index(face_, character) != 0) return face_;
+        if (FT_Get_Char_Index(fallback_, character) != 0) return fallback_;
+        return nullptr;
+    }
+
     QSize cell_;
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
+    FT_Face fallback_ = nullptr;
     int baseline_ = 0;
-    int left_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "art/cells.h"
 #include "art/dither.h"
+#include "art/glyphs.h"
 
 namespace glyphcaster {
 
@@ -23,12 +24,17 @@ constexpr int kBrailleBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
 template <typename Character>
 std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle& style,
                                       const RenderHooks& hooks, int across, int down,
-                                      Character character) {
+                                      float toneOfAllParts, Character character) {
     const QImage rgb = cells::Rgb(picture);
     const int columns = rgb.width() / across, rows = rgb.height() / down;
+    std::vector<float> ink = cells::InkOf(rgb, style.lightInk);
+    if (toneOfAllParts < 1.0f) {
+        // Parts that do not fill their place (braille's dots): the tone they reach.
+        cells::FitToneToSymbols(ink, toneOfAllParts);
+        for (float& value : ink) value /= toneOfAllParts;
+    }
     const std::vector<std::uint8_t> inked =
-        DitheredLevels(cells::InkOf(rgb, style.lightInk), rgb.width(), rgb.height(), 1,
-                       DitherFor(style.symbols, style.dither));
+        DitheredLevels(ink, rgb.width(), rgb.height(), 1, DitherFor(style.symbols, style.dither));
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
     cells::Rows text(qsizetype(rows) * (columns * 3 + 2) + 2);
     for (int row = 0; row < rows; ++row) {
@@ -113,6 +119,19 @@ std::optional<ColouredText> DrawTwoColourBlocks(const QImage& picture, const Ren
     return art;
 }
 
+// The ink of a braille cell with all eight dots raised, as the font draws it in a cell of this
+// ratio.
+float ToneOfFullBraille(double cellRatio) {
+    const CellGrid grid = CellGridOf(Symbols::Shapes, cellRatio);
+    const std::shared_ptr<const GlyphSet> set =
+        GlyphSet::For(QSize(grid.across, grid.down), U"\u28FF");
+    if (set->glyphs().empty()) return 1.0f;
+    const std::vector<float>& coverage = set->glyphs().front().coverage;
+    float sum = 0;
+    for (const float ink : coverage) sum += ink;
+    return qBound(0.05f, sum / float(coverage.size()), 1.0f);
+}
+
 }  // namespace
 
 char32_t BlockFor(int quadrants) {
@@ -130,17 +149,18 @@ char32_t BrailleFor(const bool (&dots)[4][2]) {
 std::optional<ColouredText> DrawBlocks(const QImage& picture, const DrawingStyle& style,
                                        const RenderHooks& hooks) {
     if (style.twoColours) return DrawTwoColourBlocks(picture, hooks);
-    return DrawParts(picture, style, hooks, 2, 2, BlockFor);
+    return DrawParts(picture, style, hooks, 2, 2, 1.0f, BlockFor);
 }
 
 std::optional<ColouredText> DrawBraille(const QImage& picture, const DrawingStyle& style,
                                         const RenderHooks& hooks) {
-    return DrawParts(picture, style, hooks, 2, 4, [](int pattern) {
-        bool dots[4][2];
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 2; ++x) dots[y][x] = pattern & (1 << (y * 2 + x));
-        return BrailleFor(dots);
-    });
+    return DrawParts(picture, style, hooks, 2, 4, ToneOfFullBraille(style.cellRatio),
+                     [](int pattern) {
+                         bool dots[4][2];
+                         for (int y = 0; y < 4; ++y)
+                             for (int x = 0; x < 2; ++x) dots[y][x] = pattern & (1 << (y * 2 + x));
+                         return BrailleFor(dots);
+                     });
 }
 
 }  // namespace glyphcaster

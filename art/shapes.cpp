@@ -24,20 +24,24 @@ void ShapeFeatures::Of(const float* ink, float* features) const {
         }
     }
     for (std::size_t i = 0; i < sums.size(); ++i) sums[i] /= counts[i];
-    // A [1 2 1] blur each way, the cell's edge repeated.
+    // A [1 2 1] blur each way, twice, the cell's edge repeated.
+    constexpr int kPasses = 2;
     std::vector<float> across(sums.size());
-    for (int y = 0; y < down_; ++y)
-        for (int x = 0; x < across_; ++x) {
-            const float* row = &sums[std::size_t(y) * across_];
-            across[std::size_t(y) * across_ + x] =
-                (row[qMax(x - 1, 0)] + 2 * row[x] + row[qMin(x + 1, across_ - 1)]) / 4;
-        }
-    for (int y = 0; y < down_; ++y)
-        for (int x = 0; x < across_; ++x) {
-            const auto at = [&](int row) { return across[std::size_t(row) * across_ + x]; };
-            features[std::size_t(y) * across_ + x] =
-                (at(qMax(y - 1, 0)) + 2 * at(y) + at(qMin(y + 1, down_ - 1))) / 4;
-        }
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (int y = 0; y < down_; ++y)
+            for (int x = 0; x < across_; ++x) {
+                const float* row = &sums[std::size_t(y) * across_];
+                across[std::size_t(y) * across_ + x] =
+                    (row[qMax(x - 1, 0)] + 2 * row[x] + row[qMin(x + 1, across_ - 1)]) / 4;
+            }
+        for (int y = 0; y < down_; ++y)
+            for (int x = 0; x < across_; ++x) {
+                const auto at = [&](int row) { return across[std::size_t(row) * across_ + x]; };
+                sums[std::size_t(y) * across_ + x] =
+                    (at(qMax(y - 1, 0)) + 2 * at(y) + at(qMin(y + 1, down_ - 1))) / 4;
+            }
+    }
+    for (std::size_t i = 0; i < sums.size(); ++i) features[i] = sums[i];
 }
 
 ShapeMatcher::ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs)
@@ -51,6 +55,12 @@ ShapeMatcher::ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs)
         for (const float ink : coverage) sum += ink;
         tones_.push_back(sum / float(coverage.size()));
     }
+}
+
+float ShapeMatcher::DarkestTone() const {
+    float darkest = 0;
+    for (const float tone : tones_) darkest = std::max(darkest, tone);
+    return darkest > 0 ? darkest : 1.0f;
 }
 
 std::size_t ShapeMatcher::Nearest(const float* ink) const {
@@ -99,7 +109,10 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
         throw Failure(QStringLiteral("The font has none of the ramp's characters."));
     const int columns = rgb.width() / cell.width(), rows = rgb.height() / cell.height();
     const Dither dither = DitherFor(Symbols::Shapes, style.dither);
-    const std::vector<float> ink = cells::InkOf(rgb, style.lightInk);
+    // No character is as dark as black: the picture's tones are brought into the set's range.
+    std::vector<float> ink = cells::InkOf(rgb, style.lightInk);
+    const float darkest = matcher.DarkestTone();
+    cells::FitToneToSymbols(ink, darkest);
     // The tone each cell is owed by its neighbours already drawn (or by the ordered pattern).
     std::vector<float> owed(std::size_t(columns + 2) * 2, 0.0f);
     float* here = owed.data();
@@ -112,7 +125,8 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
         QRgb* colours = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
         for (int column = 0; column < columns; ++column) {
             float offset = here[column + 1];
-            if (dither == Dither::Ordered) offset += (OrderedThreshold(column, row) - 0.5f) * 0.2f;
+            if (dither == Dither::Ordered)
+                offset += (OrderedThreshold(column, row) - 0.5f) * 0.2f * darkest;
             float tone = 0;
             for (int y = 0; y < cell.height(); ++y) {
                 const float* from = &ink[std::size_t(row * cell.height() + y) * rgb.width() +
@@ -128,7 +142,7 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
             const GlyphBitmap& glyph = matcher.glyphs().glyphs()[chosen];
             text.Add(glyph.character);
             if (dither == Dither::Diffusion) {
-                const float error = std::clamp(tone, 0.0f, 1.0f) - matcher.ToneOf(chosen);
+                const float error = std::clamp(tone, 0.0f, darkest) - matcher.ToneOf(chosen);
                 here[column + 2] += error * 7 / 16;
                 next[column] += error * 3 / 16;
                 next[column + 1] += error * 5 / 16;

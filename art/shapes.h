@@ -39,6 +39,7 @@ public:
     const GlyphSet& glyphs() const { return *glyphs_; }
     // The glyph's mean ink over its cell.
     float ToneOf(std::size_t glyph) const { return tones_[glyph]; }
+    float DarkestTone() const;
 
 private:
     std::shared_ptr<const GlyphSet> glyphs_;

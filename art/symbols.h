@@ -93,14 +93,4 @@ const ShapeSetFacts& FactsOf(ShapeSet set);
 QList<ShapeSet> AllShapeSets();
 std::optional<ShapeSet> ShapeSetNamed(QStringView word);
 
-// A table's words joined for prose: "a, b or c".
-template <typename Value>
-QString WordsInProse(const QList<Value>& values) {
-    QStringList words;
-    for (const Value& value : values) words << QLatin1String(FactsOf(value).word);
-    const QString last = words.takeLast();
-    return words.isEmpty() ? last
-                           : words.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
-}
-
 }  // namespace glyphcaster

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "buildconfig.h"
+#include "common/choicewords.h"
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
@@ -44,13 +45,16 @@ struct Options {
     QCommandLineOption colors{QStringLiteral("colors"), QString(), QStringLiteral("WHICH")};
     QCommandLineOption invert{QStringLiteral("invert")};
     QCommandLineOption background{QStringLiteral("background")};
+    QCommandLineOption symbols{QStringLiteral("symbols"), QString(), QStringLiteral("WHICH")};
+    QCommandLineOption shapeSet{QStringLiteral("shape-set"), QString(), QStringLiteral("SET")};
+    QCommandLineOption dither{QStringLiteral("dither"), QString(), QStringLiteral("HOW")};
     QCommandLineOption help{QStringList{"h", "help"}};
     QCommandLineOption version{QStringLiteral("version")};
 
     QList<QCommandLineOption> all() const {
-        return {size,   ramp,      preset,     output,       format, width, cellRatio,
-                jobs,   extension, nul,        fromSettings, quiet,  tree,  update,
-                colors, invert,    background, help,         version};
+        return {size,  ramp,   preset,     output,  format,   width,  cellRatio,    jobs,
+                extension, nul, fromSettings, quiet, tree, update, colors, invert,
+                background, symbols, shapeSet, dither, help, version};
     }
 };
 
@@ -83,10 +87,15 @@ std::optional<ColourDepth> ColoursNamed(const QString& name) {
     Wrong(QStringLiteral("--colors must be auto, none, 16, 256 or truecolor, not '%1'").arg(name));
 }
 
-OutputFormat FormatCalled(const QString& name) {
-    if (const std::optional<OutputFormat> format = FormatNamed(name)) return *format;
-    Wrong(QStringLiteral("--format must be %1, not '%2'").arg(FormatWordsInProse(), name));
+// A word of a choice's table (symbols.h, formats.h), or wrong usage naming the table's words.
+template <typename Value>
+Value Named(const QString& word, const char* option,
+            std::optional<Value> (*named)(QStringView), const QList<Value>& all) {
+    if (const std::optional<Value> value = named(word)) return *value;
+    Wrong(QStringLiteral("%1 must be %2, not '%3'")
+              .arg(QLatin1String(option), WordsInProse(all), word));
 }
+
 
 int WholeNumber(const QString& text, const char* option, int lowest, int highest) {
     bool ok = false;
@@ -136,7 +145,10 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
             Wrong(QStringLiteral("the ramp must not hold control characters"));
     options.conversion.keepUndottedNames = true;
     // Light-on-dark terminals and pages: the ramp taken from its dark end.
-    if (parser.isSet(o.invert)) options.conversion.ramp = Reversed(options.conversion.ramp);
+    if (parser.isSet(o.invert)) {
+        options.conversion.ramp = Reversed(options.conversion.ramp);
+        options.conversion.lightInk = true;
+    }
     if (options.conversion.ramp.isEmpty()) Wrong(QStringLiteral("the ramp is empty"));
     if (parser.isSet(o.output)) {
         const QString output = parser.value(o.output);
@@ -145,8 +157,16 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
             options.toStandardOutput ? OutputChoice::BesideSource : OutputChoice::Folder;
         options.conversion.outputFolder = options.toStandardOutput ? QString() : output;
     }
-    if (parser.isSet(o.format)) options.conversion.format = FormatCalled(parser.value(o.format));
+    if (parser.isSet(o.format)) options.conversion.format = Named(parser.value(o.format), "--format", FormatNamed, AllFormats());
     options.conversion.background = parser.isSet(o.background);
+    if (parser.isSet(o.symbols))
+        options.conversion.symbols =
+            Named(parser.value(o.symbols), "--symbols", SymbolsNamed, AllSymbols());
+    if (parser.isSet(o.shapeSet))
+        options.conversion.shapeSet =
+            Named(parser.value(o.shapeSet), "--shape-set", ShapeSetNamed, AllShapeSets());
+    if (parser.isSet(o.dither))
+        options.conversion.dither = Named(parser.value(o.dither), "--dither", DitherNamed, AllDithers());
     if (parser.isSet(o.width)) {
         options.conversion.width = WholeNumber(parser.value(o.width), "--width", 0, kMaxTextWidth);
         options.conversion.widthAtMost = false;
@@ -240,9 +260,24 @@ QString HelpText() {
                "                        from COLORTERM, NO_COLOR and its terminfo entry; 24-bit\n"
                "                        in files), none, 16, 256 or truecolor\n"
                "      --invert          the ramp from its dark end, for light-on-dark terminals\n"
-               "                        and pages\n"
+               "                        and pages (shapes, blocks and braille ink the light)\n"
                "      --background      html and ansi: each character on its pixel's colour,\n"
                "                        drawn in black or white, whichever reads (a dark page)\n"
+               "      --symbols WHICH   what each character is chosen by: ramp (the default: its\n"
+               "                        pixel's tone, as the window draws), shapes (the character\n"
+               "                        whose shape in DejaVu Sans Mono best matches the 8 pixels\n"
+               "                        across it covers), blocks (half and quadrant blocks, 2 x 2\n"
+               "                        pixels per character; two colours per character in html\n"
+               "                        and ansi) or braille (2 x 4 dots per character). At one\n"
+               "                        character per pixel (-w 0, a txt file's default) shapes,\n"
+               "                        blocks and braille draw one of their parts per pixel\n"
+               "                        across instead: 8, 2 and 2 pixels per character\n"
+               "      --shape-set SET   the characters shapes are chosen from: ascii (the\n"
+               "                        default: space to tilde) or ramp (the ramp's own)\n"
+               "      --dither HOW      tones between the characters' own: auto (the default:\n"
+               "                        none for the ramp, error diffusion for the others), none,\n"
+               "                        ordered (a fixed pattern) or diffusion (each error\n"
+               "                        carried to the neighbours)\n"
                "      --from-settings   take size, ramp and output folder from the window's "
                "stored\n"
                "                        choices (never written); options given here still win\n"
@@ -311,7 +346,9 @@ QString HelpText() {
                "  find . -name '*.png' -print0 | glyphcaster-cli -0 -f html -o pages -\n"
                "        a page for every PNG below this folder, into pages\n"
                "  glyphcaster-cli -u --tree Photos -o art Photos\n"
-               "        only what is new, as a tree\n")
+               "        only what is new, as a tree\n"
+               "  glyphcaster-cli --symbols braille --invert -w 80 -o - photo.jpg\n"
+               "        80 columns of braille for a light-on-dark terminal\n")
         .arg(DefaultRamp(), PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2),
              PresetRamps().at(3));
 }

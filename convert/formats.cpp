@@ -33,11 +33,5 @@ std::optional<OutputFormat> FormatNamed(QStringView word) {
     return std::nullopt;
 }
 
-QString FormatWordsInProse() {
-    QStringList words;
-    for (const FormatFacts& facts : kFormats) words << QLatin1String(facts.word);
-    const QString last = words.takeLast();
-    return words.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
-}
 
 }  // namespace glyphcaster

@@ -36,7 +36,5 @@ const FormatFacts& FactsOf(OutputFormat format);
 QList<OutputFormat> AllFormats();
 // The format a word names; nothing for any other text.
 std::optional<OutputFormat> FormatNamed(QStringView word);
-// "txt, html or ansi": the words, for messages and help.
-QString FormatWordsInProse();
 
 }  // namespace glyphcaster

@@ -92,4 +92,8 @@ QString MonospaceFontFile() {
     return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
 }
 
+QString FallbackFontFile() {
+    return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
 }  // namespace glyphcaster::platform

@@ -19,5 +19,8 @@ bool IsSystemFolderPath(const QString& path);
 // The file of the monospace font whose characters shapes are chosen by, as the system installs
 // it (DejaVu Sans Mono, the Debian desktop's default monospace font).
 QString MonospaceFontFile();
+// The font a terminal draws the characters the monospace font lacks with (braille, for one):
+// DejaVu Sans, as the system installs it beside it.
+QString FallbackFontFile();
 
 }  // namespace glyphcaster::platform
