@@ -124,7 +124,7 @@ std::optional<ColouredText> DrawTwoColourBlocks(const QImage& picture, const Ren
 float ToneOfFullBraille(double cellRatio) {
     const CellGrid grid = CellGridOf(Symbols::Shapes, cellRatio);
     const std::shared_ptr<const GlyphSet> set =
-        GlyphSet::For(QSize(grid.across, grid.down), U"\u28FF");
+        GlyphSet::For(QSize(2 * grid.across, 2 * grid.down), U"\u28FF");
     if (set->glyphs().empty()) return 1.0f;
     const std::vector<float>& coverage = set->glyphs().front().coverage;
     float sum = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include "art/cells.h"
 #include "art/dither.h"
@@ -10,82 +11,93 @@
 
 namespace glyphcaster {
 
-ShapeFeatures::ShapeFeatures(QSize cell)
-    : cell_(cell), across_(qMax(1, cell.width() / 2)), down_(qMax(1, cell.height() / 2)) {}
+namespace {
+// Cells are compared at most this many parts large (a cell ratio of 10 gives 4 x 40).
+constexpr int kMostParts = 4 * 40;
 
-void ShapeFeatures::Of(const float* ink, float* features) const {
-    std::vector<float> sums(std::size_t(size()), 0.0f), counts(std::size_t(size()), 0.0f);
-    for (int y = 0; y < cell_.height(); ++y) {
-        const int fy = y * down_ / cell_.height();
-        for (int x = 0; x < cell_.width(); ++x) {
-            const std::size_t at = std::size_t(fy) * across_ + x * across_ / cell_.width();
-            sums[at] += ink[std::size_t(y) * cell_.width() + x];
-            counts[at] += 1;
+float Mean(const float* values, int size) {
+    return std::accumulate(values, values + size, 0.0f) / float(size);
+}
+}  // namespace
+
+void BlurForShapes(float* ink, int across, int down) {
+    float across_[kMostParts];
+    // A [1 2 1] blur each way, twice, the cell's edge repeated.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < down; ++y) {
+            const float* row = ink + std::ptrdiff_t(y) * across;
+            for (int x = 0; x < across; ++x)
+                across_[y * across + x] =
+                    (row[std::max(x - 1, 0)] + 2 * row[x] + row[std::min(x + 1, across - 1)]) / 4;
+        }
+        for (int y = 0; y < down; ++y) {
+            const float* above = across_ + std::max(y - 1, 0) * across;
+            const float* here = across_ + y * across;
+            const float* below = across_ + std::min(y + 1, down - 1) * across;
+            for (int x = 0; x < across; ++x)
+                ink[y * across + x] = (above[x] + 2 * here[x] + below[x]) / 4;
         }
     }
-    for (std::size_t i = 0; i < sums.size(); ++i) sums[i] /= counts[i];
-    // A [1 2 1] blur each way, twice, the cell's edge repeated.
-    constexpr int kPasses = 2;
-    std::vector<float> across(sums.size());
-    for (int pass = 0; pass < kPasses; ++pass) {
-        for (int y = 0; y < down_; ++y)
-            for (int x = 0; x < across_; ++x) {
-                const float* row = &sums[std::size_t(y) * across_];
-                across[std::size_t(y) * across_ + x] =
-                    (row[qMax(x - 1, 0)] + 2 * row[x] + row[qMin(x + 1, across_ - 1)]) / 4;
-            }
-        for (int y = 0; y < down_; ++y)
-            for (int x = 0; x < across_; ++x) {
-                const auto at = [&](int row) { return across[std::size_t(row) * across_ + x]; };
-                sums[std::size_t(y) * across_ + x] =
-                    (at(qMax(y - 1, 0)) + 2 * at(y) + at(qMin(y + 1, down_ - 1))) / 4;
-            }
-    }
-    for (std::size_t i = 0; i < sums.size(); ++i) features[i] = sums[i];
 }
 
-ShapeMatcher::ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs)
-    : glyphs_(std::move(glyphs)), features_(glyphs_->cell()) {
-    const std::size_t size = std::size_t(features_.size());
-    glyphFeatures_.resize(glyphs_->glyphs().size() * size);
-    for (std::size_t g = 0; g < glyphs_->glyphs().size(); ++g) {
+ShapeMatcher::ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs, int across, int down)
+    : glyphs_(std::move(glyphs)), across_(across), down_(down) {
+    const int width = glyphs_->cell().width();
+    const std::size_t count = glyphs_->glyphs().size(), size = std::size_t(this->size());
+    ink_.assign(count * size, 0.0f);
+    for (std::size_t g = 0; g < count; ++g) {
         const std::vector<float>& coverage = glyphs_->glyphs()[g].coverage;
-        features_.Of(coverage.data(), &glyphFeatures_[g * size]);
-        float sum = 0;
-        for (const float ink : coverage) sum += ink;
-        tones_.push_back(sum / float(coverage.size()));
+        float* ink = &ink_[g * size];
+        for (int y = 0; y < down_; ++y)
+            for (int x = 0; x < across_; ++x) {
+                const float* top = &coverage[std::size_t(2 * y) * width + 2 * x];
+                ink[y * across_ + x] = (top[0] + top[1] + top[width] + top[width + 1]) / 4;
+            }
+        tones_.push_back(Mean(ink, this->size()));
     }
+    features_ = ink_;
+    for (std::size_t g = 0; g < count; ++g) BlurForShapes(&features_[g * size], across_, down_);
+    byMean_.resize(count);
+    std::iota(byMean_.begin(), byMean_.end(), std::size_t(0));
+    std::vector<float> means(count);
+    for (std::size_t g = 0; g < count; ++g) means[g] = Mean(&features_[g * size], this->size());
+    std::stable_sort(byMean_.begin(), byMean_.end(),
+                     [&](std::size_t a, std::size_t b) { return means[a] < means[b]; });
+    for (const std::size_t g : byMean_) means_.push_back(means[g]);
+    const float darkest = tones_.empty() ? 0.0f : *std::max_element(tones_.begin(), tones_.end());
+    darkest_ = darkest > 0 ? darkest : 1.0f;
 }
 
-float ShapeMatcher::DarkestTone() const {
-    float darkest = 0;
-    for (const float tone : tones_) darkest = std::max(darkest, tone);
-    return darkest > 0 ? darkest : 1.0f;
-}
-
-std::size_t ShapeMatcher::Nearest(const float* ink) const {
-    const std::size_t size = std::size_t(features_.size());
-    float cell[256];
-    std::vector<float> large;
-    float* features = cell;
-    if (size > 256) {
-        large.resize(size);
-        features = large.data();
-    }
-    features_.Of(ink, features);
-    std::size_t best = 0;
+std::size_t ShapeMatcher::Nearest(const float* features) const {
+    const std::size_t size = std::size_t(this->size());
+    const float mean = Mean(features, this->size());
+    // No glyph whose mean is d from the cell's is nearer than size x d^2 (Cauchy-Schwarz).
+    std::size_t best = byMean_.empty() ? 0 : byMean_.front();
     float bestDistance = std::numeric_limits<float>::max();
-    for (std::size_t g = 0; g < tones_.size(); ++g) {
-        const float* glyph = &glyphFeatures_[g * size];
+    auto tryGlyph = [&](std::size_t rank) {
+        const std::size_t g = byMean_[rank];
+        const float* glyph = &features_[g * size];
         float distance = 0;
         for (std::size_t k = 0; k < size; ++k) {
             const float difference = features[k] - glyph[k];
             distance += difference * difference;
         }
-        if (distance < bestDistance) {
+        // Ties go to the glyph first in the set, whatever the search's order.
+        if (distance < bestDistance || (distance == bestDistance && g < best)) {
             bestDistance = distance;
             best = g;
         }
+    };
+    const auto start = std::lower_bound(means_.begin(), means_.end(), mean) - means_.begin();
+    std::ptrdiff_t up = start, down = start - 1;
+    const std::ptrdiff_t count = std::ptrdiff_t(means_.size());
+    while (up < count || down >= 0) {
+        const float upGap = up < count ? means_[std::size_t(up)] - mean : 1e9f;
+        const float downGap = down >= 0 ? mean - means_[std::size_t(down)] : 1e9f;
+        const bool goUp = upGap <= downGap;
+        const float gap = goUp ? upGap : downGap;
+        if (float(size) * gap * gap > bestDistance) break;
+        tryGlyph(std::size_t(goUp ? up++ : down--));
     }
     return best;
 }
@@ -97,73 +109,85 @@ std::u32string SetOf(const DrawingStyle& style, const RenderHooks& hooks) {
     if (ramp.isEmpty()) throw Failure(QStringLiteral("The character ramp is empty."));
     return ramp.toStdU32String();
 }
+
+// The tone each cell is owed by the cells drawn before it (the error carried on), for the
+// current row of cells and the next; nothing is owed beyond the picture's edges.
+class OwedTone {
+public:
+    explicit OwedTone(int columns)
+        : columns_(columns), here_(std::size_t(columns) + 2), next_(here_) {}
+    float At(int column) const { return here_[std::size_t(column) + 1]; }
+    void Carry(int column, float error) {
+        here_[std::size_t(column) + 2] += error * 7 / 16;
+        next_[std::size_t(column)] += error * 3 / 16;
+        next_[std::size_t(column) + 1] += error * 5 / 16;
+        next_[std::size_t(column) + 2] += error * 1 / 16;
+    }
+    void NextRow() {
+        std::swap(here_, next_);
+        std::fill(next_.begin(), next_.end(), 0.0f);
+        here_.front() = here_.back() = 0;
+    }
+
+private:
+    int columns_;
+    std::vector<float> here_, next_;
+};
 }  // namespace
 
 std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle& style,
                                        const RenderHooks& hooks) {
     const QImage rgb = cells::Rgb(picture);
     const CellGrid grid = CellGridOf(Symbols::Shapes, style.cellRatio);
-    const QSize cell(grid.across, grid.down);
-    const ShapeMatcher matcher(GlyphSet::For(cell, SetOf(style, hooks)));
+    const int across = grid.across, down = grid.down;
+    const ShapeMatcher matcher(GlyphSet::For(QSize(2 * across, 2 * down), SetOf(style, hooks)),
+                               across, down);
     if (matcher.glyphs().glyphs().empty())
-        throw Failure(QStringLiteral("The font has none of the ramp's characters."));
-    const int columns = rgb.width() / cell.width(), rows = rgb.height() / cell.height();
+        throw Failure(QStringLiteral("The fonts have none of the ramp's characters."));
+    const int columns = rgb.width() / across, rows = rgb.height() / down;
     const Dither dither = DitherFor(Symbols::Shapes, style.dither);
     // No character is as dark as black: the picture's tones are brought into the set's range.
     std::vector<float> ink = cells::InkOf(rgb, style.lightInk);
     const float darkest = matcher.DarkestTone();
     cells::FitToneToSymbols(ink, darkest);
-    // The tone each cell is owed by its neighbours already drawn (or by the ordered pattern).
-    std::vector<float> owed(std::size_t(columns + 2) * 2, 0.0f);
-    float* here = owed.data();
-    float* next = owed.data() + columns + 2;
-    std::vector<float> cellInk(std::size_t(cell.width()) * cell.height());
+    OwedTone owed(columns);
+    float features[kMostParts];
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
     cells::Rows text(qsizetype(rows) * (columns + 2) + 2);
     for (int row = 0; row < rows; ++row) {
         if (cells::Cancelled(hooks)) return std::nullopt;
         QRgb* colours = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
         for (int column = 0; column < columns; ++column) {
-            float offset = here[column + 1];
+            for (int y = 0; y < down; ++y)
+                std::copy_n(&ink[std::size_t(row * down + y) * rgb.width() + column * across],
+                            across, &features[y * across]);
+            const float tone = Mean(features, across * down);
+            BlurForShapes(features, across, down);
+            // The blur keeps a tone added to every part: what is owed is added after it.
+            float offset = owed.At(column);
             if (dither == Dither::Ordered)
                 offset += (OrderedThreshold(column, row) - 0.5f) * 0.2f * darkest;
-            float tone = 0;
-            for (int y = 0; y < cell.height(); ++y) {
-                const float* from = &ink[std::size_t(row * cell.height() + y) * rgb.width() +
-                                         column * cell.width()];
-                for (int x = 0; x < cell.width(); ++x) {
-                    const float value = from[x] + offset;
-                    cellInk[std::size_t(y) * cell.width() + x] = value;
-                    tone += value;
-                }
-            }
-            tone /= float(cellInk.size());
-            const std::size_t chosen = matcher.Nearest(cellInk.data());
-            const GlyphBitmap& glyph = matcher.glyphs().glyphs()[chosen];
-            text.Add(glyph.character);
-            if (dither == Dither::Diffusion) {
-                const float error = std::clamp(tone, 0.0f, darkest) - matcher.ToneOf(chosen);
-                here[column + 2] += error * 7 / 16;
-                next[column] += error * 3 / 16;
-                next[column + 1] += error * 5 / 16;
-                next[column + 2] += error * 1 / 16;
-            }
+            for (int k = 0; k < across * down; ++k) features[k] += offset;
+            const std::size_t chosen = matcher.Nearest(features);
+            text.Add(matcher.glyphs().glyphs()[chosen].character);
+            if (dither == Dither::Diffusion)
+                owed.Carry(column,
+                           std::clamp(tone + offset, 0.0f, darkest) - matcher.ToneOf(chosen));
+            // The colour under the ink, or the cell's own where it is shown on its colour.
+            const float* glyphInk = matcher.InkOf(chosen);
             cells::ColourSum all, inked;
-            for (int y = 0; y < cell.height(); ++y) {
+            for (int y = 0; y < down; ++y) {
                 const QRgb* line =
-                    reinterpret_cast<const QRgb*>(rgb.constScanLine(row * cell.height() + y)) +
-                    column * cell.width();
-                for (int x = 0; x < cell.width(); ++x) {
+                    reinterpret_cast<const QRgb*>(rgb.constScanLine(row * down + y)) +
+                    column * across;
+                for (int x = 0; x < across; ++x) {
                     all.Add(line[x]);
-                    inked.Add(line[x], glyph.coverage[std::size_t(y) * cell.width() + x]);
+                    inked.Add(line[x], glyphInk[y * across + x]);
                 }
             }
             colours[column] = style.cellsOnTheirColour || inked.empty() ? all.Mean() : inked.Mean();
         }
-        // Nothing is owed past the picture's edges.
-        std::swap(here, next);
-        std::fill(next, next + columns + 2, 0.0f);
-        here[0] = here[columns + 1] = 0;
+        owed.NextRow();
         text.EndRow();
         cells::RowDone(hooks, row + 1, rows);
     }

@@ -12,40 +12,39 @@
 namespace glyphcaster {
 
 // The picture holds CellGridOf(Shapes) pixels per cell. The set is printable ASCII, or the
-// ramp's characters (read once, before the first row); characters the font lacks are left out.
-// Throws Failure when the ramp is empty or none of its characters is in the font.
+// ramp's characters (read once, before the first row); characters the fonts lack are left out.
+// Throws Failure when the ramp is empty or none of its characters is in the fonts.
 std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle& style,
                                        const RenderHooks& hooks);
 
-// What shapes are compared by: a cell's ink (its grid's pixels, row by row) averaged over 2 x 2
-// pixels and blurred a little, so that a stroke one pixel off still matches.
-class ShapeFeatures {
-public:
-    explicit ShapeFeatures(QSize cell);
-    int size() const { return int(std::size_t(across_) * down_); }
-    void Of(const float* ink, float* features) const;
+// A cell's ink at its grid's resolution (row by row), blurred a little each way, so that a
+// stroke a part off still matches: what shapes are compared by.
+void BlurForShapes(float* ink, int across, int down);
 
-private:
-    QSize cell_;
-    int across_, down_;
-};
-
-// The glyph of the set nearest the ink of one cell (its grid's pixels, row by row), by
-// ShapeFeatures; its index in the set's glyphs.
+// The glyphs of a set as shapes are compared: each drawn in a cell twice the grid's size each
+// way (as a font of 8 pixels' advance draws it), averaged down to the grid, blurred.
 class ShapeMatcher {
 public:
-    explicit ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs);
-    std::size_t Nearest(const float* ink) const;
+    ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs, int across, int down);
+    int size() const { return across_ * down_; }
+    // The glyph whose blurred ink is nearest the cell's (blurred, size() values); its index in
+    // the set's glyphs.
+    std::size_t Nearest(const float* features) const;
     const GlyphSet& glyphs() const { return *glyphs_; }
-    // The glyph's mean ink over its cell.
+    // The glyph's ink at the grid's resolution, not blurred; its mean.
+    const float* InkOf(std::size_t glyph) const { return &ink_[glyph * std::size_t(size())]; }
     float ToneOf(std::size_t glyph) const { return tones_[glyph]; }
-    float DarkestTone() const;
+    float DarkestTone() const { return darkest_; }
 
 private:
     std::shared_ptr<const GlyphSet> glyphs_;
-    ShapeFeatures features_;
-    std::vector<float> glyphFeatures_;  // each glyph's, one after another
-    std::vector<float> tones_;
+    int across_, down_;
+    std::vector<float> ink_, features_, tones_;
+    // The glyphs in the order of their features' means, for a search that starts at the cell's
+    // tone and stops where no glyph further off can be nearer.
+    std::vector<std::size_t> byMean_;
+    std::vector<float> means_;
+    float darkest_ = 1.0f;
 };
 
 }  // namespace glyphcaster

@@ -69,8 +69,8 @@ CellGrid CellGridOf(Symbols symbols, double cellRatio) {
         case Symbols::Ramp:
             return {1, 1, true};
         case Symbols::Shapes:
-            // The cell as a monospace font of 8 pixels' advance draws it.
-            return {8, qMax(2, int(std::lround(8 * cellRatio))), false};
+            // The cell as a monospace font of 8 pixels' advance draws it, in parts of 2 x 2.
+            return {4, qBound(2, int(std::lround(4 * cellRatio)), 40), false};
         case Symbols::Blocks:
             return {2, 2, false};
         case Symbols::Braille:
