@@ -14,27 +14,27 @@ int Nearest(float value, int highest) {
 std::vector<std::uint8_t> Diffused(const std::vector<float>& values, int width, int height,
                                    int highest) {
     std::vector<std::uint8_t> levels(values.size());
-    // The errors carried into this row and the next, one place of room at either end.
-    std::vector<float> here(std::size_t(width) + 2, 0.0f), next(std::size_t(width) + 2, 0.0f);
+    // The errors carried into this row and the next.
+    std::vector<float> here(std::size_t(width), 0.0f), next(std::size_t(width), 0.0f);
     for (int y = 0; y < height; ++y) {
         const bool forward = y % 2 == 0;
         const int step = forward ? 1 : -1;
         for (int i = 0; i < width; ++i) {
             const int x = forward ? i : width - 1 - i;
             const std::size_t at = std::size_t(y) * width + x;
-            const float wanted = values[at] + here[std::size_t(x) + 1];
+            const float wanted = values[at] + here[std::size_t(x)];
             const int level = Nearest(wanted, highest);
             levels[at] = std::uint8_t(level);
             // What the level could not give; beyond the ends no level can take more.
             const float error = std::clamp(wanted, -0.5f, highest + 0.5f) - float(level);
-            const int ahead = x + step;
-            if (ahead >= 0 && ahead < width) here[std::size_t(ahead) + 1] += error * 7 / 16;
-            if (y + 1 < height) {
-                const int behind = x - step;
-                if (behind >= 0 && behind < width) next[std::size_t(behind) + 1] += error * 3 / 16;
-                next[std::size_t(x) + 1] += error * 5 / 16;
-                if (ahead >= 0 && ahead < width) next[std::size_t(ahead) + 1] += error * 1 / 16;
-            }
+            const int ahead = x + step, behind = x - step;
+            const bool hasAhead = ahead >= 0 && ahead < width;
+            const bool hasBehind = behind >= 0 && behind < width;
+            const DiffusionShares shares = SharesOfError(hasAhead, hasBehind, y + 1 < height);
+            if (hasAhead) here[std::size_t(ahead)] += error * shares.ahead;
+            if (hasBehind) next[std::size_t(behind)] += error * shares.behindBelow;
+            next[std::size_t(x)] += error * shares.below;
+            if (hasAhead) next[std::size_t(ahead)] += error * shares.aheadBelow;
         }
         std::swap(here, next);
         std::fill(next.begin(), next.end(), 0.0f);
@@ -42,6 +42,19 @@ std::vector<std::uint8_t> Diffused(const std::vector<float>& values, int width, 
     return levels;
 }
 }  // namespace
+
+DiffusionShares SharesOfError(bool hasAhead, bool hasBehind, bool hasBelow) {
+    DiffusionShares shares{hasAhead ? 7.0f : 0.0f, hasBelow && hasBehind ? 3.0f : 0.0f,
+                           hasBelow ? 5.0f : 0.0f, hasBelow && hasAhead ? 1.0f : 0.0f};
+    const float total = shares.ahead + shares.behindBelow + shares.below + shares.aheadBelow;
+    if (total > 0) {
+        shares.ahead /= total;
+        shares.behindBelow /= total;
+        shares.below /= total;
+        shares.aheadBelow /= total;
+    }
+    return shares;
+}
 
 float OrderedThreshold(int x, int y) {
     // The 8 x 8 Bayer index from the bits of x and y, interleaved.

@@ -15,11 +15,20 @@ namespace glyphcaster {
 //   pattern's threshold at that place;
 // - Diffusion: the nearest level to the value plus the error carried to it, each error carried
 //   to the neighbours not yet made (Floyd and Steinberg's weights, rows taken in alternate
-//   directions). Errors are carried only within the field: none leaves it at an edge, none
-//   comes round from the other side.
+//   directions). Errors stay within the field: at an edge a place's error is shared among the
+//   neighbours it has (only the last place's is left over), none comes round from the other
+//   side.
 // Auto counts as None. Values outside the levels are made the nearest end.
 std::vector<std::uint8_t> DitheredLevels(const std::vector<float>& values, int width, int height,
                                          int highest, Dither dither);
+
+// The shares of a place's error that go to the place ahead, and to the three below it (behind,
+// under, ahead): Floyd and Steinberg's 7, 3, 5 and 1 sixteenths, shared among the places that
+// exist at an edge so that none is lost (all zero for the last place).
+struct DiffusionShares {
+    float ahead = 0, behindBelow = 0, below = 0, aheadBelow = 0;
+};
+DiffusionShares SharesOfError(bool hasAhead, bool hasBehind, bool hasBelow);
 
 // The Bayer pattern's threshold at a place, in (0, 1).
 float OrderedThreshold(int x, int y);

@@ -111,26 +111,28 @@ std::u32string SetOf(const DrawingStyle& style, const RenderHooks& hooks) {
 }
 
 // The tone each cell is owed by the cells drawn before it (the error carried on), for the
-// current row of cells and the next; nothing is owed beyond the picture's edges.
+// current row of cells and the next; the error stays within the picture (SharesOfError).
 class OwedTone {
 public:
-    explicit OwedTone(int columns)
-        : columns_(columns), here_(std::size_t(columns) + 2), next_(here_) {}
-    float At(int column) const { return here_[std::size_t(column) + 1]; }
+    OwedTone(int columns, int rows)
+        : columns_(columns), rows_(rows), here_(std::size_t(columns)), next_(here_) {}
+    float At(int column) const { return here_[std::size_t(column)]; }
     void Carry(int column, float error) {
-        here_[std::size_t(column) + 2] += error * 7 / 16;
-        next_[std::size_t(column)] += error * 3 / 16;
-        next_[std::size_t(column) + 1] += error * 5 / 16;
-        next_[std::size_t(column) + 2] += error * 1 / 16;
+        const bool hasAhead = column + 1 < columns_, hasBehind = column > 0;
+        const DiffusionShares shares = SharesOfError(hasAhead, hasBehind, row_ + 1 < rows_);
+        if (hasAhead) here_[std::size_t(column) + 1] += error * shares.ahead;
+        if (hasBehind) next_[std::size_t(column) - 1] += error * shares.behindBelow;
+        next_[std::size_t(column)] += error * shares.below;
+        if (hasAhead) next_[std::size_t(column) + 1] += error * shares.aheadBelow;
     }
     void NextRow() {
         std::swap(here_, next_);
         std::fill(next_.begin(), next_.end(), 0.0f);
-        here_.front() = here_.back() = 0;
+        ++row_;
     }
 
 private:
-    int columns_;
+    int columns_, rows_, row_ = 0;
     std::vector<float> here_, next_;
 };
 }  // namespace
@@ -150,7 +152,7 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
     std::vector<float> ink = cells::InkOf(rgb, style.lightInk);
     const float darkest = matcher.DarkestTone();
     cells::FitToneToSymbols(ink, darkest);
-    OwedTone owed(columns);
+    OwedTone owed(columns, rows);
     float features[kMostParts];
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
     cells::Rows text(qsizetype(rows) * (columns + 2) + 2);

@@ -137,6 +137,7 @@ int main(int argc, char* argv[]) {
     bool each = false;
     QString save;                  // --save DIR: every drawing and its picture as PNG
     bool darkOnWhiteOnly = false;  // --dark-on-white: ours without --invert alone
+    QStringList with;              // --with ARG: one more argument for ours
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--each")) {
@@ -144,6 +145,8 @@ int main(int argc, char* argv[]) {
         } else if (option == QLatin1String("--columns") && !args.isEmpty()) {
             columnsList.clear();
             for (const QString& c : args.takeFirst().split(u',')) columnsList << c.toInt();
+        } else if (option == QLatin1String("--with") && !args.isEmpty()) {
+            with << args.takeFirst();
         } else if (option == QLatin1String("--dark-on-white")) {
             darkOnWhiteOnly = true;
         } else if (option == QLatin1String("--save") && !args.isEmpty()) {
@@ -155,10 +158,11 @@ int main(int argc, char* argv[]) {
     const QStringList photos = args;
     auto ours = [&](const QString& symbols) {
         return Tool{QStringLiteral("glyphcaster ") + symbols,
-                    [symbols](const QString& photo, int columns) {
-                        return QStringList{
-                            "-q", "--symbols", symbols, "-w", QString::number(columns),
-                            "-o", "-",         photo};
+                    [symbols, with](const QString& photo, int columns) {
+                        return with +
+                               QStringList{
+                                   "-q", "--symbols", symbols, "-w", QString::number(columns),
+                                   "-o", "-",         photo};
                     },
                     cli, true};
     };
