@@ -49,8 +49,8 @@ public:
         const double pixelsPerEm = std::min(cell.width() / advance, cell.height() / line);
         for (FT_Face face : {face_, fallback_})
             FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(pixelsPerEm * 64)), 72, 72);
-        baseline_ = int(std::lround((cell.height() - line * pixelsPerEm) / 2 +
-                                    face_->ascender / unitsPerEm * pixelsPerEm));
+        baseline_ = int(std::floor((cell.height() - line * pixelsPerEm) / 2 +
+                                   face_->ascender / unitsPerEm * pixelsPerEm));
     }
     ~Face() {
         FT_Done_Face(fallback_);

@@ -14,6 +14,12 @@ namespace glyphcaster {
 namespace {
 // Cells are compared at most this many parts large (a cell ratio of 10 gives 4 x 40).
 constexpr int kMostParts = 4 * 40;
+constexpr std::size_t kLanes = 8;
+// How much a difference of tone counts against one of shape, part for part.
+constexpr float kToneWeight = 1.0f;
+// A cell's shape is compared at half its contrast: a black stroke of a picture is a stroke of
+// full ink one pixel wide in a part two pixels wide.
+constexpr float kShapeScale = 0.5f;
 
 float Mean(const float* values, int size) {
     return std::accumulate(values, values + size, 0.0f) / float(size);
@@ -55,48 +61,64 @@ ShapeMatcher::ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs, int across, i
             }
         tones_.push_back(Mean(ink, this->size()));
     }
-    features_ = ink_;
-    for (std::size_t g = 0; g < count; ++g) BlurForShapes(&features_[g * size], across_, down_);
+    // Each glyph's features padded with zeros to whole lanes of eight, for the comparison's sake.
+    stride_ = (size + kLanes - 1) / kLanes * kLanes;
+    features_.assign(count * stride_, 0.0f);
+    for (std::size_t g = 0; g < count; ++g) {
+        std::copy(&ink_[g * size], &ink_[g * size] + size, &features_[g * stride_]);
+        BlurForShapes(&features_[g * stride_], across_, down_);
+    }
     byMean_.resize(count);
     std::iota(byMean_.begin(), byMean_.end(), std::size_t(0));
-    std::vector<float> means(count);
-    for (std::size_t g = 0; g < count; ++g) means[g] = Mean(&features_[g * size], this->size());
     std::stable_sort(byMean_.begin(), byMean_.end(),
-                     [&](std::size_t a, std::size_t b) { return means[a] < means[b]; });
-    for (const std::size_t g : byMean_) means_.push_back(means[g]);
+                     [&](std::size_t a, std::size_t b) { return tones_[a] < tones_[b]; });
+    for (const std::size_t g : byMean_) means_.push_back(tones_[g]);
+    for (std::size_t g = 0; g < count; ++g) {
+        float* features = &features_[g * stride_];
+        const float mean = Mean(features, this->size());
+        for (std::size_t k = 0; k < size; ++k) features[k] -= mean;
+    }
     const float darkest = tones_.empty() ? 0.0f : *std::max_element(tones_.begin(), tones_.end());
     darkest_ = darkest > 0 ? darkest : 1.0f;
 }
 
-std::size_t ShapeMatcher::Nearest(const float* features) const {
+std::size_t ShapeMatcher::Nearest(const float* shape, float tone) const {
     const std::size_t size = std::size_t(this->size());
-    const float mean = Mean(features, this->size());
-    // No glyph whose mean is d from the cell's is nearer than size x d^2 (Cauchy-Schwarz).
+    float cell[kMostParts] = {};
+    const float shapeMean = Mean(shape, this->size());
+    for (std::size_t k = 0; k < size; ++k) cell[k] = (shape[k] - shapeMean) * kShapeScale;
+    // No glyph whose tone is d from the cell's is nearer than its tone's share alone.
+    const float toneShare = kToneWeight * float(size);
     std::size_t best = byMean_.empty() ? 0 : byMean_.front();
     float bestDistance = std::numeric_limits<float>::max();
     auto tryGlyph = [&](std::size_t rank) {
         const std::size_t g = byMean_[rank];
-        const float* glyph = &features_[g * size];
-        float distance = 0;
-        for (std::size_t k = 0; k < size; ++k) {
-            const float difference = features[k] - glyph[k];
-            distance += difference * difference;
-        }
+        const float* glyph = &features_[g * stride_];
+        const float toneGap = tone - means_[rank];
+        // Eight sums side by side, which the compiler keeps in one vector register.
+        float lanes[kLanes] = {};
+        for (std::size_t k = 0; k < stride_; k += kLanes)
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                const float difference = cell[k + lane] - glyph[k + lane];
+                lanes[lane] += difference * difference;
+            }
+        float distance = toneShare * toneGap * toneGap;
+        for (const float lane : lanes) distance += lane;
         // Ties go to the glyph first in the set, whatever the search's order.
         if (distance < bestDistance || (distance == bestDistance && g < best)) {
             bestDistance = distance;
             best = g;
         }
     };
-    const auto start = std::lower_bound(means_.begin(), means_.end(), mean) - means_.begin();
+    const auto start = std::lower_bound(means_.begin(), means_.end(), tone) - means_.begin();
     std::ptrdiff_t up = start, down = start - 1;
     const std::ptrdiff_t count = std::ptrdiff_t(means_.size());
     while (up < count || down >= 0) {
-        const float upGap = up < count ? means_[std::size_t(up)] - mean : 1e9f;
-        const float downGap = down >= 0 ? mean - means_[std::size_t(down)] : 1e9f;
+        const float upGap = up < count ? means_[std::size_t(up)] - tone : 1e9f;
+        const float downGap = down >= 0 ? tone - means_[std::size_t(down)] : 1e9f;
         const bool goUp = upGap <= downGap;
         const float gap = goUp ? upGap : downGap;
-        if (float(size) * gap * gap > bestDistance) break;
+        if (toneShare * gap * gap > bestDistance) break;
         tryGlyph(std::size_t(goUp ? up++ : down--));
     }
     return best;
@@ -148,10 +170,13 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
         throw Failure(QStringLiteral("The fonts have none of the ramp's characters."));
     const int columns = rgb.width() / across, rows = rgb.height() / down;
     const Dither dither = DitherFor(Symbols::Shapes, style.dither);
-    // No character is as dark as black: the picture's tones are brought into the set's range.
-    std::vector<float> ink = cells::InkOf(rgb, style.lightInk);
+    // Shapes are compared as the picture draws them, its tones stretched to the whole range;
+    // no character is as dark as black, so tones are compared brought into the set's range.
+    std::vector<float> shapes = cells::InkOf(rgb, style.lightInk);
+    std::vector<float> tones = shapes;
+    cells::StretchTones(shapes);
     const float darkest = matcher.DarkestTone();
-    cells::FitToneToSymbols(ink, darkest);
+    cells::FitToneToSymbols(tones, darkest);
     OwedTone owed(columns, rows);
     float features[kMostParts];
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
@@ -160,21 +185,23 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
         if (cells::Cancelled(hooks)) return std::nullopt;
         QRgb* colours = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
         for (int column = 0; column < columns; ++column) {
-            for (int y = 0; y < down; ++y)
-                std::copy_n(&ink[std::size_t(row * down + y) * rgb.width() + column * across],
-                            across, &features[y * across]);
-            const float tone = Mean(features, across * down);
+            float tone = 0;
+            for (int y = 0; y < down; ++y) {
+                const std::size_t at = std::size_t(row * down + y) * rgb.width() + column * across;
+                for (int x = 0; x < across; ++x) {
+                    features[y * across + x] = shapes[at + std::size_t(x)];
+                    tone += tones[at + std::size_t(x)];
+                }
+            }
+            tone /= float(across * down);
             BlurForShapes(features, across, down);
-            // The blur keeps a tone added to every part: what is owed is added after it.
-            float offset = owed.At(column);
+            tone += owed.At(column);
             if (dither == Dither::Ordered)
-                offset += (OrderedThreshold(column, row) - 0.5f) * 0.2f * darkest;
-            for (int k = 0; k < across * down; ++k) features[k] += offset;
-            const std::size_t chosen = matcher.Nearest(features);
+                tone += (OrderedThreshold(column, row) - 0.5f) * 0.2f * darkest;
+            const std::size_t chosen = matcher.Nearest(features, tone);
             text.Add(matcher.glyphs().glyphs()[chosen].character);
             if (dither == Dither::Diffusion)
-                owed.Carry(column,
-                           std::clamp(tone + offset, 0.0f, darkest) - matcher.ToneOf(chosen));
+                owed.Carry(column, std::clamp(tone, 0.0f, darkest) - matcher.ToneOf(chosen));
             // The colour under the ink, or the cell's own where it is shown on its colour.
             const float* glyphInk = matcher.InkOf(chosen);
             cells::ColourSum all, inked;

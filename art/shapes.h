@@ -27,9 +27,11 @@ class ShapeMatcher {
 public:
     ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs, int across, int down);
     int size() const { return across_ * down_; }
-    // The glyph whose blurred ink is nearest the cell's (blurred, size() values); its index in
-    // the set's glyphs.
-    std::size_t Nearest(const float* features) const;
+    // The glyph nearest a cell whose blurred ink is `shape` (size() values, contrast as drawn)
+    // and whose tone should be `tone` (in the set's range): the sum of the squared differences
+    // of their shapes (each less its mean) and, `toneWeight` times, of their tones, one for each
+    // part. Its index in the set's glyphs.
+    std::size_t Nearest(const float* shape, float tone) const;
     const GlyphSet& glyphs() const { return *glyphs_; }
     // The glyph's ink at the grid's resolution, not blurred; its mean.
     const float* InkOf(std::size_t glyph) const { return &ink_[glyph * std::size_t(size())]; }
@@ -39,7 +41,8 @@ public:
 private:
     std::shared_ptr<const GlyphSet> glyphs_;
     int across_, down_;
-    std::vector<float> ink_, features_, tones_;
+    std::vector<float> ink_, features_, tones_;  // features_: each glyph's, less its mean
+    std::size_t stride_ = 0;                     // of features_
     // The glyphs in the order of their features' means, for a search that starts at the cell's
     // tone and stops where no glyph further off can be nearer.
     std::vector<std::size_t> byMean_;
