@@ -224,6 +224,43 @@ TEST(Exporters, TheCharacterTurnsDarkAtALumaOfExactly128) {
         EXPECT_TRUE(page.contains(cell)) << cell << "\n" << page.toStdString();
 }
 
+// Art of two colours per cell: each cell's character in its colour on its background, at each
+// depth (blue is the 16 colours' 34 and the palette's 21, red 91/101 and 196, green 92 and
+// 46); cells of one paint are one run; a page lays them out as cells on their colour.
+TEST(Exporters, CellsOfTwoColoursShowBoth) {
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+    const ColouredText cells{
+        QString::fromUtf8("\u259F\u2590\u2590\r\n\r\n").toUtf8(),
+        testing::MakePicture(4, 2, {{1, 1, blue}, {2, 1, green}, {3, 1, green}}),
+        testing::MakePicture(4, 2, {{1, 1, red}, {2, 1, red}, {3, 1, red}})};
+    const struct {
+        ColourDepth depth;
+        const char* expected;
+    } depths[] = {
+        {ColourDepth::None, "\u259F\u2590\u2590\n"},
+        {ColourDepth::Sixteen, "\x1b[34;101m\u259F\x1b[92;101m\u2590\u2590\x1b[0m\n"},
+        {ColourDepth::TwoFiftySix,
+         "\x1b[38;5;21;48;5;196m\u259F\x1b[38;5;46;48;5;196m\u2590\u2590\x1b[0m\n"},
+        {ColourDepth::TrueColour,
+         "\x1b[38;2;0;0;255;48;2;255;0;0m\u259F"
+         "\x1b[38;2;0;255;0;48;2;255;0;0m\u2590\u2590\x1b[0m\n"},
+    };
+    for (const auto& depth : depths)
+        EXPECT_EQ(QString::fromUtf8(ResultBytes(cells, Styled(OutputFormat::Ansi, depth.depth))),
+                  QString::fromUtf8(depth.expected))
+            << int(depth.depth);
+    const QString page =
+        QString::fromUtf8(ResultBytes(cells, Styled(OutputFormat::Html), QStringLiteral("p")));
+    EXPECT_TRUE(page.contains(QStringLiteral("body{background:#000;margin:0}")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("display:inline-block"))) << page.toStdString();
+    EXPECT_TRUE(
+        page.contains(QString::fromUtf8("<i style=color:#0000ff;background:#ff0000>\u259F</i>"
+                                        "<i style=color:#00ff00;background:#ff0000>"
+                                        "\u2590\u2590</i>\n")))
+        << page.toStdString();
+}
+
 // Characters of more than one byte stay whole; a picture without rows gives no rows.
 TEST(Exporters, UnicodeRampsAndEmptyRenderings) {
     const QImage picture = testing::MakePicture(3, 2, {{1, 1, qRgb(0, 0, 0)}});
