@@ -52,6 +52,9 @@ const KeyEntry kKeys[] = {
     {SettingKey::ResultFormat, "Result Format", QStringLiteral("txt")},
     {SettingKey::CollectFailures, "Collect Failures", false},
     {SettingKey::KeepFolders, "Keep Folders", false},
+    {SettingKey::Symbols, "Symbols", QStringLiteral("ramp")},
+    {SettingKey::Dithering, "Dithering", QStringLiteral("auto")},
+    {SettingKey::ShapeSet, "Shape Set", QStringLiteral("ascii")},
 };
 
 const KeyEntry& EntryOf(SettingKey key) {

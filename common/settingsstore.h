@@ -37,6 +37,9 @@ enum class SettingKey {
     ResultFormat,
     CollectFailures,
     KeepFolders,
+    Symbols,
+    Dithering,
+    ShapeSet,
 };
 
 // A value used when a key is absent, turned into text as stored values are: 1 gives "1",

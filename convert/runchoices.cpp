@@ -25,6 +25,9 @@ ConversionOptions RunOptionsOf(const WindowChoices& choices) {
             break;
     }
     options.keepFolders = choices.menu.keepFolders;
+    options.symbols = choices.menu.symbols;
+    options.dither = choices.menu.dither;
+    options.shapeSet = choices.menu.shapeSet;
     return options;
 }
 

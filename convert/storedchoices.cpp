@@ -84,6 +84,31 @@ bool StoredKeepFolders(const SettingsStore& settings) {
     return StoredTruth(settings, SettingKey::KeepFolders);
 }
 
+Symbols StoredSymbols(const SettingsStore& settings) {
+    return SymbolsNamed(settings.GetSetting(SettingKey::Symbols).trimmed()).value_or(Symbols::Ramp);
+}
+
+Dither StoredDither(const SettingsStore& settings) {
+    return DitherNamed(settings.GetSetting(SettingKey::Dithering).trimmed()).value_or(Dither::Auto);
+}
+
+ShapeSet StoredShapeSet(const SettingsStore& settings) {
+    return ShapeSetNamed(settings.GetSetting(SettingKey::ShapeSet).trimmed())
+        .value_or(ShapeSet::Ascii);
+}
+
+void StoreSymbols(SettingsStore& settings, Symbols symbols) {
+    settings.SaveSetting(SettingKey::Symbols, QLatin1String(FactsOf(symbols).word));
+}
+
+void StoreDither(SettingsStore& settings, Dither dither) {
+    settings.SaveSetting(SettingKey::Dithering, QLatin1String(FactsOf(dither).word));
+}
+
+void StoreShapeSet(SettingsStore& settings, ShapeSet set) {
+    settings.SaveSetting(SettingKey::ShapeSet, QLatin1String(FactsOf(set).word));
+}
+
 std::optional<QRect> StoredPreviewGeometry(const SettingsStore& settings) {
     const QStringList place =
         settings.GetSetting(SettingKey::PreviewGeometry).split(u',', Qt::SkipEmptyParts);
@@ -110,8 +135,9 @@ bool StoredPreviewBackground(const SettingsStore& settings) {
 }
 
 OptionsMenuChoices StoredOptionsMenuChoices(const SettingsStore& settings) {
-    return {StoredTextWidth(settings), StoredFormat(settings), StoredCollectFailures(settings),
-            StoredKeepFolders(settings)};
+    return {StoredTextWidth(settings),   StoredFormat(settings),  StoredCollectFailures(settings),
+            StoredKeepFolders(settings), StoredSymbols(settings), StoredDither(settings),
+            StoredShapeSet(settings)};
 }
 
 }  // namespace glyphcaster

@@ -46,6 +46,14 @@ OutputFormat StoredFormat(const SettingsStore& settings);
 bool StoredCollectFailures(const SettingsStore& settings);
 // "Keep Folders": True or False (the default).
 bool StoredKeepFolders(const SettingsStore& settings);
+// "Symbols", "Dithering" and "Shape Set": a word of their tables (symbols.h); ramp, auto (the
+// symbols' own: none for the ramp) and ascii by default. Each is stored by its writer here.
+Symbols StoredSymbols(const SettingsStore& settings);
+Dither StoredDither(const SettingsStore& settings);
+ShapeSet StoredShapeSet(const SettingsStore& settings);
+void StoreSymbols(SettingsStore& settings, Symbols symbols);
+void StoreDither(SettingsStore& settings, Dither dither);
+void StoreShapeSet(SettingsStore& settings, ShapeSet set);
 
 // The preview window's: "Preview Geometry" (x,y,width,height; nothing when absent or malformed),
 // "Preview View" ("Fit", the default, or "Actual"), "Preview Colour" (True by default),
@@ -61,6 +69,9 @@ struct OptionsMenuChoices {
     OutputFormat format = OutputFormat::Text;
     bool collectFailures = false;
     bool keepFolders = false;
+    Symbols symbols = Symbols::Ramp;
+    Dither dither = Dither::Auto;
+    ShapeSet shapeSet = ShapeSet::Ascii;
 };
 OptionsMenuChoices StoredOptionsMenuChoices(const SettingsStore& settings);
 

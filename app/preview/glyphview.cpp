@@ -145,6 +145,13 @@ void GlyphView::DrawCells(QImage& image, QPoint origin, int firstRow, int lastRo
             const int left = origin.x() + column * cell_.width();
             const PixelValue value = document_.ColourAt(row, column);
             const QRgb colour = qRgb(value & 255, (value >> 8) & 255, (value >> 16) & 255);
+            // Art of two colours per cell shows both wherever colours are shown.
+            if (document_.hasBackgrounds() && (coloured_ || background_)) {
+                const PixelValue back = document_.BackgroundAt(row, column);
+                DrawCell(image, left, top, Glyph(characters.at(column)), colour,
+                         qRgb(back & 255, (back >> 8) & 255, (back >> 16) & 255));
+                continue;
+            }
             if (background_) {
                 const QRgb ink =
                     IsLightColour(qRed(colour), qGreen(colour), qBlue(colour)) ? kInk : kPaper;

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageWriter>
@@ -133,12 +134,32 @@ void PreviewWindow::BuildControls() {
     tools_ = tools;
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("PreviewStatus"));
+    // The run's Symbols, beside the status: changing them here changes them for the run too, as
+    // Options > Symbols does, and the art follows at once.
+    symbols_ = new QComboBox(this);
+    symbols_->setObjectName(QStringLiteral("PreviewSymbols"));
+    for (const Symbols choice : AllSymbols())
+        symbols_->addItem(QString::fromUtf8(FactsOf(choice).menuCaption).remove(u'&'), int(choice));
+    symbols_->setToolTip(QStringLiteral("What each character is chosen by, for the run too"));
+    auto* symbolsLabel = new QLabel(QStringLiteral("&Symbols:"), this);
+    symbolsLabel->setBuddy(symbols_);
+    connect(symbols_, &QComboBox::activated, this, [this](int index) {
+        const auto chosen = Symbols(symbols_->itemData(index).toInt());
+        StoreSymbols(settings_, chosen);
+        ConversionOptions choices = choices_;
+        choices.symbols = chosen;
+        FollowChoices(choices);
+    });
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(8, 0, 8, 0);
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(symbolsLabel);
+    bottom->addWidget(symbols_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->addWidget(tools);
     layout->addWidget(glyphs_, 1);
-    layout->addWidget(status_);
-    status_->setContentsMargins(8, 0, 8, 0);
+    layout->addLayout(bottom);
 
     connect(fitAction_, &QAction::triggered, this, [this] { SetView(View::Fit); });
     connect(actualAction_, &QAction::triggered, this, [this] { SetView(View::Actual); });
@@ -153,6 +174,7 @@ void PreviewWindow::ShowPicture(const QString& source, const ConversionOptions& 
     source_ = source;
     lastRequest_.reset();  // the file may have changed since it was last shown
     choices_ = choices;
+    ShowSymbols();
     setWindowTitle(QStringLiteral("Preview — %1").arg(FileNameOf(source)));
     Render();
 }
@@ -160,7 +182,12 @@ void PreviewWindow::ShowPicture(const QString& source, const ConversionOptions& 
 void PreviewWindow::FollowChoices(const ConversionOptions& choices) {
     if (DrawingChoicesOf(choices) == DrawingChoicesOf(choices_)) return;
     choices_ = choices;
+    ShowSymbols();
     if (!source_.isEmpty()) Render();
+}
+
+void PreviewWindow::ShowSymbols() {
+    symbols_->setCurrentIndex(symbols_->findData(int(choices_.symbols)));
 }
 
 void PreviewWindow::SetView(View view) {

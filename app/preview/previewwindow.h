@@ -9,6 +9,7 @@
 #include "convert/conversionoptions.h"
 #include "convert/previewrenderer.h"
 
+class QComboBox;
 class QLabel;
 class QAction;
 class QToolBar;
@@ -61,6 +62,7 @@ protected:
 
 private:
     void BuildControls();
+    void ShowSymbols();
     void Render();
     void OnRendered(const PreviewResult& result);
     void Zoom(int steps);
@@ -80,6 +82,7 @@ private:
     PreviewRenderer renderer_;
     GlyphView* glyphs_ = nullptr;
     QLabel* status_ = nullptr;
+    QComboBox* symbols_ = nullptr;
     QToolBar* tools_ = nullptr;
     QAction* fitAction_ = nullptr;
     QAction* actualAction_ = nullptr;

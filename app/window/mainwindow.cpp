@@ -131,6 +131,7 @@ void MainWindow::BuildOptionsMenu() {
         item->setData(int(choice));
         formats_->addAction(item);
     }
+    BuildDrawingMenus(menu);
     keepFolders_ = menu->addAction(QStringLiteral("&Keep Folders"), this, [this] {
         settings_.SaveSetting(SettingKey::KeepFolders, TruthText(keepFolders_->isChecked()));
     });
@@ -143,6 +144,43 @@ void MainWindow::BuildOptionsMenu() {
     // The stored choices may change under the menu (another window, an edited file).
     connect(menu, &QMenu::aboutToShow, this, &MainWindow::ShowOptionsAsStored);
     ShowOptionsAsStored();
+}
+
+// Options > Symbols and Dithering: what each character is chosen by, and how tones between the
+// characters' own are made; each item's caption from the choice's table.
+void MainWindow::BuildDrawingMenus(QMenu* options) {
+    QMenu* symbols = options->addMenu(QStringLiteral("&Symbols"));
+    symbols_ = new QActionGroup(this);
+    for (const Symbols choice : AllSymbols()) {
+        QAction* item = symbols->addAction(QString::fromUtf8(FactsOf(choice).menuCaption), this,
+                                           [this, choice] {
+                                               StoreSymbols(settings_, choice);
+                                               form_->entryActions().FollowChoices();
+                                           });
+        item->setCheckable(true);
+        item->setData(int(choice));
+        symbols_->addAction(item);
+    }
+    symbols->addSeparator();
+    shapesFromRamp_ =
+        symbols->addAction(QStringLiteral("Shapes From the Ramp's &Characters"), this, [this] {
+            StoreShapeSet(settings_,
+                          shapesFromRamp_->isChecked() ? ShapeSet::Ramp : ShapeSet::Ascii);
+            form_->entryActions().FollowChoices();
+        });
+    shapesFromRamp_->setCheckable(true);
+    QMenu* dithering = options->addMenu(QStringLiteral("&Dithering"));
+    dithers_ = new QActionGroup(this);
+    for (const Dither choice : AllDithers()) {
+        QAction* item = dithering->addAction(QString::fromUtf8(FactsOf(choice).menuCaption), this,
+                                             [this, choice] {
+                                                 StoreDither(settings_, choice);
+                                                 form_->entryActions().FollowChoices();
+                                             });
+        item->setCheckable(true);
+        item->setData(int(choice));
+        dithers_->addAction(item);
+    }
 }
 
 namespace {
@@ -166,6 +204,11 @@ void MainWindow::ShowOptionsAsStored() {
         item->setChecked(item->data().toInt() == int(choices.format));
     collectFailures_->setChecked(choices.collectFailures);
     keepFolders_->setChecked(choices.keepFolders);
+    for (QAction* item : symbols_->actions())
+        item->setChecked(item->data().toInt() == int(choices.symbols));
+    for (QAction* item : dithers_->actions())
+        item->setChecked(item->data().toInt() == int(choices.dither));
+    shapesFromRamp_->setChecked(choices.shapeSet == ShapeSet::Ramp);
 }
 
 void MainWindow::ChooseTextWidth() {

@@ -26,6 +26,7 @@ private:
     void BuildFileMenu();
     void BuildConvertMenu();
     void BuildOptionsMenu();
+    void BuildDrawingMenus(QMenu* options);
     void BuildHelpMenu();
     void ChooseTextWidth();
     void ChooseFormat(OutputFormat format);
@@ -40,6 +41,9 @@ private:
     QAction* textWidth_ = nullptr;
     QAction* collectFailures_ = nullptr;
     QAction* keepFolders_ = nullptr;
+    QActionGroup* symbols_ = nullptr;
+    QActionGroup* dithers_ = nullptr;
+    QAction* shapesFromRamp_ = nullptr;
     class RunNotice* notice_ = nullptr;
     QString runFolder_;  // the folder the run writes to, as it last did
 };
