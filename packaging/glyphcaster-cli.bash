@@ -21,6 +21,18 @@ _glyphcaster_cli() {
             mapfile -t COMPREPLY < <(compgen -W 'auto none 16 256 truecolor' -- "$cur")
             return
             ;;
+        --symbols)
+            mapfile -t COMPREPLY < <(compgen -W 'ramp shapes blocks braille' -- "$cur")
+            return
+            ;;
+        --dither)
+            mapfile -t COMPREPLY < <(compgen -W 'auto none ordered diffusion' -- "$cur")
+            return
+            ;;
+        --shape-set)
+            mapfile -t COMPREPLY < <(compgen -W 'ascii ramp' -- "$cur")
+            return
+            ;;
         -o | --output | --tree)
             _filedir -d
             return
@@ -37,7 +49,8 @@ _glyphcaster_cli() {
         # Long options that take a value are offered with "=", short ones plain, and "-" alone
         # (paths read from standard input).
         mapfile -t COMPREPLY < <(compgen -W '--size= --ramp= --preset= --width= --cell-ratio=
-            --format= --colors= --invert --background --from-settings --output= --tree=
+            --format= --colors= --invert --background --symbols= --shape-set= --dither=
+            --from-settings --output= --tree=
             --update --ext= --jobs= --quiet --help --version -s -r -w -f -o -u -j -q -h -0 -' \
             -- "$cur")
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace

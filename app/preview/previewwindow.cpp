@@ -141,6 +141,8 @@ void PreviewWindow::BuildControls() {
     for (const Symbols choice : AllSymbols())
         symbols_->addItem(QString::fromUtf8(FactsOf(choice).menuCaption).remove(u'&'), int(choice));
     symbols_->setToolTip(QStringLiteral("What each character is chosen by, for the run too"));
+    // A long status may not keep the window from being narrow.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* symbolsLabel = new QLabel(QStringLiteral("&Symbols:"), this);
     symbolsLabel->setBuddy(symbols_);
     connect(symbols_, &QComboBox::activated, this, [this](int index) {
@@ -160,6 +162,15 @@ void PreviewWindow::BuildControls() {
     layout->addWidget(tools);
     layout->addWidget(glyphs_, 1);
     layout->addLayout(bottom);
+    // Tab goes from the art through the tools, in their order, to the Symbols and back.
+    QWidget* previous = glyphs_;
+    for (QAction* action : tools->actions())
+        if (QWidget* button = tools->widgetForAction(action);
+            button && button->focusPolicy() != Qt::NoFocus) {
+            setTabOrder(previous, button);
+            previous = button;
+        }
+    setTabOrder(previous, symbols_);
 
     connect(fitAction_, &QAction::triggered, this, [this] { SetView(View::Fit); });
     connect(actualAction_, &QAction::triggered, this, [this] { SetView(View::Actual); });

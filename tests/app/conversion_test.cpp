@@ -427,8 +427,9 @@ TEST_F(ConversionTest, TheCommandLineWritesTheWindowsResults) {
 }
 
 // The window's result choices: at their defaults (absent, or stored as "0" and "txt") a result is
-// the design's, the small picture's hand-worked text; any other width, format and size give the
-// command line's bytes and name for the same choices (-w with its default cell ratio, -f). At the
+// the design's, the small picture's hand-worked text; any other width, format, size, symbols and
+// dithering give the command line's bytes and name for the same choices (-w with its default
+// cell ratio, -f, --symbols, --dither). At the
 // default width pages and ANSI text are 160 characters wide at most, as the command line's; one
 // character per pixel for them is a choice of its own ("pixels").
 TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
@@ -457,6 +458,8 @@ TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
         QRadioButton* size;
         QStringList cli;
         const char* result;
+        const char* symbols = "ramp";
+        const char* dithering = "auto";
     } cases[] = {
         {"20", "txt", testing::Ui(*form_).Option1, {"-w", "20"}, "photo.txt"},
         {"pixels", "html", testing::Ui(*form_).Option1, {"-w", "0", "-f", "html"}, "photo.html"},
@@ -472,10 +475,34 @@ TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
          testing::Ui(*form_).Option3,
          {"-s", "quarter", "-w", "12", "-f", "html"},
          "photo.html"},
+        // Each way of drawing, and dithering, as the command line draws them.
+        {"0", "txt", testing::Ui(*form_).Option1, {"--symbols", "shapes"}, "photo.txt", "shapes"},
+        {"30",
+         "html",
+         testing::Ui(*form_).Option1,
+         {"-w", "30", "-f", "html", "--symbols", "blocks"},
+         "photo.html",
+         "blocks"},
+        {"0",
+         "ansi",
+         testing::Ui(*form_).Option2,
+         {"-s", "half", "-f", "ansi", "--symbols", "braille", "--dither", "ordered"},
+         "photo.ans",
+         "braille",
+         "ordered"},
+        {"20",
+         "txt",
+         testing::Ui(*form_).Option1,
+         {"-w", "20", "--dither", "diffusion"},
+         "photo.txt",
+         "ramp",
+         "diffusion"},
     };
     for (const auto& c : cases) {
         settings_.SaveSetting(SettingKey::TextWidth, QLatin1String(c.width));
         settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(c.format));
+        settings_.SaveSetting(SettingKey::Symbols, QLatin1String(c.symbols));
+        settings_.SaveSetting(SettingKey::Dithering, QLatin1String(c.dithering));
         c.size->click();
         QDir(out_.path()).removeRecursively();
         QDir().mkpath(out_.path());

@@ -177,7 +177,8 @@ TEST_F(MainWindowTest, OptionsAreStoredUnderTheirOwnKeys) {
 
     QMenu* formats = nullptr;
     for (QAction* item : window_.menuBar()->actions().at(2)->menu()->actions())
-        if (item->menu()) formats = item->menu();
+        if (item->menu() && item->text().remove(u'&') == QLatin1String("Result Format"))
+            formats = item->menu();
     ASSERT_NE(formats, nullptr);
     const struct {
         const char* item;
@@ -189,6 +190,33 @@ TEST_F(MainWindowTest, OptionsAreStoredUnderTheirOwnKeys) {
             if (item->text().remove(u'&') == QLatin1String(c.item)) item->trigger();
         EXPECT_EQ(settings_.GetSetting(SettingKey::ResultFormat), QLatin1String(c.stored))
             << c.item;
+    }
+    // Symbols and Dithering: each item stores its word.
+    const struct {
+        const char* menu;
+        const char* item;
+        SettingKey key;
+        const char* stored;
+    } drawing[] = {
+        {"Symbols", "Braille (2 x 4 dots per character)", SettingKey::Symbols, "braille"},
+        {"Symbols", "Shapes (characters by their shape)", SettingKey::Symbols, "shapes"},
+        {"Symbols", "Shapes From the Ramp's Characters", SettingKey::ShapeSet, "ramp"},
+        {"Symbols", "Shapes From the Ramp's Characters", SettingKey::ShapeSet, "ascii"},
+        {"Symbols", "Blocks (2 x 2 per character)", SettingKey::Symbols, "blocks"},
+        {"Symbols", "Ramp (one tone per character)", SettingKey::Symbols, "ramp"},
+        {"Dithering", "Error Diffusion", SettingKey::Dithering, "diffusion"},
+        {"Dithering", "None", SettingKey::Dithering, "none"},
+        {"Dithering", "Automatic (as the symbols suit)", SettingKey::Dithering, "auto"},
+    };
+    for (const auto& step : drawing) {
+        QMenu* menu = nullptr;
+        for (QAction* item : window_.menuBar()->actions().at(2)->menu()->actions())
+            if (item->menu() && item->text().remove(u'&') == QLatin1String(step.menu))
+                menu = item->menu();
+        ASSERT_NE(menu, nullptr) << step.menu;
+        for (QAction* item : menu->actions())
+            if (item->text().remove(u'&') == QLatin1String(step.item)) item->trigger();
+        EXPECT_EQ(settings_.GetSetting(step.key), QLatin1String(step.stored)) << step.item;
     }
     Item("Options", "Collect Failures")->trigger();
     EXPECT_EQ(settings_.GetSetting(SettingKey::CollectFailures), QStringLiteral("True"));
@@ -206,28 +234,45 @@ TEST_F(MainWindowTest, TheOptionsMenuShowsTheStoredChoicesEachTimeItOpens) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); }, 5000));
         options->close();
     };
-    auto checkedFormat = [&] {
+    auto checkedIn = [&](const char* menu) {
         for (QAction* item : options->actions())
-            if (item->menu())
-                for (QAction* format : item->menu()->actions())
-                    if (format->isChecked()) return format->text().remove(u'&');
+            if (item->menu() && item->text().remove(u'&') == QLatin1String(menu))
+                for (QAction* choice : item->menu()->actions())
+                    if (choice->isChecked()) return choice->text().remove(u'&');
         return QString();
     };
     openAndClose();
-    EXPECT_EQ(checkedFormat(), QStringLiteral("Text (.txt)"));
+    EXPECT_EQ(checkedIn("Result Format"), QStringLiteral("Text (.txt)"));
+    EXPECT_EQ(checkedIn("Symbols"), QStringLiteral("Ramp (one tone per character)"));
+    EXPECT_EQ(checkedIn("Dithering"), QStringLiteral("Automatic (as the symbols suit)"));
     {
         SettingsStore elsewhere(settings_.filePath());
         elsewhere.SaveSetting(SettingKey::TextWidth, QStringLiteral("25"));
         elsewhere.SaveSetting(SettingKey::ResultFormat, QStringLiteral("ansi"));
         elsewhere.SaveSetting(SettingKey::CollectFailures, QStringLiteral("True"));
         elsewhere.SaveSetting(SettingKey::KeepFolders, QStringLiteral("True"));
+        elsewhere.SaveSetting(SettingKey::Symbols, QStringLiteral("braille"));
+        elsewhere.SaveSetting(SettingKey::Dithering, QStringLiteral("ordered"));
+        elsewhere.SaveSetting(SettingKey::ShapeSet, QStringLiteral("ramp"));
         elsewhere.Flush();
     }
     openAndClose();
     EXPECT_NE(Item("Options", "Text Width… (25 characters)"), nullptr);
-    EXPECT_EQ(checkedFormat(), QStringLiteral("ANSI Colour Text (.ans)"));
+    EXPECT_EQ(checkedIn("Result Format"), QStringLiteral("ANSI Colour Text (.ans)"));
+    EXPECT_EQ(checkedIn("Symbols"), QStringLiteral("Braille (2 x 4 dots per character)"));
+    EXPECT_EQ(checkedIn("Dithering"), QStringLiteral("Ordered Pattern"));
     EXPECT_TRUE(Item("Options", "Collect Failures")->isChecked());
     EXPECT_TRUE(Item("Options", "Keep Folders")->isChecked());
+    QMenu* symbols = nullptr;
+    for (QAction* item : options->actions())
+        if (item->menu() && item->text().remove(u'&') == QLatin1String("Symbols"))
+            symbols = item->menu();
+    ASSERT_NE(symbols, nullptr);
+    bool fromRamp = false;
+    for (QAction* item : symbols->actions())
+        if (item->text().remove(u'&') == QLatin1String("Shapes From the Ramp's Characters"))
+            fromRamp = item->isChecked();
+    EXPECT_TRUE(fromRamp);
 }
 
 // The program's style keeps the style the user asked for (here "Windows", as -style windows or

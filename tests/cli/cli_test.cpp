@@ -148,14 +148,24 @@ TEST(Completion, OffersTheWordsOfEachChoicesTable) {
     sizes.sort();
     EXPECT_EQ(offered("-f | --format)"), formats);
     EXPECT_EQ(offered("-s | --size)"), sizes);
+    const auto words = [](const auto& all) {
+        QStringList list;
+        for (const auto& value : all) list << QLatin1String(FactsOf(value).word);
+        list.sort();
+        return list;
+    };
+    EXPECT_EQ(offered("--symbols)"), words(AllSymbols()));
+    EXPECT_EQ(offered("--dither)"), words(AllDithers()));
+    EXPECT_EQ(offered("--shape-set)"), words(AllShapeSets()));
 }
 
 TEST_F(CliTest, HelpAndVersion) {
     const Ran help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: glyphcaster-cli [OPTION]... PATH...\n"));
-    for (const char* option : {"--size", "--ramp", "--preset", "--output", "--format", "--width",
-                               "--cell-ratio", "--jobs", "--ext", "--from-settings", "--quiet"})
+    for (const char* option :
+         {"--size", "--ramp", "--preset", "--output", "--format", "--width", "--cell-ratio",
+          "--jobs", "--ext", "--from-settings", "--quiet", "--symbols", "--shape-set", "--dither"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const Ran version = Run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -462,6 +472,36 @@ TEST_F(CliTest, ResultsNamedAtTheLimitAreWritten) {
     EXPECT_TRUE(again.FirstErrorLine().endsWith(" (2).txt\": File name too long"))
         << again.err.toStdString();
     EXPECT_EQ(EntriesOf(At("out")), results);
+}
+
+// Art drawn from several pixels per character, asked for at one character per pixel (-w 0, or a
+// txt file's default), draws one of its parts per pixel across, as the help says: a 10 x 8
+// picture gives 5 braille characters across (2 pixels each) and round(5 x 8 / (10 x 2)) = 2
+// rows; shapes, 4 pixels each, 3 across (10 / 4, rounded) and round(3 x 8 / 20) = 1 row; blocks
+// 5 x 2; the ramp one character per pixel but the first row and column, 9 x 7.
+TEST_F(CliTest, PartsPerPixelWhereOneCharacterPerPixelIsAsked) {
+    Picture("ten.png", QImage(10, 8, QImage::Format_RGB32));
+    const struct {
+        QStringList arguments;
+        int columns, rows;
+    } rows[] = {
+        {{"--symbols", "braille", "-w", "0"}, 5, 2},
+        {{"--symbols", "braille"}, 5, 2},
+        {{"--symbols", "blocks", "-w", "0"}, 5, 2},
+        {{"--symbols", "shapes", "-w", "0"}, 3, 1},
+        {{"-w", "0"}, 9, 7},
+    };
+    for (const auto& row : rows) {
+        const Ran ran = Run(row.arguments + QStringList{"-o", "-", "ten.png"});
+        ASSERT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        QList<QByteArray> lines = ran.out.split('\n');
+        ASSERT_GE(lines.size(), 2);
+        lines = lines.mid(0, lines.size() - 2);  // the result's closing empty line
+        EXPECT_EQ(lines.size(), row.rows) << row.arguments.join(' ').toStdString();
+        for (const QByteArray& line : lines)
+            EXPECT_EQ(QString::fromUtf8(line).chopped(1).toUcs4().size(), row.columns)
+                << row.arguments.join(' ').toStdString();
+    }
 }
 
 // Paths on the input are bounded: an endless line is refused, not read into memory.

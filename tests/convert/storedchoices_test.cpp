@@ -40,5 +40,51 @@ TEST(StoredChoices, TheTextWidthTakesItsWholeRangeAndNothingPast) {
     }
 }
 
+// Symbols, Dithering and Shape Set take their tables' words (blanks around them allowed) and read
+// anything else as their defaults, the original rule's: ramp, auto (none for the ramp), ascii.
+// Each writer stores what its reader reads back.
+TEST(StoredChoices, TheDrawingKeysTakeTheirWordsAndNothingElse) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.ini"));
+    EXPECT_EQ(StoredSymbols(settings), Symbols::Ramp) << "absent";
+    EXPECT_EQ(StoredDither(settings), Dither::Auto) << "absent";
+    EXPECT_EQ(StoredShapeSet(settings), ShapeSet::Ascii) << "absent";
+    const struct {
+        const char* stored;
+        Symbols symbols;
+        Dither dither;
+        ShapeSet set;
+    } rows[] = {
+        {"braille", Symbols::Braille, Dither::Auto, ShapeSet::Ascii},
+        {" shapes ", Symbols::Shapes, Dither::Auto, ShapeSet::Ascii},
+        {"ordered", Symbols::Ramp, Dither::Ordered, ShapeSet::Ascii},
+        {"diffusion", Symbols::Ramp, Dither::Diffusion, ShapeSet::Ascii},
+        {"ramp", Symbols::Ramp, Dither::Auto, ShapeSet::Ramp},
+        {"Braille", Symbols::Ramp, Dither::Auto, ShapeSet::Ascii},
+        {"", Symbols::Ramp, Dither::Auto, ShapeSet::Ascii},
+        {"blocks,braille", Symbols::Ramp, Dither::Auto, ShapeSet::Ascii},
+    };
+    for (const auto& row : rows) {
+        for (const SettingKey key :
+             {SettingKey::Symbols, SettingKey::Dithering, SettingKey::ShapeSet})
+            settings.SaveSetting(key, QString::fromLatin1(row.stored));
+        EXPECT_EQ(StoredSymbols(settings), row.symbols) << '"' << row.stored << '"';
+        EXPECT_EQ(StoredDither(settings), row.dither) << '"' << row.stored << '"';
+        EXPECT_EQ(StoredShapeSet(settings), row.set) << '"' << row.stored << '"';
+    }
+    for (const Symbols symbols : AllSymbols()) {
+        StoreSymbols(settings, symbols);
+        EXPECT_EQ(StoredSymbols(settings), symbols);
+    }
+    for (const Dither dither : AllDithers()) {
+        StoreDither(settings, dither);
+        EXPECT_EQ(StoredDither(settings), dither);
+    }
+    for (const ShapeSet set : AllShapeSets()) {
+        StoreShapeSet(settings, set);
+        EXPECT_EQ(StoredShapeSet(settings), set);
+    }
+}
+
 }  // namespace
 }  // namespace glyphcaster
