@@ -12,40 +12,50 @@ QImage Rgb(const QImage& picture) {
                : picture.convertToFormat(QImage::Format_RGB32);
 }
 
-std::vector<float> InkOf(const QImage& rgb, bool lightInk) {
-    std::vector<float> ink(std::size_t(rgb.width()) * rgb.height());
+InkTable InkTable::Plain(bool lightInk) {
+    InkTable table;
+    for (int sum = 0; sum < kSums; ++sum) {
+        const float light = sum / 765.0f;
+        table.ink_[std::size_t(sum)] = lightInk ? light : 1.0f - light;
+    }
+    return table;
+}
+
+InkTable InkTable::Stretched(const QImage& rgb, bool lightInk) {
+    InkTable table = Plain(lightInk);
+    std::array<std::size_t, kSums> counts{};
     for (int y = 0; y < rgb.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            const float light = (qRed(line[x]) + qGreen(line[x]) + qBlue(line[x])) / 765.0f;
-            ink[std::size_t(y) * rgb.width() + x] = lightInk ? light : 1.0f - light;
-        }
+        for (int x = 0; x < rgb.width(); ++x) ++counts[std::size_t(SumOf(line[x]))];
     }
-    return ink;
+    // The sums in the order of their ink, lightest ink first.
+    auto inkOrder = [lightInk](int rank) { return lightInk ? rank : kSums - 1 - rank; };
+    const std::size_t cut = std::size_t(rgb.width()) * std::size_t(rgb.height()) / 100;
+    int low = 0, high = kSums - 1;
+    for (std::size_t seen = 0;
+         low < kSums - 1 && (seen += counts[std::size_t(inkOrder(low))]) <= cut;)
+        ++low;
+    for (std::size_t seen = 0; high > 0 && (seen += counts[std::size_t(inkOrder(high))]) <= cut;)
+        --high;
+    const float from = table[inkOrder(low)], to = table[inkOrder(high)];
+    if (to - from < 0.05f) return table;
+    for (float& ink : table.ink_) ink = std::clamp((ink - from) / (to - from), 0.0f, 1.0f);
+    return table;
 }
 
-void StretchTones(std::vector<float>& ink) {
-    if (ink.empty()) return;
-    constexpr int kBins = 1024;
-    std::vector<std::size_t> counts(kBins, 0);
-    for (const float value : ink)
-        ++counts[std::size_t(std::clamp(value, 0.0f, 1.0f) * (kBins - 1))];
-    const std::size_t cut = ink.size() / 100;
-    std::size_t seen = 0;
-    int low = 0, high = kBins - 1;
-    while (low < kBins - 1 && (seen += counts[std::size_t(low)]) <= cut) ++low;
-    seen = 0;
-    while (high > 0 && (seen += counts[std::size_t(high)]) <= cut) --high;
-    const float from = float(low) / (kBins - 1), to = float(high) / (kBins - 1);
-    if (to - from < 0.05f) return;
-    for (float& value : ink) value = std::clamp((value - from) / (to - from), 0.0f, 1.0f);
+InkTable InkTable::FittedToSymbols(const QImage& rgb, bool lightInk, float darkest) {
+    const InkTable plain = Plain(lightInk), stretched = Stretched(rgb, lightInk);
+    InkTable table;
+    for (int sum = 0; sum < kSums; ++sum)
+        table.ink_[std::size_t(sum)] =
+            0.5f * std::min(plain[sum], darkest) + 0.5f * stretched[sum] * darkest;
+    return table;
 }
 
-void FitToneToSymbols(std::vector<float>& ink, float darkest) {
-    std::vector<float> stretched = ink;
-    StretchTones(stretched);
-    for (std::size_t i = 0; i < ink.size(); ++i)
-        ink[i] = 0.5f * std::min(ink[i], darkest) + 0.5f * stretched[i] * darkest;
+InkTable InkTable::Scaled(const InkTable& table, float factor) {
+    InkTable scaled = table;
+    for (float& ink : scaled.ink_) ink *= factor;
+    return scaled;
 }
 
 QRgb ColourSum::Mean() const {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRgb>
+#include <array>
 #include <vector>
 
 #include "art/renderer.h"
@@ -14,19 +15,37 @@ namespace glyphcaster::cells {
 // The picture as 32-bit RGB.
 QImage Rgb(const QImage& picture);
 
-// Each pixel's ink, row by row: how dark it is (0 white, 1 black), or with lightInk how light.
-std::vector<float> InkOf(const QImage& rgb, bool lightInk);
+// The channel sum R + G + B of a pixel, 0 to 765: every way of drawing takes a pixel's ink
+// from it alone.
+inline int SumOf(QRgb rgb) {
+    return qRed(rgb) + qGreen(rgb) + qBlue(rgb);
+}
 
-// The ink's tones stretched so that the darkest and lightest hundredth of the picture reach the
-// ends: symbols that cannot reach black show a dim picture's shapes at their full range. A
-// picture of nearly one tone is left as it is.
-void StretchTones(std::vector<float>& ink);
+// The ink of each channel sum, for one picture: a table, so that no picture is ever held as
+// ink as well (a large photo's floats would take four times its pixels' room).
+class InkTable {
+public:
+    static constexpr int kSums = 766;
+    // How dark the sum is (0 white, 1 black), or with lightInk how light.
+    static InkTable Plain(bool lightInk);
+    // The plain ink stretched so that the darkest and lightest hundredth of the picture's pixels
+    // reach the ends: symbols that cannot reach black show a dim picture's shapes at their full
+    // range. A picture of nearly one tone is left as it is.
+    static InkTable Stretched(const QImage& rgb, bool lightInk);
+    // The ink brought into the range symbols reach, 0 to darkest (the tone of the darkest
+    // symbol, all ink being 1): half the picture's own tone, as near as the symbols reach it,
+    // and half its tones stretched to the whole range, so that the art keeps both the picture's
+    // light and its shapes.
+    static InkTable FittedToSymbols(const QImage& rgb, bool lightInk, float darkest);
+    // Each ink times factor.
+    static InkTable Scaled(const InkTable& table, float factor);
 
-// The ink brought into the range symbols reach, 0 to darkest (the tone of the darkest symbol,
-// all ink being 1): half the picture's own tone, as near as the symbols reach it, and half its
-// tones stretched to the whole range, so that the art keeps both the picture's light and its
-// shapes.
-void FitToneToSymbols(std::vector<float>& ink, float darkest);
+    float operator[](int sum) const { return ink_[std::size_t(sum)]; }
+    float Of(QRgb rgb) const { return ink_[std::size_t(SumOf(rgb))]; }
+
+private:
+    std::array<float, kSums> ink_{};
+};
 
 // A colour summed from pixels, weighted.
 class ColourSum {

@@ -1,4 +1,4 @@
-// Dithering a field of tones into whole levels.
+// Dithering a field of tones into whole levels, a row at a time.
 #include "art/dither.h"
 
 #include <algorithm>
@@ -9,37 +9,6 @@ namespace glyphcaster {
 namespace {
 int Nearest(float value, int highest) {
     return std::clamp(int(std::lround(value)), 0, highest);
-}
-
-std::vector<std::uint8_t> Diffused(const std::vector<float>& values, int width, int height,
-                                   int highest) {
-    std::vector<std::uint8_t> levels(values.size());
-    // The errors carried into this row and the next.
-    std::vector<float> here(std::size_t(width), 0.0f), next(std::size_t(width), 0.0f);
-    for (int y = 0; y < height; ++y) {
-        const bool forward = y % 2 == 0;
-        const int step = forward ? 1 : -1;
-        for (int i = 0; i < width; ++i) {
-            const int x = forward ? i : width - 1 - i;
-            const std::size_t at = std::size_t(y) * width + x;
-            const float wanted = values[at] + here[std::size_t(x)];
-            const int level = Nearest(wanted, highest);
-            levels[at] = std::uint8_t(level);
-            // What the level could not give; beyond the ends no level can take more.
-            const float error = std::clamp(wanted, -0.5f, highest + 0.5f) - float(level);
-            const int ahead = x + step, behind = x - step;
-            const bool hasAhead = ahead >= 0 && ahead < width;
-            const bool hasBehind = behind >= 0 && behind < width;
-            const DiffusionShares shares = SharesOfError(hasAhead, hasBehind, y + 1 < height);
-            if (hasAhead) here[std::size_t(ahead)] += error * shares.ahead;
-            if (hasBehind) next[std::size_t(behind)] += error * shares.behindBelow;
-            next[std::size_t(x)] += error * shares.below;
-            if (hasAhead) next[std::size_t(ahead)] += error * shares.aheadBelow;
-        }
-        std::swap(here, next);
-        std::fill(next.begin(), next.end(), 0.0f);
-    }
-    return levels;
 }
 }  // namespace
 
@@ -66,29 +35,60 @@ float OrderedThreshold(int x, int y) {
     return (index + 0.5f) / 64.0f;
 }
 
-std::vector<std::uint8_t> DitheredLevels(const std::vector<float>& values, int width, int height,
-                                         int highest, Dither dither) {
-    switch (dither) {
-        case Dither::Diffusion:
-            return Diffused(values, width, height, highest);
-        case Dither::Ordered: {
-            std::vector<std::uint8_t> levels(values.size());
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const std::size_t at = std::size_t(y) * width + x;
-                    const float value = std::clamp(values[at], 0.0f, float(highest));
-                    levels[at] = std::uint8_t(
-                        std::min(highest, int(std::floor(value + OrderedThreshold(x, y)))));
-                }
-            return levels;
+RowDitherer::RowDitherer(int width, int height, int highest, Dither dither)
+    : width_(width),
+      height_(height),
+      highest_(highest),
+      dither_(dither),
+      here_(dither == Dither::Diffusion ? std::size_t(width) : 0, 0.0f),
+      next_(here_) {}
+
+void RowDitherer::Next(const float* values, std::uint8_t* levels) {
+    const int y = row_++;
+    switch (dither_) {
+        case Dither::Ordered:
+            for (int x = 0; x < width_; ++x) {
+                const float value = std::clamp(values[x], 0.0f, float(highest_));
+                levels[x] = std::uint8_t(
+                    std::min(highest_, int(std::floor(value + OrderedThreshold(x, y)))));
+            }
+            return;
+        case Dither::Diffusion: {
+            const bool forward = y % 2 == 0;
+            const int step = forward ? 1 : -1;
+            for (int i = 0; i < width_; ++i) {
+                const int x = forward ? i : width_ - 1 - i;
+                const float wanted = values[x] + here_[std::size_t(x)];
+                const int level = Nearest(wanted, highest_);
+                levels[x] = std::uint8_t(level);
+                // What the level could not give; beyond the ends no level can take more.
+                const float error = std::clamp(wanted, -0.5f, highest_ + 0.5f) - float(level);
+                const int ahead = x + step, behind = x - step;
+                const bool hasAhead = ahead >= 0 && ahead < width_;
+                const bool hasBehind = behind >= 0 && behind < width_;
+                const DiffusionShares shares = SharesOfError(hasAhead, hasBehind, y + 1 < height_);
+                if (hasAhead) here_[std::size_t(ahead)] += error * shares.ahead;
+                if (hasBehind) next_[std::size_t(behind)] += error * shares.behindBelow;
+                next_[std::size_t(x)] += error * shares.below;
+                if (hasAhead) next_[std::size_t(ahead)] += error * shares.aheadBelow;
+            }
+            std::swap(here_, next_);
+            std::fill(next_.begin(), next_.end(), 0.0f);
+            return;
         }
         case Dither::Auto:
         case Dither::None:
             break;
     }
+    for (int x = 0; x < width_; ++x) levels[x] = std::uint8_t(Nearest(values[x], highest_));
+}
+
+std::vector<std::uint8_t> DitheredLevels(const std::vector<float>& values, int width, int height,
+                                         int highest, Dither dither) {
     std::vector<std::uint8_t> levels(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        levels[i] = std::uint8_t(Nearest(values[i], highest));
+    RowDitherer rows(width, height, highest, dither);
+    for (int y = 0; y < height; ++y)
+        rows.Next(&values[std::size_t(y) * width], &levels[std::size_t(y) * width]);
     return levels;
 }
 

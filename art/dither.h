@@ -9,8 +9,8 @@
 
 namespace glyphcaster {
 
-// The field's values, row by row, made whole levels from 0 to highest:
-// - None: the nearest level;
+// A field's values made whole levels from 0 to highest, a row at a time from the top:
+// - None (and Auto): the nearest level;
 // - Ordered: the level below, or the one above where the fraction passes an 8 x 8 Bayer
 //   pattern's threshold at that place;
 // - Diffusion: the nearest level to the value plus the error carried to it, each error carried
@@ -18,7 +18,20 @@ namespace glyphcaster {
 //   directions). Errors stay within the field: at an edge a place's error is shared among the
 //   neighbours it has (only the last place's is left over), none comes round from the other
 //   side.
-// Auto counts as None. Values outside the levels are made the nearest end.
+// Values outside the levels are made the nearest end. Only two rows of errors are kept.
+class RowDitherer {
+public:
+    RowDitherer(int width, int height, int highest, Dither dither);
+    // The next row's levels for its values (width of each).
+    void Next(const float* values, std::uint8_t* levels);
+
+private:
+    int width_, height_, highest_, row_ = 0;
+    Dither dither_;
+    std::vector<float> here_, next_;  // the errors carried into this row and the next
+};
+
+// A whole field, row by row, at once.
 std::vector<std::uint8_t> DitheredLevels(const std::vector<float>& values, int width, int height,
                                          int highest, Dither dither);
 

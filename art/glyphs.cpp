@@ -6,9 +6,11 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "common/failure.h"
 #include "common/platform/systemfolders.h"
@@ -16,6 +18,59 @@
 namespace glyphcaster {
 
 namespace {
+
+// Block elements (U+2580-U+259F) as terminals draw them: not from the font but as the parts of
+// the cell they name, filled exactly (the font's own reach past the cell or fall short of it).
+// Each is the box from (left, top) to (right, bottom) in fractions of the cell, or a quadrant
+// pattern (bit 0 the upper left, 1 the upper right, 2 the lower left, 3 the lower right), or a
+// shade.
+struct BlockElement {
+    float left, top, right, bottom;
+    int quadrants;  // 0: the box
+    float shade;    // 0: solid
+};
+
+std::optional<BlockElement> BlockElementOf(char32_t character) {
+    if (character < 0x2580 || character > 0x259F) return std::nullopt;
+    const int i = int(character - 0x2580);
+    if (i == 0x00) return BlockElement{0, 0, 1, 0.5f, 0, 0};
+    if (i <= 0x08) return BlockElement{0, 1 - i / 8.0f, 1, 1, 0, 0};     // lower eighths, full
+    if (i <= 0x0F) return BlockElement{0, 0, (16 - i) / 8.0f, 1, 0, 0};  // left eighths
+    if (i == 0x10) return BlockElement{0.5f, 0, 1, 1, 0, 0};
+    if (i <= 0x13) return BlockElement{0, 0, 1, 1, 0, (i - 0x10) / 4.0f};  // light to dark shade
+    if (i == 0x14) return BlockElement{0, 0, 1, 1 / 8.0f, 0, 0};
+    if (i == 0x15) return BlockElement{7 / 8.0f, 0, 1, 1, 0, 0};
+    static const int kQuadrants[10] = {4, 8, 1, 13, 9, 7, 11, 2, 6, 14};  // U+2596 to U+259F
+    return BlockElement{0, 0, 0, 0, kQuadrants[i - 0x16], 0};
+}
+
+// How much of the span [from, to) of pixels the span [start, end) covers, for each pixel.
+float Overlap(int pixel, float start, float end) {
+    return std::clamp(std::min(end, pixel + 1.0f) - std::max(start, float(pixel)), 0.0f, 1.0f);
+}
+
+std::vector<float> DrawnBlockElement(const BlockElement& block, QSize cell) {
+    std::vector<float> coverage(std::size_t(cell.width()) * cell.height(), 0.0f);
+    auto fill = [&](float left, float top, float right, float bottom, float ink) {
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                coverage[std::size_t(y) * cell.width() + x] +=
+                    ink * Overlap(x, left * cell.width(), right * cell.width()) *
+                    Overlap(y, top * cell.height(), bottom * cell.height());
+    };
+    if (block.shade > 0) {
+        fill(0, 0, 1, 1, block.shade);
+    } else if (block.quadrants == 0) {
+        fill(block.left, block.top, block.right, block.bottom, 1);
+    } else {
+        for (int quadrant = 0; quadrant < 4; ++quadrant)
+            if (block.quadrants & (1 << quadrant)) {
+                const float left = (quadrant % 2) * 0.5f, top = (quadrant / 2) * 0.5f;
+                fill(left, top, left + 0.5f, top + 0.5f, 1);
+            }
+    }
+    return coverage;
+}
 
 FT_Face OpenFace(FT_Library library, const QString& path) {
     FT_Face face = nullptr;
@@ -60,11 +115,15 @@ public:
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
 
-    bool Has(char32_t character) const { return FaceFor(character) != nullptr; }
+    bool Has(char32_t character) const {
+        return BlockElementOf(character) || FaceFor(character) != nullptr;
+    }
 
     // The character's coverage in the cell; what falls outside the cell is cut off, as a
     // terminal cuts it.
     std::vector<float> Draw(char32_t character) const {
+        if (const std::optional<BlockElement> block = BlockElementOf(character))
+            return DrawnBlockElement(*block, cell_);
         std::vector<float> coverage(std::size_t(cell_.width()) * cell_.height(), 0.0f);
         FT_Face face = FaceFor(character);
         if (!face || FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)

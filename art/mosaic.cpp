@@ -27,19 +27,28 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
                                       float toneOfAllParts, Character character) {
     const QImage rgb = cells::Rgb(picture);
     const int columns = rgb.width() / across, rows = rgb.height() / down;
-    std::vector<float> ink = cells::InkOf(rgb, style.lightInk);
+    // Parts that do not fill their place (braille's dots) reach a tone of their own; a part's ink
+    // counts in those.
+    cells::InkTable ink = cells::InkTable::Plain(style.lightInk);
     if (toneOfAllParts < 1.0f) {
-        // Parts that do not fill their place (braille's dots): the tone they reach.
-        cells::FitToneToSymbols(ink, toneOfAllParts);
-        for (float& value : ink) value /= toneOfAllParts;
+        const cells::InkTable fitted =
+            cells::InkTable::FittedToSymbols(rgb, style.lightInk, toneOfAllParts);
+        ink = cells::InkTable::Scaled(fitted, 1.0f / toneOfAllParts);
     }
-    const std::vector<std::uint8_t> inked =
-        DitheredLevels(ink, rgb.width(), rgb.height(), 1, DitherFor(style.symbols, style.dither));
+    const int width = columns * across;
+    RowDitherer dithering(width, rows * down, 1, DitherFor(style.symbols, style.dither));
+    std::vector<float> values(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> inked(std::size_t(width) * down);  // a row of cells' parts
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
     cells::Rows text(qsizetype(rows) * (columns * 3 + 2) + 2);
     for (int row = 0; row < rows; ++row) {
         if (cells::Cancelled(hooks)) return std::nullopt;
         QRgb* colours = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
+        for (int y = 0; y < down; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(row * down + y));
+            for (int x = 0; x < width; ++x) values[std::size_t(x)] = ink.Of(line[x]);
+            dithering.Next(values.data(), &inked[std::size_t(y) * width]);
+        }
         for (int column = 0; column < columns; ++column) {
             int pattern = 0;
             cells::ColourSum all, ink;
@@ -48,7 +57,7 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
                 const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(py));
                 for (int x = 0; x < across; ++x) {
                     const int px = column * across + x;
-                    const bool on = inked[std::size_t(py) * rgb.width() + px] != 0;
+                    const bool on = inked[std::size_t(y) * width + px] != 0;
                     if (on) pattern |= 1 << (y * across + x);
                     all.Add(line[px]);
                     if (on) ink.Add(line[px]);

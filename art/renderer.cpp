@@ -264,20 +264,20 @@ std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither,
     const int highest = int(characters.size()) - 1;
     const int width = qMax(rgb.width() - 1, 0), height = qMax(rgb.height() - 1, 0);
     // Tones as the ramp's positions count them, 0 the darkest character, highest the lightest.
-    std::vector<float> tones(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y + 1)) + 1;
-        for (int x = 0; x < width; ++x)
-            tones[std::size_t(y) * width + x] = Brightness(SumOf(line[x])) * highest;
-    }
-    const std::vector<std::uint8_t> levels = DitheredLevels(tones, width, height, highest, dither);
+    RowDitherer dithering(width, height, highest, dither);
+    std::vector<float> tones(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(width));
     QString row;
     QByteArray text;
     for (int y = 0; y < height; ++y) {
         if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return std::nullopt;
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y + 1)) + 1;
+        for (int x = 0; x < width; ++x)
+            tones[std::size_t(x)] = Brightness(SumOf(line[x])) * highest;
+        dithering.Next(tones.data(), levels.data());
         row.clear();
         for (int x = 0; x < width; ++x) {
-            const char32_t character = characters[highest - levels[std::size_t(y) * width + x]];
+            const char32_t character = characters[highest - levels[std::size_t(x)]];
             row += QString::fromUcs4(&character, 1);
         }
         text += row.toUtf8();

@@ -172,11 +172,9 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
     const Dither dither = DitherFor(Symbols::Shapes, style.dither);
     // Shapes are compared as the picture draws them, its tones stretched to the whole range;
     // no character is as dark as black, so tones are compared brought into the set's range.
-    std::vector<float> shapes = cells::InkOf(rgb, style.lightInk);
-    std::vector<float> tones = shapes;
-    cells::StretchTones(shapes);
+    const cells::InkTable shapes = cells::InkTable::Stretched(rgb, style.lightInk);
     const float darkest = matcher.DarkestTone();
-    cells::FitToneToSymbols(tones, darkest);
+    const cells::InkTable tones = cells::InkTable::FittedToSymbols(rgb, style.lightInk, darkest);
     OwedTone owed(columns, rows);
     float features[kMostParts];
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
@@ -187,10 +185,13 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
         for (int column = 0; column < columns; ++column) {
             float tone = 0;
             for (int y = 0; y < down; ++y) {
-                const std::size_t at = std::size_t(row * down + y) * rgb.width() + column * across;
+                const QRgb* line =
+                    reinterpret_cast<const QRgb*>(rgb.constScanLine(row * down + y)) +
+                    column * across;
                 for (int x = 0; x < across; ++x) {
-                    features[y * across + x] = shapes[at + std::size_t(x)];
-                    tone += tones[at + std::size_t(x)];
+                    const int sum = cells::SumOf(line[x]);
+                    features[y * across + x] = shapes[sum];
+                    tone += tones[sum];
                 }
             }
             tone /= float(across * down);
