@@ -52,9 +52,9 @@ struct Options {
     QCommandLineOption version{QStringLiteral("version")};
 
     QList<QCommandLineOption> all() const {
-        return {size,  ramp,   preset,     output,  format,   width,  cellRatio,    jobs,
-                extension, nul, fromSettings, quiet, tree, update, colors, invert,
-                background, symbols, shapeSet, dither, help, version};
+        return {size,       ramp,    preset,       output, format, width,  cellRatio, jobs,
+                extension,  nul,     fromSettings, quiet,  tree,   update, colors,    invert,
+                background, symbols, shapeSet,     dither, help,   version};
     }
 };
 
@@ -89,13 +89,12 @@ std::optional<ColourDepth> ColoursNamed(const QString& name) {
 
 // A word of a choice's table (symbols.h, formats.h), or wrong usage naming the table's words.
 template <typename Value>
-Value Named(const QString& word, const char* option,
-            std::optional<Value> (*named)(QStringView), const QList<Value>& all) {
+Value Named(const QString& word, const char* option, std::optional<Value> (*named)(QStringView),
+            const QList<Value>& all) {
     if (const std::optional<Value> value = named(word)) return *value;
     Wrong(QStringLiteral("%1 must be %2, not '%3'")
               .arg(QLatin1String(option), WordsInProse(all), word));
 }
-
 
 int WholeNumber(const QString& text, const char* option, int lowest, int highest) {
     bool ok = false;
@@ -157,7 +156,9 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
             options.toStandardOutput ? OutputChoice::BesideSource : OutputChoice::Folder;
         options.conversion.outputFolder = options.toStandardOutput ? QString() : output;
     }
-    if (parser.isSet(o.format)) options.conversion.format = Named(parser.value(o.format), "--format", FormatNamed, AllFormats());
+    if (parser.isSet(o.format))
+        options.conversion.format =
+            Named(parser.value(o.format), "--format", FormatNamed, AllFormats());
     options.conversion.background = parser.isSet(o.background);
     if (parser.isSet(o.symbols))
         options.conversion.symbols =
@@ -166,7 +167,8 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
         options.conversion.shapeSet =
             Named(parser.value(o.shapeSet), "--shape-set", ShapeSetNamed, AllShapeSets());
     if (parser.isSet(o.dither))
-        options.conversion.dither = Named(parser.value(o.dither), "--dither", DitherNamed, AllDithers());
+        options.conversion.dither =
+            Named(parser.value(o.dither), "--dither", DitherNamed, AllDithers());
     if (parser.isSet(o.width)) {
         options.conversion.width = WholeNumber(parser.value(o.width), "--width", 0, kMaxTextWidth);
         options.conversion.widthAtMost = false;
@@ -265,13 +267,14 @@ QString HelpText() {
                "                        drawn in black or white, whichever reads (a dark page)\n"
                "      --symbols WHICH   what each character is chosen by: ramp (the default: its\n"
                "                        pixel's tone, as the window draws), shapes (the character\n"
-               "                        whose shape in DejaVu Sans Mono best matches the 8 pixels\n"
-               "                        across it covers), blocks (half and quadrant blocks, 2 x 2\n"
+               "                        whose shape in DejaVu Sans Mono best matches the part of\n"
+               "                        the picture it covers), blocks (half and quadrant blocks, "
+               "2 x 2\n"
                "                        pixels per character; two colours per character in html\n"
                "                        and ansi) or braille (2 x 4 dots per character). At one\n"
                "                        character per pixel (-w 0, a txt file's default) shapes,\n"
                "                        blocks and braille draw one of their parts per pixel\n"
-               "                        across instead: 8, 2 and 2 pixels per character\n"
+               "                        across instead: 4, 2 and 2 pixels per character\n"
                "      --shape-set SET   the characters shapes are chosen from: ascii (the\n"
                "                        default: space to tilde) or ramp (the ramp's own)\n"
                "      --dither HOW      tones between the characters' own: auto (the default:\n"

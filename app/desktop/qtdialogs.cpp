@@ -1,6 +1,5 @@
 // The dialogs interface answered by real Qt boxes and pickers.
 #include "app/desktop/qtdialogs.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,6 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "art/symbols.h"
 #include "common/paths.h"
 
 namespace glyphcaster {
@@ -193,6 +193,15 @@ std::optional<TextWidth> QtDialogs::AskTextWidth(const TextWidth& current, int h
         &dialog);
     auto* perPixel =
         new QRadioButton(QStringLiteral("One character per &pixel, for every format"), &dialog);
+    auto* parts = new QLabel(
+        QStringLiteral("Where one character per pixel applies, shapes, blocks and braille take one "
+                       "of their parts per pixel across instead: %1, %2 and %3 pixels per "
+                       "character.")
+            .arg(CellGridOf(Symbols::Shapes, 1.0).across)
+            .arg(CellGridOf(Symbols::Blocks, 1.0).across)
+            .arg(CellGridOf(Symbols::Braille, 1.0).across),
+        &dialog);
+    parts->setWordWrap(true);
     auto* columns = new QRadioButton(QStringLiteral("&Characters wide:"), &dialog);
     auto* width = new QSpinBox(&dialog);
     width->setRange(1, highest);
@@ -214,6 +223,7 @@ std::optional<TextWidth> QtDialogs::AskTextWidth(const TextWidth& current, int h
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(standard);
     layout->addWidget(perPixel);
+    layout->addWidget(parts);
     auto* row = new QHBoxLayout;
     row->addWidget(columns);
     row->addWidget(width);

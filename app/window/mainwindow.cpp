@@ -11,6 +11,7 @@
 
 #include "app/desktop/runnotice.h"
 #include "app/window/entryactions.h"
+#include "art/symbols.h"
 #include "buildconfig.h"
 #include "convert/formats.h"
 #include "convert/storedchoices.h"
@@ -184,11 +185,15 @@ void MainWindow::BuildDrawingMenus(QMenu* options) {
 }
 
 namespace {
-QString TextWidthItem(const TextWidth& width) {
+// At one character per pixel, symbols drawn in parts take one part per pixel across: the item
+// says how many pixels each character then covers.
+QString TextWidthItem(const TextWidth& width, Symbols symbols) {
     switch (width.kind) {
         case TextWidth::Kind::Columns:
             return QStringLiteral("Text &Width… (%1 characters)").arg(width.columns);
         case TextWidth::Kind::PerPixel:
+            if (const CellGrid grid = CellGridOf(symbols, 1.0); !grid.skipsFirstRowAndColumn)
+                return QStringLiteral("Text &Width… (%1 pixels per character)").arg(grid.across);
             return QStringLiteral("Text &Width… (one character per pixel)");
         case TextWidth::Kind::Default:
             break;
@@ -199,7 +204,7 @@ QString TextWidthItem(const TextWidth& width) {
 
 void MainWindow::ShowOptionsAsStored() {
     const OptionsMenuChoices choices = StoredOptionsMenuChoices(settings_);
-    textWidth_->setText(TextWidthItem(choices.width));
+    textWidth_->setText(TextWidthItem(choices.width, choices.symbols));
     for (QAction* item : formats_->actions())
         item->setChecked(item->data().toInt() == int(choices.format));
     collectFailures_->setChecked(choices.collectFailures);

@@ -224,6 +224,27 @@ TEST_F(MainWindowTest, OptionsAreStoredUnderTheirOwnKeys) {
     EXPECT_EQ(settings_.GetSetting(SettingKey::KeepFolders), QStringLiteral("True"));
 }
 
+// At one character per pixel, symbols drawn in parts take one part per pixel across, and Text
+// Width says how many pixels each character then covers.
+TEST_F(MainWindowTest, TextWidthSaysThePixelsPerCharacterOfSymbolsDrawnInParts) {
+    settings_.SaveSetting(SettingKey::TextWidth, QStringLiteral("pixels"));
+    QMenu* options = window_.menuBar()->actions().at(2)->menu();
+    const struct {
+        const char* symbols;
+        const char* item;
+    } rows[] = {{"shapes", "Text Width… (4 pixels per character)"},
+                {"blocks", "Text Width… (2 pixels per character)"},
+                {"braille", "Text Width… (2 pixels per character)"},
+                {"ramp", "Text Width… (one character per pixel)"}};
+    for (const auto& row : rows) {
+        settings_.SaveSetting(SettingKey::Symbols, QLatin1String(row.symbols));
+        options->popup(window_.mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); }, 5000));
+        options->close();
+        EXPECT_NE(Item("Options", row.item), nullptr) << row.symbols;
+    }
+}
+
 // The Options menu shows the stored choices as they are each time it opens: another window or an
 // edited settings file may have changed them since it was last open.
 TEST_F(MainWindowTest, TheOptionsMenuShowsTheStoredChoicesEachTimeItOpens) {
