@@ -1,5 +1,6 @@
 // The dialogs interface answered by real Qt boxes and pickers.
 #include "app/desktop/qtdialogs.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
