@@ -16,11 +16,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/preview/glyphview.h"
+#include "app/preview/previewwindow.h"
 #include "app/window/entryactions.h"
 #include "app/window/filelistview.h"
 #include "app/window/form1.h"
-#include "app/preview/glyphview.h"
-#include "app/preview/previewwindow.h"
 #include "convert/conversionjob.h"
 #include "convert/previewrenderer.h"
 #include "support/pictures.h"
@@ -306,6 +306,38 @@ TEST_F(PreviewTest, FollowsTheRampTheSizeAndTheCurrentEntry) {
     EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")));
     EXPECT_TRUE(QTest::qWaitFor([this] { return Preview()->settled(); }));
     EXPECT_EQ(dialogs_.messageTexts(), QStringList({"Done.", "Done.", "Done.", "Done."}));
+}
+
+// The Symbols choice below the art is the run's: picking one there stores it, the art follows at
+// once and the run writes what the preview shows; a choice stored elsewhere shows there too.
+TEST_F(PreviewTest, TheSymbolsChoiceIsTheRunsAndTheArtFollowsIt) {
+    settings_.SaveSetting(SettingKey::PreviewView, QStringLiteral("Actual"));
+    settings_.SaveSetting(SettingKey::TextWidth, QStringLiteral("20"));
+    Add({Source("gradient.png", Gradient(61, 45))});
+    OpenPreviewOn(1);
+    auto* symbols = Preview()->findChild<QComboBox*>(QStringLiteral("PreviewSymbols"));
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_EQ(symbols->currentText(), QStringLiteral("Ramp (one tone per character)"));
+    const QByteArray ramp = Shown().document().text;
+
+    symbols->setFocus();
+    QTest::keyClick(symbols, Qt::Key_End);  // the last of the list: braille
+    Settle();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Symbols), QStringLiteral("braille"));
+    const QString art = QString::fromUtf8(Shown().document().text);
+    EXPECT_NE(Shown().document().text, ramp);
+    EXPECT_TRUE(std::all_of(art.begin(), art.end(), [](QChar c) {
+        return c == u'\r' || c == u'\n' || (c.unicode() >= 0x2800 && c.unicode() <= 0x28FF);
+    })) << art.toStdString();
+    Convert();
+    EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")));
+
+    settings_.SaveSetting(SettingKey::Symbols, QStringLiteral("blocks"));
+    form_->entryActions().FollowChoices();
+    Settle();
+    EXPECT_EQ(symbols->currentText(), QStringLiteral("Blocks (2 x 2 per character)"));
+    Convert();
+    EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")));
 }
 
 // Wherever it was remembered (a larger screen, another layout of screens), the preview opens
