@@ -5,6 +5,9 @@
 //                ten characters typed into the ramp box 40 ms apart, in each view: the longest
 //                gap of a 10 ms timer on the GUI thread, and the time from the last key until
 //                the preview shows the art drawn with the last text
+//   shapes_fit_ms, blocks_fit_ms, braille_fit_ms, ramp_fit_ms
+//                the Symbols choice below the art changed, in the Fit view: the time until
+//                the preview shows the art drawn in the new symbols
 //   scroll_median_ms, scroll_max_ms
 //                the Actual view scrolled down a page at a time, 30 times: each page's painting
 #include <QApplication>
@@ -17,11 +20,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/preview/glyphview.h"
+#include "app/preview/previewwindow.h"
 #include "app/window/entryactions.h"
 #include "app/window/filelistview.h"
 #include "app/window/form1.h"
-#include "app/preview/glyphview.h"
-#include "app/preview/previewwindow.h"
 #include "bench/benchsupport.h"
 
 namespace {
@@ -61,6 +64,23 @@ Typing TypeTenCharacters(glyphcaster::PreviewWindow& preview, QLineEdit& ramp) {
     watch.Stop();
     QObject::disconnect(shown);
     return {watch.longestGap(), lastShown};
+}
+
+// Picks the symbols in the preview's own choice, as a user does, and waits for their art.
+qint64 RedrawIn(glyphcaster::PreviewWindow& preview, const QString& symbols) {
+    auto* choice = preview.findChild<QComboBox*>(QStringLiteral("PreviewSymbols"));
+    const int index = choice->findText(symbols, Qt::MatchStartsWith);
+    if (index < 0) throw std::runtime_error("no such symbols");
+    bool shown = false;
+    auto connection =
+        QObject::connect(&preview, &glyphcaster::PreviewWindow::shown, [&] { shown = true; });
+    QElapsedTimer clock;
+    clock.start();
+    choice->setCurrentIndex(index);
+    emit choice->activated(index);
+    WaitUntil([&] { return shown && preview.settled(); });
+    QObject::disconnect(connection);
+    return clock.elapsed();
 }
 
 std::vector<qint64> PagePaints(glyphcaster::GlyphView& view) {
@@ -104,6 +124,10 @@ int main(int argc, char* argv[]) {
 
     auto* ramp = Find<QComboBox>(window, "Combo1")->lineEdit();
     const Typing fit = TypeTenCharacters(*preview, *ramp);
+    const qint64 shapesMs = RedrawIn(*preview, QStringLiteral("Shapes"));
+    const qint64 blocksMs = RedrawIn(*preview, QStringLiteral("Blocks"));
+    const qint64 brailleMs = RedrawIn(*preview, QStringLiteral("Braille"));
+    const qint64 rampMs = RedrawIn(*preview, QStringLiteral("Ramp"));
     preview->SetView(glyphcaster::PreviewWindow::View::Actual);
     WaitUntil([&] { return preview->settled(); });
     const Typing actual = TypeTenCharacters(*preview, *ramp);
@@ -111,10 +135,12 @@ int main(int argc, char* argv[]) {
 
     std::printf(
         "fit_ms=%lld fit_type_stall_ms=%lld fit_type_last_ms=%lld actual_type_stall_ms=%lld "
-        "actual_type_last_ms=%lld scroll_median_ms=%.1f scroll_max_ms=%.1f\n",
+        "actual_type_last_ms=%lld shapes_fit_ms=%lld blocks_fit_ms=%lld braille_fit_ms=%lld "
+        "ramp_fit_ms=%lld scroll_median_ms=%.1f scroll_max_ms=%.1f\n",
         static_cast<long long>(fitMs), static_cast<long long>(fit.stall),
         static_cast<long long>(fit.last), static_cast<long long>(actual.stall),
-        static_cast<long long>(actual.last), paints[paints.size() / 2] / 1000.0,
-        paints.back() / 1000.0);
+        static_cast<long long>(actual.last), static_cast<long long>(shapesMs),
+        static_cast<long long>(blocksMs), static_cast<long long>(brailleMs),
+        static_cast<long long>(rampMs), paints[paints.size() / 2] / 1000.0, paints.back() / 1000.0);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -156,6 +157,11 @@ int main(int argc, char* argv[]) {
         }
     }
     const QStringList photos = args;
+    // The peers are measured where they are installed; our own program must be there.
+    if (QStandardPaths::findExecutable(cli).isEmpty() && !QFileInfo(cli).isExecutable()) {
+        std::fprintf(stderr, "bench-quality: %s cannot be run\n", qPrintable(cli));
+        return 2;
+    }
     auto ours = [&](const QString& symbols) {
         return Tool{QStringLiteral("glyphcaster ") + symbols,
                     [symbols, with](const QString& photo, int columns) {

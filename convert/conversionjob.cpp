@@ -82,8 +82,8 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       items_(std::move(items)),
       options_(std::move(options)),
       settings_(std::move(settings)),
-      writer_(settings_.writeResult, settings_.picturesInFlight),
-      liveRamp_(std::make_shared<SharedRamp>()) {
+      liveRamp_(std::make_shared<SharedRamp>()),
+      writer_(settings_.writeResult, settings_.picturesInFlight) {
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
     preparers_.SetMaxThreads(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
     progressTimer_.setInterval(kProgressIntervalMs);
@@ -315,7 +315,7 @@ void ConversionJob::ShowTurnStarted(const QString& source) {
     barValue_ = BarValueAt(turn_);
     barCaption_ = ProcessingCaption(source);
     emit batchProgress(barValue_, barCaption_);
-    emit rendered(ColouredText{QByteArrayLiteral("\r\n"), QImage()});
+    emit rendered(ColouredText{QByteArrayLiteral("\r\n"), QImage(), QImage()});
 }
 
 // The picture prepared ahead for this turn, unless the list or the choices changed under it:
