@@ -3,10 +3,12 @@
 
 #include <QSemaphore>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -74,6 +76,21 @@ RampTable::RampTable(const QString& ramp) : ramp_(ramp) {
     }
 }
 
+std::shared_ptr<const RampTable> RampTable::For(const QString& ramp) {
+    static std::mutex mutex;
+    static std::deque<std::shared_ptr<const RampTable>> recent;  // most recent first
+    constexpr std::size_t kKept = 8;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = std::find_if(recent.begin(), recent.end(),
+                                    [&](const auto& table) { return table->ramp() == ramp; });
+    std::shared_ptr<const RampTable> table =
+        found != recent.end() ? *found : std::make_shared<const RampTable>(ramp);
+    if (found != recent.end()) recent.erase(found);
+    recent.push_front(table);
+    if (recent.size() > kKept) recent.pop_back();
+    return table;
+}
+
 char* RampTable::Append(int sum, char* out) const {
     const Encoded& encoded = encodedBySum_[static_cast<size_t>(sum)];
     std::memcpy(out, encoded.bytes, static_cast<size_t>(encoded.size));
@@ -85,7 +102,7 @@ namespace {
 // Renders rows firstRow..height-1 one after another into text, from `out` on, growing text as the
 // ramp needs; the ramp is read before every row. Returns false when cancelled.
 bool RenderRowsInOrder(const QImage& rgb, int firstRow, const RenderHooks& hooks,
-                       std::optional<RampTable>& table, QByteArray& text, qint64 used) {
+                       std::shared_ptr<const RampTable>& table, QByteArray& text, qint64 used) {
     const int width = rgb.width();
     const int height = rgb.height();
     const int rows = qMax(height - 1, 0);
@@ -93,7 +110,7 @@ bool RenderRowsInOrder(const QImage& rgb, int firstRow, const RenderHooks& hooks
     for (int y = firstRow; y < height; ++y) {
         if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return false;
         const QString ramp = hooks.ramp();
-        if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table.emplace(ramp);
+        if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table = RampTable::For(ramp);
         if (!table) throw Failure(kEmptyRamp);
         // Room for the widest characters the current ramp can give, for the rows still to come.
         const qint64 needed =
@@ -138,7 +155,7 @@ struct Bands {
     std::mutex failureMutex;
     std::exception_ptr failure;
 
-    void Draw(std::optional<RampTable>& table) {
+    void Draw(std::shared_ptr<const RampTable>& table) {
         const int height = rgb.height();
         for (int band = nextBand++; band < bandCount && band < firstUndrawnBand.load();
              band = nextBand++) {
@@ -147,7 +164,7 @@ struct Bands {
                 return;
             }
             const QString ramp = hooks.ramp();
-            if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table.emplace(ramp);
+            if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table = RampTable::For(ramp);
             if (!table || !table->isAscii()) {
                 // An empty ramp keeps the previous row's, which only drawing in order knows.
                 int undrawn = firstUndrawnBand.load();
@@ -165,7 +182,7 @@ struct Bands {
         }
     }
 
-    void DrawCatching(std::optional<RampTable>& table) {
+    void DrawCatching(std::shared_ptr<const RampTable>& table) {
         try {
             Draw(table);
         } catch (...) {
@@ -195,12 +212,12 @@ void DrawBesideAHelper(TaskPool* pool, HelperDraw helperDraw, Draw draw) {
 }
 
 std::optional<QByteArray> RenderInBands(const QImage& rgb, const RenderHooks& hooks,
-                                        std::optional<RampTable>& table) {
+                                        std::shared_ptr<const RampTable>& table) {
     const int rows = rgb.height() - 1;
     const qint64 rowBytes = qint64(rgb.width() - 1) + 2;
     QByteArray text(rows * rowBytes + 2, Qt::Uninitialized);
     Bands bands(rgb, hooks, text.data(), rowBytes, (rows + kBandRows - 1) / kBandRows);
-    std::optional<RampTable> helperTable = table;
+    std::shared_ptr<const RampTable> helperTable = table;
     DrawBesideAHelper(
         hooks.helpers, [&] { bands.DrawCatching(helperTable); },
         [&] { bands.DrawCatching(table); });
@@ -225,12 +242,12 @@ std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& h
         picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
             ? picture
             : picture.convertToFormat(QImage::Format_RGB32);
-    std::optional<RampTable> table;
+    std::shared_ptr<const RampTable> table;
     QByteArray text;
     if (qint64(rgb.width()) * rgb.height() >= kParallelPixels && rgb.height() > kBandRows) {
         const QString ramp = hooks.ramp();
         if (ramp.isEmpty()) throw Failure(kEmptyRamp);
-        table.emplace(ramp);
+        table = RampTable::For(ramp);
         if (table->isAscii()) return RenderInBands(rgb, hooks, table);
     }
     if (!RenderRowsInOrder(rgb, 1, hooks, table, text, 0)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include "art/symbols.h"
 #include "common/taskpool.h"
@@ -35,6 +36,9 @@ public:
     static constexpr int kSums = 766;
     // The ramp must not be empty.
     explicit RampTable(const QString& ramp);
+    // The table of a ramp, made once and shared while the ramp is among the last few used: a
+    // run of small pictures would otherwise spend most of its time making the same table.
+    static std::shared_ptr<const RampTable> For(const QString& ramp);
 
     const QString& ramp() const { return ramp_; }
     bool isAscii() const { return ascii_; }
@@ -101,7 +105,7 @@ std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& h
 struct ColouredText {
     QByteArray text;
     QImage picture;
-    QImage backgrounds;  // none for art of one colour per cell
+    QImage backgrounds = QImage();  // none for art of one colour per cell
 
     int rows() const { return picture.height() > 1 ? picture.height() - 1 : 0; }
     int columns() const { return picture.width() > 1 ? picture.width() - 1 : 0; }

@@ -181,17 +181,39 @@ ResultPlace ResultNames::Claim(const ConversionOptions& options, const QString& 
     // Names are compared without regard to letter case outside a tree: on a FAT stick
     // "Photo.txt" is the file "photo.txt" is.
     const bool ignoreCase = options.treeBase.isEmpty() || facts_.IgnoresCase(options.outputFolder);
+    auto compare = [ignoreCase](const QString& path) {
+        return ignoreCase ? path.toCaseFolded() : path;
+    };
+    const QString wanted = compare(place.path());
+    const auto claimed = sourceOf_.constFind(wanted);
+    if (claimed == sourceOf_.cend() || *claimed == source) {
+        sourceOf_.insert(wanted, source);
+        return place;
+    }
     const QString stem = StripExtension(place.name);
     const QString extension = place.name.mid(stem.size());
-    for (int n = 2;; ++n) {
-        const QString path = place.path();
-        const QString compared = ignoreCase ? path.toCaseFolded() : path;
-        const auto claimed = sourceOf_.constFind(compared);
-        if (claimed == sourceOf_.cend() || *claimed == source) {
+    auto numbered = [&](int n) {
+        ResultPlace other = place;
+        other.name = stem + QStringLiteral(" (%1)").arg(n) + extension;
+        return other;
+    };
+    const QString ownKey = source + QChar(0) + wanted;
+    if (const auto own = numberOfSource_.constFind(ownKey); own != numberOfSource_.cend()) {
+        const ResultPlace again = numbered(*own);
+        if (sourceOf_.value(compare(again.path())) == source) return again;
+    }
+    // Every number below the next one was claimed earlier in the run and claims are kept, so
+    // the search starts there: the names given are those a search from " (2)" gives.
+    int& next = nextNumberOf_[wanted];
+    for (int n = qMax(2, next);; ++n) {
+        const ResultPlace candidate = numbered(n);
+        const QString compared = compare(candidate.path());
+        if (!sourceOf_.contains(compared)) {
             sourceOf_.insert(compared, source);
-            return place;
+            numberOfSource_.insert(ownKey, n);
+            next = n + 1;
+            return candidate;
         }
-        place.name = stem + QStringLiteral(" (%1)").arg(n) + extension;
     }
 }
 

@@ -95,6 +95,11 @@ public:
 
 private:
     QHash<QString, QString> sourceOf_;  // path written in this run, as compared -> its source
+    // For each name wanted by several sources, the first number not yet tried: camera folders
+    // that each hold IMG_0001.JPG would otherwise try " (2)", " (3)", ... for every picture.
+    QHash<QString, int> nextNumberOf_;
+    // The number each source got for a name, so that it gets the same one back.
+    QHash<QString, int> numberOfSource_;  // source + '\0' + name as compared -> its number
     FolderFacts facts_;
 };
 

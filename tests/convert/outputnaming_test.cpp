@@ -136,5 +136,51 @@ TEST(OutputPlace, ATreeKeepsEveryFolderNamesBytes) {
     EXPECT_EQ(OutputPlaceFor(options, base + "/../base/a/./x.png").below, QStringList({"a"}));
 }
 
+// Within a run no result replaces another's: a later picture of a taken name gets the first free
+// " (n)", a name compared without regard to letter case; a picture claiming again gets its own.
+TEST(ResultNames, ALaterPictureOfATakenNameGetsTheFirstFreeNumber) {
+    ConversionOptions options;
+    options.output = OutputChoice::Folder;
+    options.outputFolder = QStringLiteral("/out");
+    const struct {
+        const char* source;
+        const char* name;
+    } claims[] = {
+        {"/a/x.png", "x.txt"},
+        {"/b/x.png", "x (2).txt"},
+        {"/c/x (3).png", "x (3).txt"},  // its own name, free yet
+        {"/d/X.png", "X (4).txt"},      // x.txt, x (2) and x (3) are taken
+        {"/b/x.png", "x (2).txt"},      // the same picture again
+        {"/e/x.png", "x (5).txt"},
+        {"/a/x.png", "x.txt"},
+        {"/f/x (5).png", "x (5) (2).txt"},
+        {"/g/X (5).PNG", "X (5) (3).txt"},
+        {"/d/X.png", "X (4).txt"},
+    };
+    ResultNames names;
+    for (const auto& claim : claims) {
+        EXPECT_EQ(names.Claim(options, QString::fromUtf8(claim.source)).name,
+                  QString::fromUtf8(claim.name))
+            << claim.source;
+    }
+}
+
+// Many pictures of one name (camera folders of IMG_0001.JPG) are numbered in list order.
+TEST(ResultNames, ManyPicturesOfOneNameAreNumberedInListOrder) {
+    ConversionOptions options;
+    options.output = OutputChoice::Folder;
+    options.outputFolder = QStringLiteral("/out");
+    ResultNames names;
+    for (int i = 1; i <= 3000; ++i) {
+        const QString source = QStringLiteral("/card%1/IMG_0001.JPG").arg(i);
+        const QString expected =
+            i == 1 ? QStringLiteral("IMG_0001.txt") : QStringLiteral("IMG_0001 (%1).txt").arg(i);
+        ASSERT_EQ(names.Claim(options, source).name, expected);
+        if (i % 1000 == 0) {
+            ASSERT_EQ(names.Claim(options, source).name, expected);  // again
+        }
+    }
+}
+
 }  // namespace
 }  // namespace glyphcaster
