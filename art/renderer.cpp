@@ -277,27 +277,30 @@ std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither,
                                          const RenderHooks& hooks) {
     const QString ramp = hooks.ramp();
     if (ramp.isEmpty()) throw Failure(kEmptyRamp);
-    const QList<uint> characters = ramp.toUcs4();
+    // Each character of the ramp as UTF-8, once.
+    std::vector<QByteArray> characters;
+    for (const uint codePoint : ramp.toUcs4()) {
+        const char32_t character = codePoint;
+        characters.push_back(QString::fromUcs4(&character, 1).toUtf8());
+    }
     const int highest = int(characters.size()) - 1;
     const int width = qMax(rgb.width() - 1, 0), height = qMax(rgb.height() - 1, 0);
     // Tones as the ramp's positions count them, 0 the darkest character, highest the lightest.
     RowDitherer dithering(width, height, highest, dither);
     std::vector<float> tones(static_cast<std::size_t>(width));
     std::vector<std::uint8_t> levels(static_cast<std::size_t>(width));
-    QString row;
+    qsizetype widest = 1;
+    for (const QByteArray& character : characters) widest = qMax(widest, character.size());
     QByteArray text;
+    text.reserve((width * widest + 2) * qsizetype(height) + 2);
     for (int y = 0; y < height; ++y) {
         if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return std::nullopt;
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y + 1)) + 1;
         for (int x = 0; x < width; ++x)
             tones[std::size_t(x)] = Brightness(SumOf(line[x])) * highest;
         dithering.Next(tones.data(), levels.data());
-        row.clear();
-        for (int x = 0; x < width; ++x) {
-            const char32_t character = characters[highest - levels[std::size_t(x)]];
-            row += QString::fromUcs4(&character, 1);
-        }
-        text += row.toUtf8();
+        for (int x = 0; x < width; ++x)
+            text += characters[std::size_t(highest - levels[std::size_t(x)])];
         text += kLineBreak;
         if (hooks.rowDone) hooks.rowDone(y + 1, height);
     }
