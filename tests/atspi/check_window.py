@@ -356,6 +356,16 @@ def check_preview(app, keyboard):
             fail("the preview's %r is folded away at its first size" % tool)
     if "width" in (by_name["Fit"].description if "Fit" in by_name else ""):
         fail("Fit's description speaks of the width: %r" % by_name["Fit"].description)
+    # The Symbols choice reads as the choice it shows (a combo box's name, on this desktop) and
+    # is labelled by its label, which a reader says first.
+    symbols = next((n for n in nodes if n.getRoleName() == "combo box"), None)
+    labels = [target.name for relation in (symbols.getRelationSet() if symbols else [])
+              if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+    if symbols is None or symbols.name != "Ramp (one tone per character)" or \
+            [label.replace("&", "") for label in labels] != ["Symbols:"]:
+        fail("the preview's Symbols choice reads as %r, labelled %r"
+             % (symbols.name if symbols else None, labels))
     art = by_name.get("Text art")
     if art is None:
         fail("the preview's art has no name a reader finds")
