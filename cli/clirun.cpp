@@ -9,13 +9,13 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/printabletext.h"
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "common/platform/processes.h"
 #include "common/platform/signals.h"
 #include "common/platform/terminals.h"
+#include "common/printabletext.h"
 #include "convert/conversionjob.h"
 #include "convert/outputnaming.h"
 #include "filelist/folderscan.h"
@@ -23,50 +23,6 @@
 namespace glyphcaster::cli {
 
 namespace {
-
-// Collects what a folder scan accepts; a folder the scan cannot list is told like a picture that
-// fails. The scan stops at an interrupt.
-struct Collected : ScanSink {
-    explicit Collected(const std::atomic<bool>& interrupted) : interrupted_(interrupted) {}
-    QStringList paths;
-    QStringList problems;
-    void Accept(const QString& path) override { paths << path; }
-    void AcceptMany(const QStringList& accepted) override { paths += accepted; }
-    void Report(int, const QString& description) override { problems << description; }
-    void Skipped(const QString& folder, int error) override {
-        problems << QuotedName(WithoutTrailingSeparators(folder)) + QStringLiteral(": ") +
-                        QString::fromLocal8Bit(std::strerror(error));
-    }
-    bool Cancelled() const override { return interrupted_.load(); }
-
-private:
-    const std::atomic<bool>& interrupted_;
-};
-
-// Paths read from the input, one per separator. No path is longer than the system takes, so an
-// endless input without separators (/dev/zero) is refused instead of filling the memory.
-QStringList ReadPaths(std::FILE* input, char separator, const std::atomic<bool>& interrupted) {
-    QStringList paths;
-    QByteArray piece;
-    char buffer[1 << 16];
-    size_t got;
-    while (!interrupted.load() && (got = std::fread(buffer, 1, sizeof buffer, input)) > 0) {
-        for (const char* at = buffer; at < buffer + got; ++at) {
-            if (*at != separator) {
-                piece += *at;
-                if (piece.size() > kLongestPath)
-                    throw Failure(QStringLiteral("a path read from the input is longer than %1 "
-                                                 "bytes")
-                                      .arg(kLongestPath));
-                continue;
-            }
-            if (!piece.isEmpty()) paths << PathFromNative(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty()) paths << PathFromNative(piece);
-    return paths;
-}
 
 // Held while a piece of a result goes to standard output. Once a stop is asked for no piece
 // follows, so what the interrupt writes last comes last.
@@ -84,38 +40,11 @@ void WriteToStandardOutput(const BytesInPieces& result) {
 
 }  // namespace
 
-Pictures PicturesToConvert(const CliOptions& options, std::FILE* input,
-                           const std::atomic<bool>& interrupted) {
-    QStringList given;
-    for (const QString& path : options.paths) {
-        if (path == QLatin1String("-")) {
-            given += ReadPaths(input, options.nulSeparated ? '\0' : '\n', interrupted);
-        } else {
-            given << path;
-        }
-    }
-    Pictures pictures;
-    const QString pattern = QStringLiteral("*.") + options.extension;
-    for (const QString& path : given) {
-        if (interrupted.load()) break;
-        if (FolderExists(path) != FolderState::Folder) {
-            pictures.paths << path;
-            continue;
-        }
-        Collected found(interrupted);
-        ScanFolderTree(WithoutTrailingSeparators(path), pattern, found);
-        pictures.paths += found.paths;
-        pictures.problems += found.problems;
-    }
-    return pictures;
-}
-
-CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::FILE* errors,
-                             bool errorsAreATerminal, QObject* parent)
+CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureSource> pictures,
+                             std::FILE* errors, bool errorsAreATerminal, QObject* parent)
     : QObject(parent),
       options_(options),
-      pictures_(std::move(pictures.paths)),
-      problems_(std::move(pictures.problems)),
+      pictures_(std::move(pictures)),
       errors_(errors),
       progress_(errors, errorsAreATerminal && !options.quiet) {
     clock_.start();
@@ -130,10 +59,18 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
     settings.skipUpToDate = options_.update && !options_.toStandardOutput;
     const ConversionOptions conversion = options_.conversion;
     job_ = std::make_unique<ConversionJob>(
-        ItemSource{[this] { return int(pictures_.size()); },
-                   [this](int position) -> std::optional<QString> {
-                       return pictures_.value(position - 1);
-                   }},
+        ItemSource{[this] {
+                       const int count = pictures_->Count();
+                       TellProblems();
+                       return count;
+                   },
+                   [this](int position) {
+                       const std::optional<QString> picture = pictures_->At(position);
+                       TellProblems();
+                       return picture;
+                   },
+                   {},
+                   pictures_->streamed()},
         [conversion] { return conversion; }, settings);
     connect(job_.get(), &ConversionJob::failed, this, [this](const JobFailure& failure) {
         ++failed_;
@@ -142,7 +79,7 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
             QStringLiteral("glyphcaster-cli: %1: %2")
                 .arg(failure.source.isEmpty() ? QStringLiteral("-") : QuotedName(failure.source),
                      PrintableText(failure.reason)));
-        progress_.Show(done_, int(pictures_.size()));
+        progress_.Show(done_, TotalForProgress());
     });
     // The job's checks before a run end it with a message; "Done." is the only one of success.
     connect(job_.get(), &ConversionJob::message, this, [this](const QString& text) {
@@ -152,11 +89,11 @@ CliConversion::CliConversion(const CliOptions& options, Pictures pictures, std::
     });
     connect(job_.get(), &ConversionJob::written, this, [this] {
         ++converted_;
-        progress_.Show(++done_, int(pictures_.size()));
+        progress_.Show(++done_, TotalForProgress());
     });
     connect(job_.get(), &ConversionJob::skipped, this, [this] {
         ++skipped_;
-        progress_.Show(++done_, int(pictures_.size()));
+        progress_.Show(++done_, TotalForProgress());
     });
     connect(job_.get(), &ConversionJob::finished, this, [this] { End(); });
 }
@@ -175,24 +112,46 @@ void CliConversion::End(int exitCode) {
         if (exitCode == kInterrupted) line += QStringLiteral(", interrupted");
         progress_.Say(line);
     }
-    if (exitCode < 0) exitCode = failed_ > 0 ? kSomeFailed : kAllConverted;
+    if (exitCode < 0)
+        exitCode = !pictures_->refusal().isEmpty() ? kWrongUsage
+                   : failed_ > 0                   ? kSomeFailed
+                                                   : kAllConverted;
     emit finished(exitCode);
 }
 
 CliConversion::~CliConversion() = default;
 
 void CliConversion::Start() {
-    for (const QString& problem : problems_)
-        progress_.Say(QStringLiteral("glyphcaster-cli: ") + problem);
-    failed_ = int(problems_.size());
-    if (pictures_.isEmpty()) {
+    const int count = pictures_->Count();
+    TellProblems();
+    if (count == 0 && !pictures_->refusal().isEmpty()) {
+        // Refused before anything was found: wrong usage, said alone, as any other.
+        emit finished(kWrongUsage);
+        return;
+    }
+    if (count == 0) {
         // Nothing matched is a failure to say so: a mistyped extension must not look like success.
         progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
         End(kSomeFailed);
         return;
     }
-    progress_.Show(0, int(pictures_.size()));
+    progress_.Show(0, TotalForProgress());
     job_->Start();
+}
+
+void CliConversion::TellProblems() {
+    for (const QString& problem : pictures_->TakeProblems()) {
+        ++failed_;
+        progress_.Say(QStringLiteral("glyphcaster-cli: ") + problem);
+    }
+    if (!pictures_->refusal().isEmpty() && !refusalTold_) {
+        refusalTold_ = true;
+        progress_.Say(QStringLiteral("glyphcaster-cli: ") + pictures_->refusal());
+    }
+}
+
+int CliConversion::TotalForProgress() const {
+    return pictures_->complete() ? pictures_->found() : -1;
 }
 
 void CliConversion::Interrupt() {

@@ -9,13 +9,14 @@
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
 #include "cli/terminal.h"
-#include "common/printabletext.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/paths.h"
+#include "common/platform/files.h"
 #include "common/platform/processes.h"
 #include "common/platform/signals.h"
 #include "common/platform/terminals.h"
+#include "common/printabletext.h"
 
 namespace {
 
@@ -111,17 +112,13 @@ int main(int argc, char* argv[]) {
     }
     glyphcaster::platform::CatchStopRequests();
     const std::atomic<bool>& interrupted = glyphcaster::platform::StopRequested();
-    const glyphcaster::Outcome<Pictures> pictures =
-        glyphcaster::Attempt([&] { return PicturesToConvert(options, stdin, interrupted); });
-    if (!pictures) {
-        std::fprintf(errors, "glyphcaster-cli: %s\n",
-                     PrintableText(pictures.failure()).toUtf8().constData());
-        return kWrongUsage;
-    }
+    // A few more paths read than pictures in flight: the next turns never wait for the input.
+    auto pictures = std::make_unique<PictureSource>(options, glyphcaster::platform::kStandardInput,
+                                                    interrupted, options.jobs + 2);
     if (interrupted.load()) return kInterrupted;
     // Results sent to standard output usually end on the terminal the progress line is drawn on
     // (directly, or through head, less or cat) and would have it drawn into them.
-    CliConversion conversion(options, pictures.value(), errors,
+    CliConversion conversion(options, std::move(pictures), errors,
                              errorsAreATerminal && !options.toStandardOutput);
     QSocketNotifier interrupts(glyphcaster::platform::StopRequestDescriptor(),
                                QSocketNotifier::Read);

@@ -9,9 +9,11 @@ constexpr char kClearLine[] = "\r\x1b[K";
 }  // namespace
 
 QString ProgressText(int done, int total, qint64 elapsedMs) {
-    QString text = QStringLiteral("%1/%2").arg(done).arg(total);
+    QString text = total < 0 ? QString::number(done) : QStringLiteral("%1/%2").arg(done).arg(total);
     if (done == 0 || elapsedMs <= 0) return text;
     const double perSecond = done * 1000.0 / elapsedMs;
+    // While the input is still read, the total and so the time left are not known.
+    if (total < 0) return text + QStringLiteral("  %1 pictures/s").arg(perSecond, 0, 'f', 1);
     const qint64 leftSeconds = qRound64((total - done) / perSecond);
     return text + QStringLiteral("  %1 pictures/s  %2:%3 left")
                       .arg(perSecond, 0, 'f', 1)

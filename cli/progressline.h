@@ -32,7 +32,7 @@ private:
 };
 
 // The progress line's text: "12/100  8.3 pictures/s  0:11 left" (no rate or time left before
-// the first picture is done).
+// the first picture is done); with a total below 0 (not known yet) "12  8.3 pictures/s".
 QString ProgressText(int done, int total, qint64 elapsedMs);
 
 }  // namespace glyphcaster::cli

@@ -30,9 +30,8 @@ TerminalFacts ReadTerminal() {
     facts.outputIsTerminal = platform::StandardOutputIsATerminal();
     facts.outputIsPipe = !facts.outputIsTerminal && platform::StandardOutputIsAPipe();
     facts.terminalAtHand = !facts.outputIsTerminal && platform::ATerminalIsAtHand();
-    const std::optional<int> columns = facts.outputIsTerminal
-                                           ? platform::StandardOutputColumns()
-                                           : platform::TerminalAtHandColumns();
+    const std::optional<int> columns = facts.outputIsTerminal ? platform::StandardOutputColumns()
+                                                              : platform::TerminalAtHandColumns();
     if (columns) facts.columns = *columns;
     bool number = false;
     const int variable = qEnvironmentVariable("COLUMNS").trimmed().toInt(&number);

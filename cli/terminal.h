@@ -14,12 +14,12 @@ struct TerminalFacts {
     // A terminal the user sits at while standard output goes elsewhere: standard error's or the
     // controlling one.
     bool terminalAtHand = false;
-    int columns = 0;            // of the terminal art is shown on; 0 when unknown
-    int columnsVariable = 0;    // $COLUMNS; 0 when unset or no number
-    QString term;               // $TERM
-    QString colorTerm;          // $COLORTERM
-    bool noColor = false;       // $NO_COLOR set and not empty
-    int terminfoColours = -1;   // "colors" of TERM's terminfo entry; -1 without one
+    int columns = 0;           // of the terminal art is shown on; 0 when unknown
+    int columnsVariable = 0;   // $COLUMNS; 0 when unset or no number
+    QString term;              // $TERM
+    QString colorTerm;         // $COLORTERM
+    bool noColor = false;      // $NO_COLOR set and not empty
+    int terminfoColours = -1;  // "colors" of TERM's terminfo entry; -1 without one
 };
 
 // Read from the standard streams, the controlling terminal and the environment (before the

@@ -268,6 +268,7 @@ void ConversionJob::BeginTurn() {
         return;
     }
     ++turn_;
+    if (items_.grows) count_ = items_.count();
     if (turn_ > count_) {
         EndRun();
         return;

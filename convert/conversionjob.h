@@ -42,6 +42,9 @@ struct ItemSource {
     // The folder an entry was added from (see ConversionOptions::keepFolders); none may be
     // given, and an empty one means the picture's own folder.
     std::function<QString(int position)> addedFrom = {};
+    // A list that grows while the run goes on (paths read from a pipe as they are needed): its
+    // count is asked again at every turn, and the run ends when a turn finds none left.
+    bool grows = false;
 };
 
 // The current choices, asked at the moments the run reads them.

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -131,6 +132,20 @@ OpenedFile OpenRegularFile(const char* path) {
 
 void CloseFile(int fd) {
     ::close(fd);
+}
+
+long ReadSome(int fd, void* buffer, std::size_t size, bool wait, int& error) {
+    if (!wait) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, 0);
+        if (polled <= 0) {
+            error = polled < 0 ? errno : EAGAIN;
+            return -1;
+        }
+    }
+    const ssize_t got = ::read(fd, buffer, size);
+    error = got < 0 ? errno : 0;
+    return long(got);
 }
 
 bool ReadWholeRegularFile(const char* path, std::vector<std::uint8_t>& bytes) {

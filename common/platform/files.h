@@ -66,6 +66,14 @@ void CloseFile(int fd);
 // The whole of a regular file; false when it cannot be opened or read to its end.
 bool ReadWholeRegularFile(const char* path, std::vector<std::uint8_t>& bytes);
 
+// The program's standard input.
+inline constexpr int kStandardInput = 0;
+// What an open file (a pipe, a terminal) has now, at most size bytes: the count read, 0 at its
+// end, or -1 on an error, whose number it keeps in error (EINTR: a signal came first). With wait
+// it waits until the file has something; without, it reads only what is there already and
+// fails with EAGAIN when nothing is.
+long ReadSome(int fd, void* buffer, std::size_t size, bool wait, int& error);
+
 // A folder of this process's own for its working files: made with a fresh name and for its owner
 // alone, and marked as in use (a lock the system drops when the process ends, however it ends),
 // so that a later start can tell a folder left by a process that died from one in use.

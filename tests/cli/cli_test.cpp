@@ -17,8 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <thread>
 
 #include "cli/clioptions.h"
+#include "cli/picturesource.h"
 #include "cli/progressline.h"
 #include "cli/terminal.h"
 #include "common/paths.h"
@@ -502,6 +504,29 @@ TEST_F(CliTest, PartsPerPixelWhereOneCharacterPerPixelIsAsked) {
             EXPECT_EQ(QString::fromUtf8(line).chopped(1).toUcs4().size(), row.columns)
                 << row.arguments.join(' ').toStdString();
     }
+}
+
+// Paths on the input are taken as they come: a picture is converted while the input is still
+// open (a slow `find`, a producer that waits for the results), and a path too long, met after
+// others, ends the reading there with wrong usage, the others' results kept.
+TEST_F(CliTest, PathsOnTheInputAreConvertedAsTheyCome) {
+    Picture("a.png");
+    Picture("b.png");
+    QProcess cli;
+    cli.setWorkingDirectory(dir_.path());
+    cli.start(kCli, {"-q", "-r", " .:+H#W@", "-o", ".", "-"});
+    ASSERT_TRUE(cli.waitForStarted(5000));
+    cli.write("a.png\n");
+    // Its result comes before the input has anything more, let alone its end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(At("a.txt")); }, 20'000));
+    cli.write("b.png\n" + QByteArray(5000, 'x') + "\nnever.png\n");
+    cli.closeWriteChannel();
+    ASSERT_TRUE(cli.waitForFinished(30'000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_EQ(cli.readAllStandardError(),
+              "glyphcaster-cli: a path read from the input is longer than 4096 bytes\n");
+    EXPECT_EQ(ReadFileBytes(At("a.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(At("b.txt")), kSmallText);
 }
 
 // Paths on the input are bounded: an endless line is refused, not read into memory.
@@ -1263,12 +1288,51 @@ TEST_F(CliTest, UnderGnuParallelTheResultsAreTheSame) {
             << name.toStdString();
 }
 
+// A list read from a pipe is held only around the positions the run asks for: far behind the
+// furthest asked for, a picture is no longer held; the whole list is never in memory.
+TEST(PictureSource, HoldsOnlyTheWindowTheRunWorksOn) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    constexpr int kPaths = 200'000;
+    std::thread writer([write = ends[1]] {
+        QByteArray lines;
+        for (int i = 1; i <= kPaths; ++i) lines += "/nowhere/p" + QByteArray::number(i) + ".png\n";
+        for (qsizetype done = 0; done < lines.size();) {
+            const ssize_t wrote = ::write(write, lines.constData() + done, lines.size() - done);
+            if (wrote <= 0) break;
+            done += wrote;
+        }
+        ::close(write);
+    });
+    cli::CliOptions options;
+    options.paths = {QStringLiteral("-")};
+    std::atomic<bool> interrupted{false};
+    constexpr int kLookAhead = 4;
+    cli::PictureSource pictures(options, ends[0], interrupted, kLookAhead);
+    EXPECT_TRUE(pictures.streamed());
+    int wrong = 0;
+    for (int position = 1; position <= kPaths; ++position) {
+        if (pictures.Count() < position) ++wrong;
+        if (pictures.At(position) != QStringLiteral("/nowhere/p%1.png").arg(position)) ++wrong;
+        if (position > 2 * kLookAhead && pictures.At(position - 2 * kLookAhead)) ++wrong;
+    }
+    writer.join();
+    ::close(ends[0]);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(pictures.Count(), kPaths);
+    EXPECT_TRUE(pictures.complete());
+    EXPECT_FALSE(pictures.At(kPaths + 1));
+}
+
 TEST(ProgressText, CountRateAndTimeLeft) {
     EXPECT_EQ(cli::ProgressText(0, 100, 0), QStringLiteral("0/100"));
     // 10 done in 2 s: 5 per second, 90 left take 18 s.
     EXPECT_EQ(cli::ProgressText(10, 100, 2000),
               QStringLiteral("10/100  5.0 pictures/s  0:18 left"));
     EXPECT_EQ(cli::ProgressText(1, 201, 1000), QStringLiteral("1/201  1.0 pictures/s  3:20 left"));
+    // The input still being read: no total, so no time left.
+    EXPECT_EQ(cli::ProgressText(0, -1, 0), QStringLiteral("0"));
+    EXPECT_EQ(cli::ProgressText(12, -1, 4000), QStringLiteral("12  3.0 pictures/s"));
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// The command line's pictures, found as the run needs them.
+#include "cli/picturesource.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "common/fileops.h"
+#include "common/paths.h"
+#include "common/platform/files.h"
+#include "common/printabletext.h"
+#include "filelist/folderscan.h"
+
+namespace glyphcaster::cli {
+
+namespace {
+
+constexpr qsizetype kReadSize = 1 << 16;
+
+// Collects what a folder scan accepts; a folder the scan cannot list is told like a picture that
+// fails. The scan stops at an interrupt.
+struct Collected : ScanSink {
+    explicit Collected(const std::atomic<bool>& interrupted) : interrupted_(interrupted) {}
+    QStringList paths;
+    QStringList problems;
+    void Accept(const QString& path) override { paths << path; }
+    void AcceptMany(const QStringList& accepted) override { paths += accepted; }
+    void Report(int, const QString& description) override { problems << description; }
+    void Skipped(const QString& folder, int error) override {
+        problems << QuotedName(WithoutTrailingSeparators(folder)) + QStringLiteral(": ") +
+                        QString::fromLocal8Bit(std::strerror(error));
+    }
+    bool Cancelled() const override { return interrupted_.load(); }
+
+private:
+    const std::atomic<bool>& interrupted_;
+};
+
+}  // namespace
+
+PictureSource::PictureSource(const CliOptions& options, int input,
+                             const std::atomic<bool>& interrupted, int lookAhead)
+    : given_(options.paths),
+      separator_(options.nulSeparated ? '\0' : '\n'),
+      pattern_(QStringLiteral("*.") + options.extension),
+      input_(input),
+      interrupted_(interrupted),
+      lookAhead_(qMax(1, lookAhead)),
+      streamed_(given_.contains(QStringLiteral("-"))) {
+    // Without the input, everything is found now: the run knows its length from the start.
+    if (!streamed_)
+        while (FindNext()) {
+        }
+}
+
+int PictureSource::Count() {
+    while (!ended_ && found() <= furthestAsked_ && FindNext()) {
+    }
+    while (!ended_ && found() < furthestAsked_ + lookAhead_ && FindNext(false)) {
+    }
+    return found();
+}
+
+std::optional<QString> PictureSource::At(int position) {
+    furthestAsked_ = qMax(furthestAsked_, position);
+    while (!ended_ && found() < position && FindNext()) {
+    }
+    // The run never asks again for a picture this far behind the furthest it asked for.
+    if (streamed_)
+        while (!kept_.empty() && first_ < furthestAsked_ - lookAhead_) {
+            kept_.pop_front();
+            ++first_;
+        }
+    if (position < first_ || position > found()) return std::nullopt;
+    return kept_[std::size_t(position - first_)];
+}
+
+QStringList PictureSource::TakeProblems() {
+    return std::exchange(problems_, {});
+}
+
+bool PictureSource::FindNext(bool wait) {
+    const int before = found();
+    while (!ended_ && found() == before) {
+        if (interrupted_.load()) {
+            ended_ = true;
+        } else if (readingInput_) {
+            if (const std::optional<QString> path = ReadPath(wait)) {
+                Add(*path);
+            } else if (inputWouldWait_) {
+                return false;
+            } else {
+                readingInput_ = false;
+            }
+        } else if (nextGiven_ < given_.size()) {
+            const QString& path = given_.at(nextGiven_++);
+            if (path == QLatin1String("-")) {
+                // Read again after its end, the input has nothing more: a second "-" adds none.
+                readingInput_ = refusal_.isEmpty();
+            } else {
+                Add(path);
+            }
+        } else {
+            ended_ = true;
+        }
+    }
+    return found() > before;
+}
+
+void PictureSource::Add(const QString& path) {
+    if (FolderExists(path) != FolderState::Folder) {
+        kept_.push_back(path);
+        return;
+    }
+    Collected found(interrupted_);
+    ScanFolderTree(WithoutTrailingSeparators(path), pattern_, found);
+    kept_.insert(kept_.end(), found.paths.cbegin(), found.paths.cend());
+    problems_ += found.problems;
+}
+
+// The next path of the input; none at its end, or (unless wait) when the input has not brought
+// all of it yet. A path longer than the system takes ends the reading with a refusal, so an
+// endless input without separators (/dev/zero) never fills the memory. Reads only what is there,
+// so a path that has come is taken without waiting for more.
+std::optional<QString> PictureSource::ReadPath(bool wait) {
+    inputWouldWait_ = false;
+    while (true) {
+        if (readAt_ == read_.size()) {
+            if (inputEnded_ || interrupted_.load()) break;
+            read_.resize(kReadSize);
+            readAt_ = 0;
+            int error = 0;
+            long got;
+            // A signal that asks no stop (a helper's end, a resized terminal) is no end.
+            while ((got = platform::ReadSome(input_, read_.data(), std::size_t(kReadSize), wait,
+                                             error)) < 0 &&
+                   error == EINTR && !interrupted_.load()) {
+            }
+            read_.resize(qMax(0L, got));
+            if (got < 0 && error == EAGAIN) {
+                inputWouldWait_ = true;
+                return std::nullopt;
+            }
+            if (got <= 0) inputEnded_ = true;
+            continue;
+        }
+        const char* begin = read_.constData() + readAt_;
+        const char* end = read_.constData() + read_.size();
+        const auto* found = static_cast<const char*>(std::memchr(begin, separator_, end - begin));
+        const char* stop = found ? found : end;
+        piece_.append(begin, stop - begin);
+        readAt_ = (stop - read_.constData()) + (found ? 1 : 0);
+        if (piece_.size() > kLongestPath) {
+            refusal_ = QStringLiteral("a path read from the input is longer than %1 bytes")
+                           .arg(kLongestPath);
+            inputEnded_ = true;
+            read_.clear();
+            readAt_ = 0;
+            piece_.clear();
+            return std::nullopt;
+        }
+        if (found && !piece_.isEmpty()) return PathFromNative(std::exchange(piece_, {}));
+    }
+    if (piece_.isEmpty()) return std::nullopt;
+    return PathFromNative(std::exchange(piece_, {}));
+}
+
+}  // namespace glyphcaster::cli

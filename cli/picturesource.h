@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <deque>
+#include <optional>
+
+#include "cli/clioptions.h"
+
+namespace glyphcaster::cli {
+
+// The longest path read from the input.
+inline constexpr int kLongestPath = 4096;
+
+// The pictures a command line names, in its order: files as they are, folders scanned with the
+// folder-scan rules for the extension, and for "-" the paths read from the input (one per line,
+// or NUL-separated; a folder read there is scanned when it comes).
+//
+// Without "-" every picture is found at once, so the run knows its length. With it, the input is
+// read only as far as the run needs (the pictures it works on and lookAhead more): a run fed by
+// a pipe starts with its first path, and holds the few pictures around its turn, never the whole
+// list. Reading and scanning stop when interrupted is set.
+class PictureSource {
+public:
+    // input: the file descriptor "-" reads.
+    PictureSource(const CliOptions& options, int input, const std::atomic<bool>& interrupted,
+                  int lookAhead);
+
+    // The pictures known so far: found on first until the one after the furthest asked for is
+    // known (waiting for the input if it must), and up to lookAhead more where the input has
+    // them already.
+    int Count();
+    // The picture at a position from 1 (one still kept: at most lookAhead behind the furthest
+    // asked for).
+    std::optional<QString> At(int position);
+    // Whether the input is read as the run goes (its length is known only at its end).
+    bool streamed() const { return streamed_; }
+    // Every path given and read is found: found() is the list's length.
+    bool complete() const { return ended_; }
+    // The pictures found so far, nothing more read.
+    int found() const { return first_ - 1 + int(kept_.size()); }
+    // The folders that could not be listed since the last call, each "folder: reason".
+    QStringList TakeProblems();
+    // Why the input was not read to its end: a path longer than kLongestPath. Nothing after it
+    // is read.
+    const QString& refusal() const { return refusal_; }
+
+private:
+    // Finds the next picture or pictures (a folder's); false when there are no more, or, unless
+    // wait, when the input has not brought the next path yet.
+    bool FindNext(bool wait = true);
+    std::optional<QString> ReadPath(bool wait);
+    void Add(const QString& path);
+
+    QStringList given_;
+    char separator_;
+    QString pattern_;
+    int input_;
+    const std::atomic<bool>& interrupted_;
+    int lookAhead_;
+    int nextGiven_ = 0;
+    bool readingInput_ = false;
+    bool streamed_ = false;
+    bool ended_ = false;
+    std::deque<QString> kept_;  // the pictures at first_, first_ + 1, ...
+    int first_ = 1;
+    int furthestAsked_ = 0;
+    QStringList problems_;
+    QString refusal_;
+    QByteArray read_;  // read from the input, not yet taken as paths
+    qsizetype readAt_ = 0;
+    QByteArray piece_;  // the start of a path whose end has not come yet
+    bool inputEnded_ = false;
+    bool inputWouldWait_ = false;  // the last read found nothing there yet
+};
+
+}  // namespace glyphcaster::cli
