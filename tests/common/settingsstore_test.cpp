@@ -377,6 +377,9 @@ TEST_F(DamagedSettingsTest, AReadOnlyFileIsNeverWrittenButTheChangeHoldsUntilThe
     EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("3"));
     store.SaveSetting(SettingKey::ImageSize, QStringLiteral("1"));
     EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("1"));
+    // The store's thread has tried the file and given up (its lock taken and let go again).
+    WaitUntilWritten(store);
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("1"));
     EXPECT_EQ(testing::ReadFileBytes(IniPath()), before);
     EXPECT_EQ(SettingsStore(IniPath()).GetSetting(SettingKey::ImageSize), QStringLiteral("3"));
     EXPECT_EQ(testing::EntriesOf(dir_.path()), QStringList({"Corvane.ini"}));
