@@ -176,18 +176,27 @@ QString OutputPathFor(const ConversionOptions& options, const QString& source) {
     return OutputPlaceFor(options, source).path();
 }
 
+namespace {
+// A name or a source as ResultNames keeps it: a 64-bit digest.
+quint64 DigestOf(QStringView text) {
+    return quint64(qHash(text, size_t(0x9E3779B97F4A7C15ull)));
+}
+}  // namespace
+
 ResultPlace ResultNames::Claim(const ConversionOptions& options, const QString& source) {
     ResultPlace place = OutputPlaceFor(options, source, &facts_);
     // Names are compared without regard to letter case outside a tree: on a FAT stick
     // "Photo.txt" is the file "photo.txt" is.
     const bool ignoreCase = options.treeBase.isEmpty() || facts_.IgnoresCase(options.outputFolder);
-    auto compare = [ignoreCase](const QString& path) {
-        return ignoreCase ? path.toCaseFolded() : path;
+    auto compared = [ignoreCase](const ResultPlace& candidate) {
+        const QString path = candidate.path();
+        return DigestOf(ignoreCase ? path.toCaseFolded() : path);
     };
-    const QString wanted = compare(place.path());
+    const quint64 wanted = compared(place);
+    const quint64 from = DigestOf(source);
     const auto claimed = sourceOf_.constFind(wanted);
-    if (claimed == sourceOf_.cend() || *claimed == source) {
-        sourceOf_.insert(wanted, source);
+    if (claimed == sourceOf_.cend() || *claimed == from) {
+        sourceOf_.insert(wanted, from);
         return place;
     }
     const QString stem = StripExtension(place.name);
@@ -197,19 +206,19 @@ ResultPlace ResultNames::Claim(const ConversionOptions& options, const QString& 
         other.name = stem + QStringLiteral(" (%1)").arg(n) + extension;
         return other;
     };
-    const QString ownKey = source + QChar(0) + wanted;
+    const quint64 ownKey = DigestOf(source + QChar(0) + QString::number(wanted));
     if (const auto own = numberOfSource_.constFind(ownKey); own != numberOfSource_.cend()) {
         const ResultPlace again = numbered(*own);
-        if (sourceOf_.value(compare(again.path())) == source) return again;
+        if (sourceOf_.value(compared(again)) == from) return again;
     }
     // Every number below the next one was claimed earlier in the run and claims are kept, so
     // the search starts there: the names given are those a search from " (2)" gives.
     int& next = nextNumberOf_[wanted];
     for (int n = qMax(2, next);; ++n) {
         const ResultPlace candidate = numbered(n);
-        const QString compared = compare(candidate.path());
-        if (!sourceOf_.contains(compared)) {
-            sourceOf_.insert(compared, source);
+        const quint64 name = compared(candidate);
+        if (!sourceOf_.contains(name)) {
+            sourceOf_.insert(name, from);
             numberOfSource_.insert(ownKey, n);
             next = n + 1;
             return candidate;

@@ -94,12 +94,16 @@ public:
     ResultPlace Claim(const ConversionOptions& options, const QString& source);
 
 private:
-    QHash<QString, QString> sourceOf_;  // path written in this run, as compared -> its source
+    // Names (as compared) and sources are kept as 64-bit digests, not as text, so that a run of
+    // a million pictures keeps a few dozen bytes for each. Two names of one digest cost at most
+    // a needless " (n)"; one result replaced by another source's would take two sources of one
+    // name whose digests agree: about one chance in 10^19 for each such pair.
+    QHash<quint64, quint64> sourceOf_;  // a name written in this run -> its source
     // For each name wanted by several sources, the first number not yet tried: camera folders
     // that each hold IMG_0001.JPG would otherwise try " (2)", " (3)", ... for every picture.
-    QHash<QString, int> nextNumberOf_;
+    QHash<quint64, int> nextNumberOf_;
     // The number each source got for a name, so that it gets the same one back.
-    QHash<QString, int> numberOfSource_;  // source + '\0' + name as compared -> its number
+    QHash<quint64, int> numberOfSource_;  // (source, name wanted) -> its number
     FolderFacts facts_;
 };
 
