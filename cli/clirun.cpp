@@ -1,15 +1,9 @@
 // The command line's run: pictures gathered, the job driven, progress and failures told.
 #include "cli/clirun.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <chrono>
-#include <cstring>
 #include <mutex>
 
-#include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "common/platform/processes.h"
@@ -17,8 +11,6 @@
 #include "common/platform/terminals.h"
 #include "common/printabletext.h"
 #include "convert/conversionjob.h"
-#include "convert/outputnaming.h"
-#include "filelist/folderscan.h"
 
 namespace glyphcaster::cli {
 
