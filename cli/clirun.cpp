@@ -93,6 +93,11 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
 // The last line says what was done, terminal or not, so a task's log always tells. Art sent to
 // standard output is ended first: a pager has it all before the line is said.
 void CliConversion::End(int exitCode) {
+    if (ended_) return;
+    ended_ = true;
+    // Ctrl-C while the input was read ends the reading, and with it the run: an interrupt all the
+    // same, whichever is told first.
+    if (platform::StopRequested().load()) exitCode = kInterrupted;
     progress_.Clear();
     if (options_.toStandardOutput) platform::EndStandardOutput();
     if (!options_.quiet) {
@@ -118,7 +123,12 @@ void CliConversion::Start() {
     TellProblems();
     if (count == 0 && !pictures_->refusal().isEmpty()) {
         // Refused before anything was found: wrong usage, said alone, as any other.
+        ended_ = true;
         emit finished(kWrongUsage);
+        return;
+    }
+    if (count == 0 && platform::StopRequested().load()) {
+        End(kInterrupted);
         return;
     }
     if (count == 0) {
@@ -147,6 +157,7 @@ int CliConversion::TotalForProgress() const {
 }
 
 void CliConversion::Interrupt() {
+    if (ended_) return;
     // A result on its way to standard output cannot be taken back, and a reader that stopped
     // reading would keep its write waiting for ever: the program ends at once.
     if (options_.toStandardOutput) {

@@ -55,6 +55,7 @@ private:
     int skipped_ = 0;
     int failed_ = 0;
     bool refusalTold_ = false;
+    bool ended_ = false;
     QElapsedTimer clock_;
 };
 

@@ -39,11 +39,12 @@ private:
 }  // namespace
 
 PictureSource::PictureSource(const CliOptions& options, int input,
-                             const std::atomic<bool>& interrupted, int lookAhead)
+                             const std::atomic<bool>& interrupted, int interruptions, int lookAhead)
     : given_(options.paths),
       separator_(options.nulSeparated ? '\0' : '\n'),
       pattern_(QStringLiteral("*.") + options.extension),
       input_(input),
+      interruptions_(interruptions),
       interrupted_(interrupted),
       lookAhead_(qMax(1, lookAhead)),
       streamed_(given_.contains(QStringLiteral("-"))) {
@@ -133,7 +134,7 @@ std::optional<QString> PictureSource::ReadPath(bool wait) {
             long got;
             // A signal that asks no stop (a helper's end, a resized terminal) is no end.
             while ((got = platform::ReadSome(input_, read_.data(), std::size_t(kReadSize), wait,
-                                             error)) < 0 &&
+                                             interruptions_, error)) < 0 &&
                    error == EINTR && !interrupted_.load()) {
             }
             read_.resize(qMax(0L, got));

@@ -24,9 +24,10 @@ inline constexpr int kLongestPath = 4096;
 // list. Reading and scanning stop when interrupted is set.
 class PictureSource {
 public:
-    // input: the file descriptor "-" reads.
+    // input: the file descriptor "-" reads; interruptions: one that has something to read once
+    // interrupted is set (the stop requests' pipe), or -1.
     PictureSource(const CliOptions& options, int input, const std::atomic<bool>& interrupted,
-                  int lookAhead);
+                  int interruptions, int lookAhead);
 
     // The pictures known so far: found on first until the one after the furthest asked for is
     // known (waiting for the input if it must), and up to lookAhead more where the input has
@@ -58,6 +59,7 @@ private:
     char separator_;
     QString pattern_;
     int input_;
+    int interruptions_;
     const std::atomic<bool>& interrupted_;
     int lookAhead_;
     int nextGiven_ = 0;

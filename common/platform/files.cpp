@@ -134,14 +134,16 @@ void CloseFile(int fd) {
     ::close(fd);
 }
 
-long ReadSome(int fd, void* buffer, std::size_t size, bool wait, int& error) {
-    if (!wait) {
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, 0);
-        if (polled <= 0) {
-            error = polled < 0 ? errno : EAGAIN;
-            return -1;
-        }
+long ReadSome(int fd, void* buffer, std::size_t size, bool wait, int wakeUp, int& error) {
+    pollfd ready[2] = {{fd, POLLIN, 0}, {wakeUp, POLLIN, 0}};
+    const int polled = ::poll(ready, wakeUp >= 0 ? 2 : 1, wait ? -1 : 0);
+    if (polled < 0) {
+        error = errno;
+        return -1;
+    }
+    if (ready[0].revents == 0) {
+        error = polled == 0 ? EAGAIN : EINTR;  // nothing yet, or woken up
+        return -1;
     }
     const ssize_t got = ::read(fd, buffer, size);
     error = got < 0 ? errno : 0;

@@ -69,10 +69,11 @@ bool ReadWholeRegularFile(const char* path, std::vector<std::uint8_t>& bytes);
 // The program's standard input.
 inline constexpr int kStandardInput = 0;
 // What an open file (a pipe, a terminal) has now, at most size bytes: the count read, 0 at its
-// end, or -1 on an error, whose number it keeps in error (EINTR: a signal came first). With wait
-// it waits until the file has something; without, it reads only what is there already and
-// fails with EAGAIN when nothing is.
-long ReadSome(int fd, void* buffer, std::size_t size, bool wait, int& error);
+// end, or -1 on an error, whose number it keeps in error. With wait it waits until the file has
+// something, or fails with EINTR as soon as wakeUp (a descriptor, -1 for none) has something
+// first (a stop request's pipe: no signal can slip in between a check and the wait); without,
+// it reads only what is there already and fails with EAGAIN when nothing is.
+long ReadSome(int fd, void* buffer, std::size_t size, bool wait, int wakeUp, int& error);
 
 // A folder of this process's own for its working files: made with a fresh name and for its owner
 // alone, and marked as in use (a lock the system drops when the process ends, however it ends),

@@ -529,6 +529,23 @@ TEST_F(CliTest, PathsOnTheInputAreConvertedAsTheyCome) {
     EXPECT_EQ(ReadFileBytes(At("b.txt")), kSmallText);
 }
 
+// Ctrl-C while the run waits for the input's next path is an interrupt like any other: the
+// results so far kept, the closing line says so, exit status 130.
+TEST_F(CliTest, AnInterruptWhileTheInputIsAwaitedEndsTheRunAsInterrupted) {
+    Picture("a.png");
+    QProcess cli;
+    cli.setWorkingDirectory(dir_.path());
+    cli.start(kCli, {"-r", " .:+H#W@", "-o", ".", "-"});
+    ASSERT_TRUE(cli.waitForStarted(5000));
+    cli.write("a.png\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(At("a.txt")); }, 20'000));
+    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(30'000));
+    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_TRUE(cli.readAllStandardError().trimmed().endsWith(", interrupted"));
+    EXPECT_EQ(ReadFileBytes(At("a.txt")), kSmallText);
+}
+
 // Paths on the input are bounded: an endless line is refused, not read into memory.
 TEST_F(CliTest, APathOnTheInputLongerThanTheSystemTakesIsRefused) {
     const Ran ran = Run({"-"}, QByteArray(5000, 'a'));
@@ -1308,7 +1325,7 @@ TEST(PictureSource, HoldsOnlyTheWindowTheRunWorksOn) {
     options.paths = {QStringLiteral("-")};
     std::atomic<bool> interrupted{false};
     constexpr int kLookAhead = 4;
-    cli::PictureSource pictures(options, ends[0], interrupted, kLookAhead);
+    cli::PictureSource pictures(options, ends[0], interrupted, -1, kLookAhead);
     EXPECT_TRUE(pictures.streamed());
     int wrong = 0;
     for (int position = 1; position <= kPaths; ++position) {
