@@ -9,8 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <cmath>
 #include <cstdio>
+
+#include "bench/floortable.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
@@ -24,13 +25,7 @@ int main(int argc, char* argv[]) {
     const QString outputDir = arguments.takeFirst();
     QImageReader::setAllocationLimit(1024);
 
-    const char ramp[] = "   ...:+H#W@";
-    const int length = 12;
-    char table[766];
-    for (int sum = 0; sum <= 765; ++sum)
-        table[sum] =
-            ramp[length - static_cast<int>(std::floor(double(float(sum) / 765.0f) * (length - 1))) -
-                 1];
+    const std::array<char, 766> table = FloorTable();
 
     QElapsedTimer timer;
     timer.start();

@@ -10,10 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "bench/floortable.h"
 
 namespace {
 
@@ -58,13 +59,7 @@ std::string ResultName(const std::string& path) {
 int main(int argc, char* argv[]) {
     if (argc < 3) return 2;
     const std::string outputDir = argv[1];
-    const char ramp[] = "   ...:+H#W@";
-    const int length = 12;
-    char table[766];
-    for (int sum = 0; sum <= 765; ++sum)
-        table[sum] =
-            ramp[length - static_cast<int>(std::floor(double(float(sum) / 765.0f) * (length - 1))) -
-                 1];
+    const std::array<char, 766> table = FloorTable();
 
     const auto start = std::chrono::steady_clock::now();
     tjhandle decoder = tjInitDecompress();
