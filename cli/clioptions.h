@@ -21,6 +21,9 @@ struct CliOptions {
     bool widthGiven = false;             // -w, 0 included
     bool sizeGiven = false;              // -s
     std::optional<ColourDepth> colours;  // --colors; none: auto, settled by the terminal
+    // Not asked on the line: how many written results may wait, each with its file open, to be
+    // put in place together (what the open files allow).
+    int resultsPerGroup = 64;
 };
 
 enum class Request { Convert, Help, Version };

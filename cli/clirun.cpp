@@ -42,6 +42,7 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     clock_.start();
     JobSettings settings;
     settings.picturesInFlight = options_.jobs;
+    settings.resultGroups.results = options_.resultsPerGroup;
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
     if (options_.toStandardOutput)
@@ -88,6 +89,8 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
         progress_.Show(++done_, TotalForProgress());
     });
     connect(job_.get(), &ConversionJob::finished, this, [this] { End(); });
+    // Results written while the input brings nothing new are put in place before it is awaited.
+    pictures_->BeforeWaiting([this] { job_->PlaceWaitingResults(); });
 }
 
 // The last line says what was done, terminal or not, so a task's log always tells. Art sent to
@@ -176,7 +179,7 @@ void CliConversion::Interrupt() {
     job_->Abort();
     // A result being written is completed; pictures being decoded are not waited for: the
     // program ends without them (see main).
-    job_->WaitForWrites();
+    converted_ += job_->WaitForWrites();
     End(kInterrupted);
 }
 

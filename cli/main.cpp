@@ -63,9 +63,19 @@ namespace {
 constexpr int kFilesOfTheRun = 4;
 constexpr int kFilesPerPicture = 4;
 
+// A result waiting to be put in place with its group holds its file open, and with a tree the
+// folder it goes into.
+constexpr int kFilesPerWaitingResult = 2;
+
 int JobsTheOpenFilesAllow(int jobs) {
     const int more = glyphcaster::platform::MoreFilesAllowed();
     return qBound(1, (more - kFilesOfTheRun) / kFilesPerPicture, jobs);
+}
+
+int ResultsPerGroupTheOpenFilesAllow(int jobs, int wanted) {
+    const int left =
+        glyphcaster::platform::MoreFilesAllowed() - kFilesOfTheRun - jobs * kFilesPerPicture;
+    return qBound(1, left / kFilesPerWaitingResult, wanted);
 }
 
 }  // namespace
@@ -105,6 +115,7 @@ int main(int argc, char* argv[]) {
     }
     CliOptions options = line.options;
     options.jobs = JobsTheOpenFilesAllow(options.jobs);
+    options.resultsPerGroup = ResultsPerGroupTheOpenFilesAllow(options.jobs, options.resultsPerGroup);
     ApplyTerminalDefaults(options, terminal);
     if (const QString problem = OutputFolderProblem(options); !problem.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());

@@ -133,9 +133,16 @@ std::optional<QString> PictureSource::ReadPath(bool wait) {
             int error = 0;
             long got;
             // A signal that asks no stop (a helper's end, a resized terminal) is no end.
-            while ((got = platform::ReadSome(input_, read_.data(), std::size_t(kReadSize), wait,
-                                             interruptions_, error)) < 0 &&
-                   error == EINTR && !interrupted_.load()) {
+            const auto read = [&](bool waiting) {
+                while ((got = platform::ReadSome(input_, read_.data(), std::size_t(kReadSize),
+                                                 waiting, interruptions_, error)) < 0 &&
+                       error == EINTR && !interrupted_.load()) {
+                }
+            };
+            read(false);
+            if (got < 0 && error == EAGAIN && wait) {
+                if (beforeWaiting_) beforeWaiting_();
+                read(true);
             }
             read_.resize(qMax(0L, got));
             if (got < 0 && error == EAGAIN) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "cli/clioptions.h"
@@ -47,6 +48,9 @@ public:
     // Why the input was not read to its end: a path longer than kLongestPath. Nothing after it
     // is read.
     const QString& refusal() const { return refusal_; }
+    // Called just before the reading waits for the input: what the run has done so far is
+    // finished then, not held until the next path comes.
+    void BeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
 
 private:
     // Finds the next picture or pictures (a folder's); false when there are no more, or, unless
@@ -76,6 +80,7 @@ private:
     QByteArray piece_;  // the start of a path whose end has not come yet
     bool inputEnded_ = false;
     bool inputWouldWait_ = false;  // the last read found nothing there yet
+    std::function<void()> beforeWaiting_;
 };
 
 }  // namespace glyphcaster::cli

@@ -3,6 +3,7 @@
 #include "common/fileops.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -212,28 +213,63 @@ void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place) {
     });
 }
 
-FileWrittenAhead::FileWrittenAhead(const BytesInPieces& produce, const ResultPlace& place) {
+UnplacedFile::UnplacedFile(const BytesInPieces& produce, const ResultPlace& place)
+    : place_(place) {
     NamingWriteFailures(place.path(), [&] {
         writer_ = std::make_unique<SafeWriter>(HoldFolderOf(place), Native(place.name));
-        produce([this](const char* data, qsizetype size) { writer_->Write(data, size_t(size)); });
-        writer_->Sync();
+        produce([this](const char* data, qsizetype size) {
+            writer_->Write(data, size_t(size));
+            size_ += size;
+        });
     });
 }
 
-FileWrittenAhead::~FileWrittenAhead() = default;
+UnplacedFile::~UnplacedFile() = default;
 
-void FileWrittenAhead::Drop() {
+void UnplacedFile::Drop() {
     writer_.reset();
 }
 
-void FileWrittenAhead::PlaceAt(const ResultPlace& place) {
-    if (!writer_)
-        throw Failure(
-            QStringLiteral("Cannot write \"%1\": the file was dropped").arg(place.path()));
-    NamingWriteFailures(place.path(), [&] {
-        writer_->Retarget(HoldFolderOf(place), Native(place.name));
-        writer_->Commit(Durability::Synced);
-    });
+namespace {
+[[noreturn]] void ThrowDropped(const ResultPlace& place) {
+    throw Failure(QStringLiteral("Cannot write \"%1\": the file was dropped").arg(place.path()));
+}
+}  // namespace
+
+void UnplacedFile::Retarget(const ResultPlace& place) {
+    if (!writer_) ThrowDropped(place);
+    NamingWriteFailures(place.path(), [&] { writer_->Retarget(HoldFolderOf(place), Native(place.name)); });
+    place_ = place;
+}
+
+std::vector<Outcome<void>> PlaceTogether(const std::vector<UnplacedFile*>& files) {
+    std::vector<SafeWriter*> writers;
+    for (UnplacedFile* file : files)
+        if (file->writer_) writers.push_back(file->writer_.get());
+    const std::vector<int> syncErrors = SafeWriter::SyncTogether(writers);
+    std::vector<Outcome<void>> placed;
+    std::vector<const SafeWriter*> folderOwners;  // one file of each folder that got a name
+    std::size_t synced = 0;
+    for (UnplacedFile* file : files) {
+        const int syncError = file->writer_ ? syncErrors[synced++] : 0;
+        placed.push_back(Attempt([&] {
+            if (!file->writer_) ThrowDropped(file->place_);
+            NamingWriteFailures(file->place_.path(), [&] {
+                if (syncError != 0) throw WriteError(file->writer_->target(), syncError);
+                file->writer_->Place();
+            });
+        }));
+        if (placed.back()) {
+            const SafeWriter& writer = *file->writer_;
+            if (std::none_of(folderOwners.begin(), folderOwners.end(), [&](const SafeWriter* owner) {
+                    return owner->folder().SameAs(writer.folder());
+                }))
+                folderOwners.push_back(&writer);
+        }
+    }
+    for (const SafeWriter* owner : folderOwners) owner->SyncFolder();
+    for (UnplacedFile* file : files) file->writer_.reset();
+    return placed;
 }
 
 }  // namespace glyphcaster

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "common/fileattributes.h"
 #include "common/outcome.h"
@@ -84,23 +85,35 @@ struct ResultPlace {
 // WriteFileInPieces at a place: folders below it made as needed.
 void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place);
 
-// WriteFileInPieces in two moments: the bytes are written and synced first, beside the other
-// work, and the file is put in place later, when its turn comes, under a name that may only be
-// known then (in the folder it was begun in). One dropped before it is placed leaves nothing.
-class FileWrittenAhead {
+// A result's file in two moments: its bytes written first (beside the other work, or in its
+// turn), and put in place later with the others of its group (PlaceTogether), under a name that
+// may only be known then, in the folder it was begun in. One dropped before it is placed leaves
+// nothing.
+class UnplacedFile {
 public:
-    // Throws Failure naming the path, as WriteFileInPieces does; the place gives the folder.
-    FileWrittenAhead(const BytesInPieces& produce, const ResultPlace& place);
-    ~FileWrittenAhead();
-    // Puts the file in place, in the folder it was begun in (however that is reached now), and
-    // syncs the folder. Throws Failure.
-    void PlaceAt(const ResultPlace& place);
+    // Throws Failure naming the path (OutOfSpace on a full disk), as WriteFileInPieces does.
+    UnplacedFile(const BytesInPieces& produce, const ResultPlace& place);
+    ~UnplacedFile();
+    // Another name for it, in the folder it was begun in (however that is reached now). Throws
+    // Failure.
+    void Retarget(const ResultPlace& place);
     // Gives the file up now, and with it the space it holds: it never gets a name.
     void Drop();
+    const ResultPlace& place() const { return place_; }
+    qint64 size() const { return size_; }
 
 private:
+    friend std::vector<Outcome<void>> PlaceTogether(const std::vector<UnplacedFile*>& files);
     std::unique_ptr<SafeWriter> writer_;
+    ResultPlace place_;
+    qint64 size_ = 0;
 };
+
+// Puts files in place as one group: their data synced together, then each renamed into place in
+// the order given, then each of their folders synced once. What a crash leaves at any moment is
+// a first part of the group in place, each of those complete. Each file's outcome in turn (a
+// failure names its path); a file that failed is dropped.
+std::vector<Outcome<void>> PlaceTogether(const std::vector<UnplacedFile*>& files);
 
 // The writer behind WriteTextFile (the safe writer of safewriter.h), for any bytes. Unsynced
 // suits working files that need not survive a power cut.

@@ -83,7 +83,7 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       options_(std::move(options)),
       settings_(std::move(settings)),
       liveRamp_(std::make_shared<SharedRamp>()),
-      writer_(settings_.writeResult, settings_.picturesInFlight) {
+      writer_(settings_.writeResult, settings_.picturesInFlight, settings_.resultGroups) {
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
     preparers_.SetMaxThreads(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
     progressTimer_.setInterval(kProgressIntervalMs);
@@ -126,10 +126,10 @@ void ConversionJob::FailTheTurn(const QString& reason) {
         StageFailed(*current, kRender, reason);
         return;
     }
-    const std::optional<QString> source = items_.itemAt(turn_);
-    Report(kRender, source.value_or(QString()), reason,
-           Describe(kRender, source.value_or(QString()), reason));
-    if (!aborted_) EndTurn();
+    const QString source = items_.itemAt(turn_).value_or(QString());
+    TellThenEndTurn([this, source, reason] {
+        Report(kRender, source, reason, Describe(kRender, source, reason));
+    });
 }
 
 namespace {
@@ -186,6 +186,59 @@ std::function<bool()> ConversionJob::StillThisRun() const {
     return [this, generation = generation_] { return generation == generation_; };
 }
 
+// Whether a result's answer belongs to the run that wrote it: a stopped run still hears its
+// results put in place; an abandoned one does not.
+std::function<bool()> ConversionJob::StillWriting() const {
+    return [this, run = runs_] { return run == runs_; };
+}
+
+// A picture's word (written, skipped, failed) is said after every earlier picture's: results are
+// put in place in groups, after later pictures had their turns. A word other than "written"
+// still comes in its picture's turn, before the next picture's: the results waiting are put in
+// place at once, and the turn goes on (then) once it is said.
+void ConversionJob::TellInOrder(std::function<void()> tell, std::function<void()> then) {
+    tells_.push_back({turn_, std::move(tell), std::move(then)});
+    if (!tells_.front().tell) writer_.PlaceWaitingNow();
+    TellWhatIsDue();
+}
+
+void ConversionJob::TellThenEndTurn(std::function<void()> tell) {
+    TellInOrder(std::move(tell), [this] { EndTurn(); });
+}
+
+void ConversionJob::AwaitPlacement() {
+    tells_.push_back({turn_, {}, {}});
+}
+
+void ConversionJob::Placed(int position, std::function<void()> tell) {
+    for (Tell& waiting : tells_) {
+        if (waiting.position == position && !waiting.tell) {
+            waiting.tell = std::move(tell);
+            break;
+        }
+    }
+    TellWhatIsDue();
+}
+
+void ConversionJob::TellWhatIsDue() {
+    while (!tells_.empty() && tells_.front().tell && !aborted_) {
+        const Tell told = std::move(tells_.front());
+        tells_.pop_front();
+        ++picturesTold_;
+        told.tell();
+        if (told.then && !aborted_) told.then();
+    }
+    if (tells_.empty() && afterTold_ && !aborted_) std::exchange(afterTold_, {})();
+}
+
+// The run's end waits for every picture's word, and so for the results still waiting to be put
+// in place.
+void ConversionJob::AfterEverythingTold(std::function<void()> end) {
+    afterTold_ = std::move(end);
+    writer_.PlaceWaitingNow();
+    TellWhatIsDue();
+}
+
 void ConversionJob::Report(int label, const QString& source, const QString& reason,
                            const QString& description) {
     emit failed({label, source, reason, description});
@@ -200,8 +253,14 @@ void ConversionJob::Start() {
     running_ = true;
     aborted_ = false;
     stopAsked_ = false;
-    picturesDone_ = 0;
+    ending_ = false;
+    picturesTold_ = 0;
+    turnsEnded_ = 0;
+    resultsTold_ = 0;
+    tells_.clear();
+    afterTold_ = {};
     ++generation_;
+    ++runs_;
     Post([this] {
         const ConversionOptions options = options_();
         if (items_.count() == 0) {
@@ -262,6 +321,7 @@ ConversionJob::Picture* ConversionJob::Current() {
 }
 
 void ConversionJob::BeginTurn() {
+    if (ending_) return;
     // Stop asked while the last result was written: every picture had its turn, the run is done.
     if (stopAsked_ && turn_ < count_) {
         EndStopped();
@@ -278,8 +338,8 @@ void ConversionJob::BeginTurn() {
     if (!source) {
         // The list was emptied under the run: one report, and the run ends.
         const QString reason = QStringLiteral("The list has no entry %1 any more.").arg(turn_);
-        Report(kReadEntry, {}, reason, reason);
-        if (!aborted_) EndRun();
+        TellInOrder([this, reason] { Report(kReadEntry, {}, reason, reason); },
+                    [this] { EndRun(); });
         return;
     }
     ShowTurnStarted(*source);
@@ -306,8 +366,7 @@ bool ConversionJob::SkippedAsUpToDate(const QString& source, const ConversionOpt
         pictures_.erase(turn_);
     }
     writer_.DropAhead(turn_);
-    emit skipped(source, place.value().path());
-    if (!aborted_) EndTurn();
+    TellThenEndTurn([this, source, path = place.value().path()] { emit skipped(source, path); });
     return true;
 }
 
@@ -561,8 +620,7 @@ void ConversionJob::TakeReadyPicture() {
     if (picture.failure) {
         const JobFailure failure = *picture.failure;
         pictures_.erase(turn_);
-        emit failed(failure);
-        if (!aborted_) EndTurn();
+        TellThenEndTurn([this, failure] { emit failed(failure); });
         return;
     }
     // A picture drawn ahead of its turn used the ramp of its time: drawn again when another
@@ -587,36 +645,45 @@ void ConversionJob::WriteResult(Picture& picture) {
     const Outcome<ResultPlace> named = Attempt([&] { return names_.Claim(options, source); });
     if (!named) {
         pictures_.erase(turn_);
-        Report(
-            kWrite, source, named.failure(),
-            QStringLiteral("Cannot write the result of \"%1\": %2").arg(source, named.failure()));
-        if (!aborted_) EndTurn();
+        TellThenEndTurn([this, source, reason = named.failure()] {
+            Report(kWrite, source, reason,
+                   QStringLiteral("Cannot write the result of \"%1\": %2").arg(source, reason));
+        });
         return;
     }
     const ResultPlace place = named.value();
     pictures_.erase(turn_);  // its memory is not needed while the result is written
     writing_ = true;
     PrepareAhead();
-    writer_.Write(turn_, options, place, std::move(result), StillThisRun(),
-                  [this, source, path = place.path()](const Outcome<void>& written) {
-                      Post([this, source, path, written] { WriteDone(source, path, written); });
-                  });
+    AwaitPlacement();
+    writer_.Write(
+        turn_, options, place, std::move(result), StillWriting(),
+        [this] {
+            Post([this] {
+                writing_ = false;
+                EndTurn();
+            });
+        },
+        [this, position = turn_, source, path = place.path()](const Outcome<void>& written) {
+            Post([this, position, source, path, written] {
+                Placed(position, [this, source, path, written] { TellWritten(source, path, written); });
+            });
+        });
 }
 
-void ConversionJob::WriteDone(const QString& source, const QString& path,
-                              const Outcome<void>& written) {
-    writing_ = false;
+void ConversionJob::TellWritten(const QString& source, const QString& path,
+                                const Outcome<void>& written) {
     if (written) {
+        ++resultsTold_;
         emit this->written(source, path);
     } else {
         Report(kWrite, source, written.failure(), written.failure());
     }
-    if (!aborted_) EndTurn();
 }
 
 // Back to the event loop between pictures, so the window repaints and takes input.
 void ConversionJob::EndTurn() {
-    ++picturesDone_;
+    ++turnsEnded_;
     QTimer::singleShot(0, this, [this, stillThisRun = StillThisRun()] {
         if (stillThisRun()) Post([this] { BeginTurn(); });
     });
@@ -650,11 +717,14 @@ void ConversionJob::TellBusy(bool busy) {
 }
 
 void ConversionJob::EndRun() {
+    ending_ = true;
     StopPictures();
-    TellBusy(false);
-    ShowIdleBars();
-    Say(kDone);
-    if (!aborted_) Finish();
+    AfterEverythingTold([this] {
+        TellBusy(false);
+        ShowIdleBars();
+        Say(kDone);
+        if (!aborted_) Finish();
+    });
 }
 
 void ConversionJob::Stop() {
@@ -663,18 +733,22 @@ void ConversionJob::Stop() {
     // A result on its way is completed first: its turn's end stops the run. When every picture
     // has had its turn the run ends as done.
     Post([this] {
-        if (running_ && !writing_ && stopAsked_ && picturesDone_ < count_) EndStopped();
+        if (running_ && !ending_ && !writing_ && stopAsked_ && turnsEnded_ < count_) EndStopped();
     });
 }
 
+// What the abandoned pictures still tell is not heard; the results already written are put in
+// place and told first.
 void ConversionJob::EndStopped() {
-    ++generation_;  // what the abandoned pictures still tell is not heard
-    steps_.clear();
+    ending_ = true;
+    ++generation_;
     StopPictures();
-    TellBusy(false);
-    ShowIdleBars();
-    Say(QStringLiteral("Stopped after %1 of %2 pictures.").arg(picturesDone_).arg(count_));
-    if (!aborted_) Finish();
+    AfterEverythingTold([this] {
+        TellBusy(false);
+        ShowIdleBars();
+        Say(QStringLiteral("Stopped after %1 of %2 pictures.").arg(picturesTold_).arg(count_));
+        if (!aborted_) Finish();
+    });
 }
 
 void ConversionJob::Finish() {
@@ -695,14 +769,18 @@ void ConversionJob::FollowTheRamp() {
     liveRamp_->Set(options_().ramp);
 }
 
-void ConversionJob::WaitForWrites() {
-    writer_.WaitForWrites();
+int ConversionJob::WaitForWrites() {
+    return writer_.WaitForWrites() - resultsTold_;
 }
 
 void ConversionJob::Abort() {
     aborted_ = true;
     ++generation_;
+    ++runs_;
     steps_.clear();
+    tells_.clear();
+    afterTold_ = {};
+    writer_.PlaceWaitingNow();  // put in place, told to nobody
     StopPictures();
     running_ = false;
     busy_ = false;  // nothing more is told

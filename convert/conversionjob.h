@@ -76,6 +76,8 @@ struct JobSettings {
     // Writes a result, made in pieces as it is written; the default replaces the file with the
     // safe writer.
     std::function<void(const BytesInPieces& result, const ResultPlace& place)> writeResult;
+    // When results written to files are put in place together.
+    ResultWriter::GroupBounds resultGroups;
     // A picture whose result exists and is newer than the picture (by its modification time)
     // is left out: told by skipped, not converted. Its result keeps its name in the run.
     bool skipUpToDate = false;
@@ -106,13 +108,18 @@ public:
     // Ends a run at once (the window is closing, the user pressed Ctrl-C): stops every helper
     // and rendering, removes the run's temporary files, and tells nothing more.
     void Abort();
-    // Waits for the result being written (and those written ahead) to be complete; pictures being
-    // prepared are not waited for. After Abort, before a program ends without its clean-up.
-    void WaitForWrites();
+    // Waits for the result being written (and those written ahead, and those waiting for their
+    // group, put in place now) to be complete; pictures being prepared are not waited for. After
+    // Abort, before a program ends without its clean-up. Returns how many results were put in
+    // place without being told.
+    int WaitForWrites();
     // Ends a run as the user asks (Esc): a result being written is completed, the picture being
     // prepared is abandoned without any result, the run's temporary files go, the bars are put
     // back as at a run's end and "Stopped after N of M pictures." is said instead of "Done.".
     void Stop();
+    // The results written and waiting for their group are put in place now (the list is about to
+    // wait for its next entry).
+    void PlaceWaitingResults() { writer_.PlaceWaitingNow(); }
 
 signals:
     // The busy pointer: on when the first picture starts, off when the run ends.
@@ -166,7 +173,13 @@ private:
     ConversionOptions ChoicesFor(int position, const QString& source) const;
     void WriteAhead(Picture& picture);
     void WriteResult(Picture& picture);
-    void WriteDone(const QString& source, const QString& path, const Outcome<void>& written);
+    void TellWritten(const QString& source, const QString& path, const Outcome<void>& written);
+    void TellInOrder(std::function<void()> tell, std::function<void()> then);
+    void TellThenEndTurn(std::function<void()> tell);
+    void AwaitPlacement();
+    void Placed(int position, std::function<void()> tell);
+    void TellWhatIsDue();
+    void AfterEverythingTold(std::function<void()> end);
     void EndTurn();
     void StopPictures();
     void EndRun();
@@ -180,6 +193,7 @@ private:
     void OnWorker(int position, Work work, Then then);
     void FailLater(int position, int serial, int label, const QString& reason);
     std::function<bool()> StillThisRun() const;
+    std::function<bool()> StillWriting() const;
 
     ItemSource items_;
     OptionsSource options_;
@@ -190,8 +204,12 @@ private:
     bool stopAsked_ = false;
     bool writing_ = false;  // a result is on its way to its file
     bool busy_ = false;     // busyChanged(true) was told, and not yet false
-    int picturesDone_ = 0;  // turns ended in this run, written or reported
-    int generation_ = 0;    // work of an earlier run is recognised and dropped
+    bool ending_ = false;   // the run ends once every picture's word is said
+    int turnsEnded_ = 0;    // pictures whose turn ended in this run
+    int picturesTold_ = 0;  // pictures written, skipped or reported in this run
+    int resultsTold_ = 0;   // of them, written
+    int generation_ = 0;    // work of an earlier run (or abandoned by Stop) is dropped
+    int runs_ = 0;          // results of an abandoned run are not told
     int count_ = 0;
     int turn_ = 0;  // the position whose turn it is
     int serials_ = 0;
@@ -211,6 +229,15 @@ private:
     // picture's whole preparation.
     TaskPool preparers_;
     ResultWriter writer_;
+
+    // Each picture's word in list order; an empty one waits for its result to be put in place.
+    struct Tell {
+        int position;
+        std::function<void()> tell;
+        std::function<void()> then;  // the turn goes on once it is said
+    };
+    std::deque<Tell> tells_;
+    std::function<void()> afterTold_;
 
     std::deque<std::function<void()>> steps_;
     bool pumping_ = false;

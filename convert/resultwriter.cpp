@@ -1,4 +1,4 @@
-// A run's results written in list order, some written ahead of their turn and put in place in it.
+// A run's results written in list order, some written ahead of their turn, put in place in groups.
 #include "convert/resultwriter.h"
 
 #include "common/failure.h"
@@ -15,16 +15,23 @@ struct ResultWriter::Turn {
     std::vector<AheadFile> givenBack;
     bool retried = false;
     std::function<bool()> stillWanted;
-    std::function<void(const Outcome<void>&)> done;
+    std::function<void()> taken;
+    std::function<void(const Outcome<void>&)> placed;
 };
 
-ResultWriter::ResultWriter(Writer writer, int picturesInFlight, QObject* parent)
-    : QObject(parent), writer_(std::move(writer)), canWriteAhead_(!writer_) {
-    if (!writer_)
-        writer_ = [](const BytesInPieces& result, const ResultPlace& place) {
-            WriteFileInPieces(result, place);
-        };
+// A result written in its turn, waiting for its group to be put in place.
+struct ResultWriter::Waiting {
+    std::shared_ptr<UnplacedFile> file;
+    std::function<bool()> stillWanted;
+    std::function<void(const Outcome<void>&)> placed;
+};
+
+ResultWriter::ResultWriter(Writer writer, int picturesInFlight, GroupBounds bounds,
+                           QObject* parent)
+    : QObject(parent), writer_(std::move(writer)), canWriteAhead_(!writer_), bounds_(bounds) {
     aheadWriters_.SetMaxThreads(qMax(1, picturesInFlight));
+    groupTimer_.setSingleShot(true);
+    connect(&groupTimer_, &QTimer::timeout, this, &ResultWriter::PlaceWaitingNow);
 }
 
 ResultWriter::~ResultWriter() {
@@ -34,17 +41,18 @@ ResultWriter::~ResultWriter() {
 void ResultWriter::BeginRun() {
     writesAhead_ = canWriteAhead_;
     ahead_.clear();
+    placedInRun_ = 0;
 }
 
 void ResultWriter::WriteAhead(int position, const ConversionOptions& choices,
                               const ResultPlace& place, BytesInPieces result) {
     if (!writesAhead_) return;
-    auto promise = std::make_shared<std::promise<std::shared_ptr<FileWrittenAhead>>>();
+    auto promise = std::make_shared<std::promise<std::shared_ptr<UnplacedFile>>>();
     const bool started =
         aheadWriters_
             .Start([promise, result = std::move(result), place] {
                 try {
-                    promise->set_value(std::make_shared<FileWrittenAhead>(result, place));
+                    promise->set_value(std::make_shared<UnplacedFile>(result, place));
                 } catch (...) {
                     promise->set_value(nullptr);  // written in its turn, which tells why
                 }
@@ -63,12 +71,14 @@ void ResultWriter::DropAllAhead() {
 
 void ResultWriter::Write(int position, const ConversionOptions& choices, const ResultPlace& place,
                          BytesInPieces result, std::function<bool()> stillWanted,
-                         std::function<void(const Outcome<void>&)> done) {
+                         std::function<void()> taken,
+                         std::function<void(const Outcome<void>&)> placed) {
     auto turn = std::make_shared<Turn>();
     turn->place = place;
     turn->result = std::move(result);
     turn->stillWanted = std::move(stillWanted);
-    turn->done = std::move(done);
+    turn->taken = std::move(taken);
+    turn->placed = std::move(placed);
     // Written ahead with the very choices of its turn, into the folder of its turn: only the name
     // may differ ("photo (2).txt").
     if (const auto found = ahead_.find(position); found != ahead_.end()) {
@@ -80,45 +90,54 @@ void ResultWriter::Write(int position, const ConversionOptions& choices, const R
     Start(std::move(turn));
 }
 
+// On the writing thread: the result written (or taken from what was written ahead) into the
+// group, or, with a writer of its own, written whole. Its size in bytes.
 void ResultWriter::Start(std::shared_ptr<Turn> turn) {
     const bool started = RunThenDeliver(
         turns_, this,
-        [turn, writer = writer_] {
+        [this, turn] {
             for (auto& file : std::exchange(turn->givenBack, {}))
-                if (const std::shared_ptr<FileWrittenAhead> dropped = file.get()) dropped->Drop();
+                if (const std::shared_ptr<UnplacedFile> dropped = file.get()) dropped->Drop();
             bool outOfSpace = false;
-            const Outcome<void> written = Attempt([&] {
+            const Outcome<qint64> staged = Attempt([&]() -> qint64 {
                 try {
-                    if (turn->ahead) {
-                        if (const std::shared_ptr<FileWrittenAhead> file =
-                                turn->ahead->file.get()) {
-                            file->PlaceAt(turn->place);
-                            return;
-                        }
+                    if (writer_) {
+                        writer_(turn->result, turn->place);
+                        return -1;  // written whole: not in a group
                     }
-                    writer(turn->result, turn->place);
+                    std::shared_ptr<UnplacedFile> file;
+                    if (turn->ahead) file = turn->ahead->file.get();
+                    if (file) {
+                        file->Retarget(turn->place);
+                    } else {
+                        file = std::make_shared<UnplacedFile>(turn->result, turn->place);
+                    }
+                    group_.push_back(std::make_unique<Waiting>(
+                        Waiting{file, turn->stillWanted, turn->placed}));
+                    return file->size();
                 } catch (const OutOfSpace&) {
                     outOfSpace = true;
                     throw;
                 }
             });
-            return std::pair{written, outOfSpace};
+            if (staged && staged.value() < 0) ++placedInRun_;
+            return std::pair{staged, outOfSpace};
         },
-        [turn] { return turn->stillWanted(); },
-        [this, turn](const std::pair<Outcome<void>, bool>& answer) {
-            Finished(turn, answer.first, answer.second);
+        AlwaysWanted,
+        [this, turn](const std::pair<Outcome<qint64>, bool>& answer) {
+            Staged(turn, answer.first, answer.second);
         });
     if (!started) {
         const QString reason = turns_.failure();
         QMetaObject::invokeMethod(
-            this, [this, turn, reason] { Finished(turn, Outcome<void>::Failed(reason), false); },
+            this, [this, turn, reason] { Staged(turn, Outcome<qint64>::Failed(reason), false); },
             Qt::QueuedConnection);
     }
 }
 
-void ResultWriter::Finished(std::shared_ptr<Turn> turn, const Outcome<void>& written,
-                            bool outOfSpace) {
-    if (!written && outOfSpace && !turn->retried) {
+void ResultWriter::Staged(std::shared_ptr<Turn> turn, const Outcome<qint64>& staged,
+                          bool outOfSpace) {
+    if (!staged && outOfSpace && !turn->retried) {
         turn->givenBack = GiveBackAll();
         if (!turn->givenBack.empty()) {
             turn->retried = true;
@@ -127,7 +146,48 @@ void ResultWriter::Finished(std::shared_ptr<Turn> turn, const Outcome<void>& wri
             return;
         }
     }
-    turn->done(written);
+    const bool inGroup = staged && staged.value() >= 0;
+    if (inGroup) Joined(staged.value());
+    if (!turn->stillWanted()) return;
+    turn->taken();
+    // Written whole, or failed: placed at once, which the caller tells after the earlier ones.
+    if (!inGroup && turn->stillWanted())
+        turn->placed(staged ? Outcome<void>() : Outcome<void>::Failed(staged.failure()));
+}
+
+void ResultWriter::Joined(qint64 bytes) {
+    ++groupResults_;
+    groupBytes_ += bytes;
+    if (groupResults_ >= bounds_.results || groupBytes_ >= bounds_.bytes) {
+        PlaceWaitingNow();
+    } else if (!groupTimer_.isActive()) {
+        groupTimer_.start(bounds_.milliseconds);
+    }
+}
+
+void ResultWriter::PlaceWaitingNow() {
+    groupTimer_.stop();
+    groupResults_ = 0;
+    groupBytes_ = 0;
+    const bool started =
+        turns_
+            .Start([this] {
+                std::vector<std::unique_ptr<Waiting>> group = std::exchange(group_, {});
+                if (group.empty()) return;
+                std::vector<UnplacedFile*> files;
+                for (const auto& waiting : group) files.push_back(waiting->file.get());
+                const std::vector<Outcome<void>> placed = PlaceTogether(files);
+                for (std::size_t i = 0; i < group.size(); ++i) {
+                    if (placed[i]) ++placedInRun_;
+                    offthread::PostIfWanted(this, group[i]->stillWanted,
+                                            [done = group[i]->placed, outcome = placed[i]] {
+                                                done(outcome);
+                                            });
+                }
+            })
+            .has_value();
+    // No thread: the results waiting are put in place by the next write, or at the end.
+    if (!started) groupTimer_.start(bounds_.milliseconds);
 }
 
 // Every result written ahead, taken back, and no more written ahead in this run: the disk is
@@ -140,9 +200,11 @@ std::vector<ResultWriter::AheadFile> ResultWriter::GiveBackAll() {
     return files;
 }
 
-void ResultWriter::WaitForWrites() {
+int ResultWriter::WaitForWrites() {
+    PlaceWaitingNow();
     turns_.WaitForDone();
     aheadWriters_.WaitForDone();
+    return placedInRun_;
 }
 
 }  // namespace glyphcaster

@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -285,6 +287,54 @@ void SafeWriter::Commit(Durability durability) {
     if (durability == Durability::Synced && !synced_) Sync();
     Place();
     if (durability == Durability::Synced) SyncFolder();
+}
+
+namespace {
+// Local file systems whose whole-system sync reports the write errors it meets (Linux 5.8 on),
+// where one such sync is a group's cheapest; on others (network, FUSE) it may not reach the
+// files' own storage.
+bool SyncsAsAWhole(int fd) {
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0) return false;
+    switch (static_cast<unsigned long>(system.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0xF2F52010:  // f2fs
+        case 0x01021994:  // tmpfs
+            return true;
+        default:
+            return false;
+    }
+}
+
+dev_t DeviceOf(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? info.st_dev : dev_t(-1);
+}
+
+int OwnSync(int fd) {
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+}  // namespace
+
+std::vector<int> SafeWriter::SyncTogether(const std::vector<SafeWriter*>& files) {
+    std::vector<int> errors(files.size(), 0);
+    std::vector<dev_t> systemsSynced, systemsFailed;
+    const auto seen = [](const std::vector<dev_t>& devices, dev_t device) {
+        return std::find(devices.begin(), devices.end(), device) != devices.end();
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SafeWriter& file = *files[i];
+        if (file.synced_) continue;
+        const dev_t device = files.size() > 1 && SyncsAsAWhole(file.fd_) ? DeviceOf(file.fd_)
+                                                                           : dev_t(-1);
+        if (device != dev_t(-1) && !seen(systemsSynced, device) && !seen(systemsFailed, device))
+            (::syncfs(file.fd_) == 0 ? systemsSynced : systemsFailed).push_back(device);
+        errors[i] = device != dev_t(-1) && seen(systemsSynced, device) ? 0 : OwnSync(file.fd_);
+        file.synced_ = errors[i] == 0;
+    }
+    return errors;
 }
 
 void SafeWriter::SyncFolder() const {

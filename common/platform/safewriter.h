@@ -106,8 +106,15 @@ public:
     // Puts the complete file in place. Synced survives a power cut; Unsynced suits working files.
     void Commit(Durability durability);
     // Commit in two steps, for results put in place in groups: Place renames the file (synced
-    // already, or not, as the caller arranged) and leaves the folder's sync to the caller.
+    // already, or not, as the caller arranged) and leaves the folder's sync to SyncFolder.
     void Place();
+    void SyncFolder() const;
+    // Gets the data of several written files onto the disk, for files put in place in groups.
+    // On a local file system one sync of the whole file system does it: one flush of the disk's
+    // cache for the group, where a sync per file costs one each. Elsewhere, and to find the file
+    // a failed sync concerns, each file is synced on its own. Each file's error number in turn,
+    // 0 for a file now synced.
+    static std::vector<int> SyncTogether(const std::vector<SafeWriter*>& files);
 
     const std::string& target() const { return target_; }
     const HeldFolder& folder() const { return *folder_; }
@@ -121,7 +128,6 @@ private:
     void NameUnnamed();
     bool LinkUnnamed(const std::string& name);
     std::string TempName() const;
-    void SyncFolder() const;
     [[noreturn]] void Fail(int error) const;
 
     static constexpr std::size_t kNameLimit = 255;

@@ -120,7 +120,8 @@ TEST_F(ConversionTest, WritesEachPictureIntoTheOutputFolderAndResetsTheWindow) {
 // Esc during a run stops it after the picture being written: its result stays, no other is made,
 // the window is put back as at a run's end and says how far the run came; the list stays. Esc at
 // the first, a middle and the last picture: at the last, every picture was converted, and the
-// run says "Done." as any run that converted them all.
+// run says "Done." as any run that converted them all. (A picture's art is shown just before its
+// result is written.)
 TEST_F(ConversionTest, EscStopsTheRunAfterThePictureBeingWritten) {
     Add({Source("a.png", kSmall), Source("b.png", kSmall), Source("c.png", kSmall)});
     form_->show();
@@ -137,10 +138,12 @@ TEST_F(ConversionTest, EscStopsTheRunAfterThePictureBeingWritten) {
         QDir(out_.path()).removeRecursively();
         QDir().mkpath(out_.path());
         dialogs_.messages.clear();
-        int written = 0;
-        const QMetaObject::Connection pressEsc =
-            QObject::connect(&form_->conversionJob(), &ConversionJob::written, form_.get(), [&] {
-                if (++written == c.stopAt) QTest::keyClick(form_.get(), Qt::Key_Escape);
+        int drawn = 0;
+        const QMetaObject::Connection pressEsc = QObject::connect(
+            &form_->conversionJob(), &ConversionJob::rendered, form_.get(),
+            [&](const ColouredText& art) {
+                if (!art.picture.isNull() && ++drawn == c.stopAt)
+                    QTest::keyClick(form_.get(), Qt::Key_Escape);
             });
         Convert();
         QObject::disconnect(pressEsc);

@@ -598,10 +598,12 @@ TEST_F(CliTest, AnInterruptEndsTheRunWhileStandardOutputIsBlocked) {
 }
 
 #ifdef GLYPHCASTER_SYSCALL_ORDER
-// Each result's data is synced before its name takes the result's place, so a power cut leaves
-// the earlier result or the whole new one, never an empty file under the result's name; results
-// written ahead of their turn (several jobs) are still renamed in list order, each followed by a
-// sync of its folder, so what a crash leaves is the list's first results.
+// Each result's data is synced after it was last written and before its name takes the result's
+// place, so a power cut leaves the earlier result or the whole new one, never an empty file under
+// the result's name. Results are put in place in groups: a group's files synced (each, or the
+// whole file system at once), renamed in list order (also those written ahead of their turn by
+// several jobs), then their folder synced before anything more is synced, so what a power cut
+// leaves is the list's first results up to the last group put in place.
 TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlaceInListOrder) {
     const QStringList names = {"a", "b", "c", "d", "e"};
     for (const QString& name : names) Picture(name + ".png");
@@ -622,23 +624,33 @@ TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlaceInListOrder) {
         ASSERT_TRUE(cli.waitForFinished(30'000));
         ASSERT_EQ(cli.exitCode(), 0);
         const QList<QByteArray> calls = ReadFileBytes(log).trimmed().split('\n');
-        QSet<QByteArray> synced;  // inodes whose data was synced
+        QSet<QByteArray> synced;  // inodes whose data was synced since their last write
+        QSet<QByteArray> written;
         QStringList renamed;
-        bool folderSynced = true;
+        bool renamesUnsynced = false;  // renamed, and the folder not synced since
         for (const QByteArray& call : calls) {
             const QList<QByteArray> words = call.split(' ');
-            if (call.startsWith("fsync folder") || call.startsWith("fdatasync folder"))
-                folderSynced = true;
-            else if (words.first() == "fsync" || words.first() == "fdatasync")
-                synced.insert(words.value(1));
-            if (words.first() != "rename") continue;
-            EXPECT_TRUE(synced.contains(words.value(1))) << call.toStdString();
-            EXPECT_TRUE(folderSynced)
-                << "the earlier rename's folder was not synced before " << call.toStdString();
-            folderSynced = false;
-            renamed << QFileInfo(QString::fromUtf8(words.value(3))).completeBaseName();
+            const QByteArray& what = words.first();
+            if (what == "write") {
+                synced.remove(words.value(1));
+                written.insert(words.value(1));
+            } else if (call.startsWith("fsync folder") || call.startsWith("fdatasync folder")) {
+                renamesUnsynced = false;
+            } else if (what == "fsync" || what == "fdatasync" || what == "syncfs") {
+                EXPECT_FALSE(renamesUnsynced)
+                    << "a group's folder was not synced before " << call.toStdString();
+                if (what == "syncfs") {
+                    synced += written;
+                } else {
+                    synced.insert(words.value(1));
+                }
+            } else if (what == "rename") {
+                EXPECT_TRUE(synced.contains(words.value(1))) << call.toStdString();
+                renamesUnsynced = true;
+                renamed << QFileInfo(QString::fromUtf8(words.value(3))).completeBaseName();
+            }
         }
-        EXPECT_TRUE(folderSynced);
+        EXPECT_FALSE(renamesUnsynced) << "the last group's folder was not synced";
         EXPECT_EQ(renamed, names) << ReadFileBytes(log).toStdString();
     }
 }

@@ -82,6 +82,14 @@ protected:
 
     static QString Name(const QString& path) { return QFileInfo(path).fileName(); }
 
+    // Runs whenever the turn of the picture of this name begins (its bar is shown).
+    static void AtTheTurnOf(ConversionJob& job, const QString& name, std::function<void()> then) {
+        QObject::connect(&job, &ConversionJob::batchProgress,
+                         [name, then](int, const QString& caption) {
+                             if (caption == QStringLiteral("Processing: ") + name) then();
+                         });
+    }
+
     void Run(ConversionJob& job) {
         QSignalSpy finished(&job, &ConversionJob::finished);
         job.Start();
@@ -119,9 +127,10 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(PicturesInFlight, ConversionJobTest, ::testing::Values(1, 2, 4));
 
-// Every picture has its turn in list order: its bar, then its result or its report; one run
-// holds the busy pointer once; "Done." and "finished" come last. However many pictures are
-// prepared at once, what the job tells is the same.
+// Every picture has its turn in list order: its bar, then its report; its result is told once it
+// is in place, with its group, which may be after the next picture's bar, but always before any
+// later picture's word. One run holds the busy pointer once; "Done." and "finished" come last.
+// However many pictures are prepared at once, what the job tells is the same.
 TEST_P(ConversionJobTest, AMixedBatchIsToldInListOrder) {
     const QString notes = sources_.filePath("notes.png");
     WriteFileBytes(notes, "plain words, not a picture");
@@ -138,7 +147,7 @@ TEST_P(ConversionJobTest, AMixedBatchIsToldInListOrder) {
     });
     Run(*job);
     EXPECT_EQ(log_, QStringList({"busy on", "bar 20 Processing: good.png",
-                                 "written good.png good.txt", "bar 40 Processing: missing.png",
+                                 "bar 40 Processing: missing.png", "written good.png good.txt",
                                  "failed 128 missing.png", "bar 60 Processing: notes.png",
                                  "failed 128 notes.png", "bar 80 Processing: taken.png",
                                  "failed 138 taken.png", "bar 100 Processing: reduced.png",
@@ -164,8 +173,7 @@ TEST_P(ConversionJobTest, ChoicesChangedMidRunApplyFromTheNextPicture) {
     QTemporaryDir elsewhere;
     items_ = {Source("first.png", kSmall), Source("second.png", kSmall)};
     auto job = MakeJob();
-    QObject::connect(job.get(), &ConversionJob::written, [&](const QString& source) {
-        if (!source.endsWith(QLatin1String("first.png"))) return;
+    AtTheTurnOf(*job, "second.png", [&] {
         options_.outputFolder = elsewhere.path();
         options_.ramp = QStringLiteral(" #");
     });
@@ -222,15 +230,18 @@ TEST_P(ConversionJobTest, APictureTheHelperCannotReadIsALoadFailure) {
     EXPECT_EQ(log_.count("finished"), 1);
 }
 
-// Stop (Esc) after the first picture is written: the run ends there, the next picture (being
-// prepared) leaves nothing, the bars go back as at a run's end and the message counts what was
-// done instead of "Done.".
+// Stop (Esc) while the first picture is written: the run ends once it is in place, the next
+// picture (being prepared) leaves nothing, the bars go back as at a run's end and the message
+// counts what was done instead of "Done.".
 TEST_P(ConversionJobTest, StopEndsTheRunAfterThePictureWritten) {
     items_ = {Source("a.png", kSmall), Source("b.png", kSmall), Source("c.png", kSmall)};
     options_.reduction = Reduction::Half;  // working copies in the private folder
     auto job = MakeJob();
+    // Its art is shown just before its result is written.
     const QMetaObject::Connection stop =
-        QObject::connect(job.get(), &ConversionJob::written, [&job] { job->Stop(); });
+        QObject::connect(job.get(), &ConversionJob::rendered, [&job](const ColouredText& art) {
+            if (!art.picture.isNull()) job->Stop();
+        });
     Run(*job);
     EXPECT_EQ(log_, QStringList({"busy on", "bar 33 Processing: a.png",
                                  "bar 33 Processing: a.png",  // the wait's caption put back
@@ -448,9 +459,7 @@ TEST_P(ConversionJobTest, APicturePreparedAgainHasAWorkingCopyOfItsOwn) {
     items_ = {GreyJpeg("first.jpg"), Source("second.png", kSmall)};
     options_.reduction = Reduction::Half;
     auto job = MakeJob(helper);
-    QObject::connect(job.get(), &ConversionJob::written, [this](const QString& source) {
-        if (source.endsWith(QLatin1String("first.jpg"))) options_.reduction = Reduction::Quarter;
-    });
+    AtTheTurnOf(*job, "second.png", [this] { options_.reduction = Reduction::Quarter; });
     Run(*job);
     EXPECT_EQ(failures_.size(), 0);
     EXPECT_EQ(ReadFileBytes(out_.filePath("second.txt")), kSmallText);

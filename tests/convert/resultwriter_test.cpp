@@ -69,7 +69,7 @@ TEST(ResultWriter, AFileWrittenAheadIsPlacedOnlyUnderTheVeryChoicesOfItsTurn) {
         if (row.choicesOfTurn) row.choicesOfTurn(turnChoices);
         std::optional<Outcome<void>> written;
         writer.Write(
-            2, turnChoices, row.placeOfTurn, Bytes("turn"), [] { return true; },
+            2, turnChoices, row.placeOfTurn, Bytes("turn"), [] { return true; }, [] {},
             [&](const Outcome<void>& outcome) { written = outcome; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return written.has_value(); }, 5000));
         EXPECT_TRUE(bool(*written));

@@ -1,9 +1,9 @@
-// A preloaded library that notes, in order, the syncs and renames a program makes: one line per
-// call ("fsync INODE", "fdatasync INODE", "fsync folder", "rename INODE FROM TO", INODE the
-// file's number) appended to the file $SYSCALL_ORDER_LOG, then the call itself. Tests use it to
-// check that each file's data is on the disk before its name is. With $SYSCALL_ORDER_KILL_AT=N
-// the program is killed (SIGKILL) at the N-th of those calls, before it is made: a crash at
-// exactly that moment.
+// A preloaded library that notes, in order, the writes, syncs and renames a program makes: one
+// line per call ("write INODE" for a regular file, "fsync INODE", "fdatasync INODE", "fsync
+// folder", "syncfs", "rename INODE FROM TO", INODE the file's number) appended to the file
+// $SYSCALL_ORDER_LOG, then the call itself. Tests use it to check that each file's data is on the
+// disk before its name is. With $SYSCALL_ORDER_KILL_AT=N the program is killed (SIGKILL) at the
+// N-th of the syncs and renames, before it is made: a crash at exactly that moment.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,8 +24,17 @@ void KillWhenItIsTime() {
     if (at && ++calls == atol(at)) kill(getpid(), SIGKILL);
 }
 
-void Note(const char* what, const char* from = nullptr, const char* to = nullptr) {
-    KillWhenItIsTime();
+template <typename Function>
+Function Next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+ssize_t RealWrite(int fd, const void* data, size_t size) {
+    static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+    return real(fd, data, size);
+}
+
+void Log(const char* what, const char* from = nullptr, const char* to = nullptr) {
     const char* path = getenv("SYSCALL_ORDER_LOG");
     if (!path) return;
     const int log = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -34,13 +43,13 @@ void Note(const char* what, const char* from = nullptr, const char* to = nullptr
     const int length = snprintf(line, sizeof line, "%s%s%s%s%s\n", what, from ? " " : "",
                                 from ? from : "", to ? " " : "", to ? to : "");
     if (length > 0) [[maybe_unused]]
-        ssize_t written = write(log, line, size_t(length));
+        ssize_t written = RealWrite(log, line, size_t(length));
     close(log);
 }
 
-template <typename Function>
-Function Next(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+void Note(const char* what, const char* from = nullptr, const char* to = nullptr) {
+    KillWhenItIsTime();
+    Log(what, from, to);
 }
 
 }  // namespace
@@ -49,6 +58,11 @@ namespace {
 bool IsFolder(int fd) {
     struct stat info {};
     return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string InodeOf(int fd) {
@@ -69,6 +83,16 @@ extern "C" {
 int fsync(int fd) {
     Note(IsFolder(fd) ? "fsync folder" : "fsync", InodeOf(fd).c_str());
     return Next<int (*)(int)>("fsync")(fd);
+}
+
+int syncfs(int fd) {
+    Note("syncfs");
+    return Next<int (*)(int)>("syncfs")(fd);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    if (getenv("SYSCALL_ORDER_LOG") && IsRegularFile(fd)) Log(("write " + InodeOf(fd)).c_str());
+    return RealWrite(fd, data, size);
 }
 
 int fdatasync(int fd) {
