@@ -442,6 +442,32 @@ TEST_P(ConversionJobTest, SameNamesInARunAreNumberedWhateverTheirLetterCase) {
     EXPECT_TRUE(log_.contains("written photo.png photo.txt")) << log_.join('\n').toStdString();
 }
 
+// A result waits for its group no longer than the group's time: while the next picture is slow to
+// come (its reduction waits on a gate), the first is put in place and told.
+TEST_P(ConversionJobTest, AResultIsPutInPlaceWhileTheNextPictureIsSlow) {
+    const QString gate = temp_.filePath("gate");
+    const QString helper = temp_.filePath("gated-helper");
+    testing::WriteScript(helper, QStringLiteral("case \"$4\" in *.jpg) while [ ! -e '%1' ]; do "
+                                                "sleep 0.01; done;; esac\nexit 0")
+                                     .arg(gate)
+                                     .toUtf8());
+    items_ = {Source("first.png", kSmall), GreyJpeg("slow.jpg")};
+    options_.reduction = Reduction::Half;
+    auto job = MakeJob(helper);
+    QSignalSpy finished(job.get(), &ConversionJob::finished);
+    job->Start();
+    const bool toldWhileWaiting =
+        QTest::qWaitFor([&] { return log_.contains("written first.png first.txt"); }, 20'000);
+    const QByteArray placed = ReadFileBytes(out_.filePath("first.txt"));
+    const bool slowOneStillWaits = !log_.contains("written slow.jpg slow.txt");
+    WriteFileBytes(gate, "open");
+    ASSERT_TRUE(finished.wait(30'000));
+    EXPECT_TRUE(toldWhileWaiting) << log_.join('\n').toStdString();
+    EXPECT_TRUE(slowOneStillWaits);
+    EXPECT_EQ(placed, kSmallText);
+    EXPECT_TRUE(log_.contains("written slow.jpg slow.txt"));
+}
+
 // A picture prepared again (the size choice changed before its turn) while its first preparation
 // may still run gets a working copy of its own: the first one's clean-up can never remove it.
 TEST_P(ConversionJobTest, APicturePreparedAgainHasAWorkingCopyOfItsOwn) {

@@ -83,5 +83,51 @@ TEST(ResultWriter, AFileWrittenAheadIsPlacedOnlyUnderTheVeryChoicesOfItsTurn) {
     }
 }
 
+// A group is put in place when it holds as many results, or as many bytes, as its bounds allow, or
+// when asked; until then its results have no name. Each result's placed() comes in list order.
+TEST(ResultWriter, AGroupIsPutInPlaceAtItsBounds) {
+    QTemporaryDir out;
+    ConversionOptions choices;
+    choices.outputFolder = out.path();
+    const int never = 3'600'000;  // the time bound is not what puts these in place
+    const struct {
+        const char* bound;
+        ResultGroupBounds bounds;
+        QList<QByteArray> results;
+        QStringList placedAfterEach;  // by the time each result was taken
+    } rows[] = {
+        {"two results", {2, 1 << 20, never}, {"a", "b", "c"}, {"", "0 1", "0 1"}},
+        {"ten bytes", {100, 10, never}, {"12345", "678", "90ab", "c"}, {"", "", "0 1 2", "0 1 2"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bound);
+        ResultWriter writer({}, 1, row.bounds);
+        writer.BeginRun();
+        QStringList placed;
+        for (int i = 0; i < row.results.size(); ++i) {
+            bool taken = false;
+            writer.Write(
+                i + 1, choices, {out.path(), {}, QString::number(i) + ".txt"},
+                Bytes(row.results[i]), [] { return true; }, [&] { taken = true; },
+                [&, i](const Outcome<void>& outcome) {
+                    EXPECT_TRUE(bool(outcome));
+                    placed << QString::number(i);
+                });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return taken; }, 5000));
+            // A group reaching its bound is put in place on the writer's thread.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return placed.join(' ') == row.placedAfterEach[i]; }, 5000))
+                << placed.join(' ').toStdString();
+            EXPECT_EQ(EntriesOf(out.path()).join(' ').remove(".txt"), row.placedAfterEach[i]);
+        }
+        writer.PlaceWaitingNow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placed.size() == row.results.size(); }, 5000));
+        for (int i = 0; i < row.results.size(); ++i)
+            EXPECT_EQ(ReadFileBytes(out.filePath(QString::number(i) + ".txt")), row.results[i]);
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+    }
+}
+
 }  // namespace
 }  // namespace glyphcaster
