@@ -1,8 +1,12 @@
-// bench-floor [--percent P] OUTPUT_DIR PICTURE...
+// bench-floor [--percent P] [--sync-each] OUTPUT_DIR PICTURE...
 // Decodes each picture with QImageReader (at P% of its size when asked, using the decoder's
 // scaled decoding), maps every pixel's R+G+B through a lookup table into one buffer, and writes
-// the text with a plain write. Prints "ms=<elapsed> rss_kb=<peak resident set>".
+// the text with a plain write (with --sync-each, then syncs the file and its folder, as a program
+// that makes each result durable on its own must). Prints "ms=<elapsed> rss_kb=<peak resident
+// set>".
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,8 +25,11 @@ int main(int argc, char* argv[]) {
         percent = arguments.at(1).toInt();
         arguments = arguments.mid(2);
     }
+    const bool syncEach = !arguments.isEmpty() && arguments.first() == QLatin1String("--sync-each");
+    if (syncEach) arguments.removeFirst();
     if (arguments.size() < 2) return 2;
     const QString outputDir = arguments.takeFirst();
+    const int folder = ::open(QFile::encodeName(outputDir).constData(), O_RDONLY | O_DIRECTORY);
     QImageReader::setAllocationLimit(1024);
 
     const std::array<char, 766> table = FloorTable();
@@ -53,6 +60,8 @@ int main(int argc, char* argv[]) {
         QFile file(outputDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
                    QStringLiteral(".txt"));
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return 1;
+        if (syncEach && (!file.flush() || ::fsync(file.handle()) != 0 || ::fsync(folder) != 0))
+            return 1;
     }
     const qint64 elapsed = timer.elapsed();
     rusage usage{};
