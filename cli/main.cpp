@@ -115,7 +115,8 @@ int main(int argc, char* argv[]) {
     }
     CliOptions options = line.options;
     options.jobs = JobsTheOpenFilesAllow(options.jobs);
-    options.resultsPerGroup = ResultsPerGroupTheOpenFilesAllow(options.jobs, options.resultsPerGroup);
+    options.resultsPerGroup =
+        ResultsPerGroupTheOpenFilesAllow(options.jobs, options.resultsPerGroup);
     ApplyTerminalDefaults(options, terminal);
     if (const QString problem = OutputFolderProblem(options); !problem.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());

@@ -213,8 +213,7 @@ void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place) {
     });
 }
 
-UnplacedFile::UnplacedFile(const BytesInPieces& produce, const ResultPlace& place)
-    : place_(place) {
+UnplacedFile::UnplacedFile(const BytesInPieces& produce, const ResultPlace& place) : place_(place) {
     NamingWriteFailures(place.path(), [&] {
         writer_ = std::make_unique<SafeWriter>(HoldFolderOf(place), Native(place.name));
         produce([this](const char* data, qsizetype size) {
@@ -238,7 +237,8 @@ namespace {
 
 void UnplacedFile::Retarget(const ResultPlace& place) {
     if (!writer_) ThrowDropped(place);
-    NamingWriteFailures(place.path(), [&] { writer_->Retarget(HoldFolderOf(place), Native(place.name)); });
+    NamingWriteFailures(place.path(),
+                        [&] { writer_->Retarget(HoldFolderOf(place), Native(place.name)); });
     place_ = place;
 }
 
@@ -261,9 +261,10 @@ std::vector<Outcome<void>> PlaceTogether(const std::vector<UnplacedFile*>& files
         }));
         if (placed.back()) {
             const SafeWriter& writer = *file->writer_;
-            if (std::none_of(folderOwners.begin(), folderOwners.end(), [&](const SafeWriter* owner) {
-                    return owner->folder().SameAs(writer.folder());
-                }))
+            if (std::none_of(folderOwners.begin(), folderOwners.end(),
+                             [&](const SafeWriter* owner) {
+                                 return owner->folder().SameAs(writer.folder());
+                             }))
                 folderOwners.push_back(&writer);
         }
     }

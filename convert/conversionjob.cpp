@@ -666,7 +666,8 @@ void ConversionJob::WriteResult(Picture& picture) {
         },
         [this, position = turn_, source, path = place.path()](const Outcome<void>& written) {
             Post([this, position, source, path, written] {
-                Placed(position, [this, source, path, written] { TellWritten(source, path, written); });
+                Placed(position,
+                       [this, source, path, written] { TellWritten(source, path, written); });
             });
         });
 }

@@ -26,8 +26,7 @@ struct ResultWriter::Waiting {
     std::function<void(const Outcome<void>&)> placed;
 };
 
-ResultWriter::ResultWriter(Writer writer, int picturesInFlight, GroupBounds bounds,
-                           QObject* parent)
+ResultWriter::ResultWriter(Writer writer, int picturesInFlight, GroupBounds bounds, QObject* parent)
     : QObject(parent), writer_(std::move(writer)), canWriteAhead_(!writer_), bounds_(bounds) {
     aheadWriters_.SetMaxThreads(qMax(1, picturesInFlight));
     groupTimer_.setSingleShot(true);
@@ -112,8 +111,8 @@ void ResultWriter::Start(std::shared_ptr<Turn> turn) {
                     } else {
                         file = std::make_shared<UnplacedFile>(turn->result, turn->place);
                     }
-                    group_.push_back(std::make_unique<Waiting>(
-                        Waiting{file, turn->stillWanted, turn->placed}));
+                    group_.push_back(
+                        std::make_unique<Waiting>(Waiting{file, turn->stillWanted, turn->placed}));
                     return file->size();
                 } catch (const OutOfSpace&) {
                     outOfSpace = true;
@@ -179,10 +178,9 @@ void ResultWriter::PlaceWaitingNow() {
                 const std::vector<Outcome<void>> placed = PlaceTogether(files);
                 for (std::size_t i = 0; i < group.size(); ++i) {
                     if (placed[i]) ++placedInRun_;
-                    offthread::PostIfWanted(this, group[i]->stillWanted,
-                                            [done = group[i]->placed, outcome = placed[i]] {
-                                                done(outcome);
-                                            });
+                    offthread::PostIfWanted(
+                        this, group[i]->stillWanted,
+                        [done = group[i]->placed, outcome = placed[i]] { done(outcome); });
                 }
             })
             .has_value();

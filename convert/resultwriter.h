@@ -72,8 +72,7 @@ public:
     // is synced, or with the failure; after taken, and in list order. Both come on this object's
     // thread, through its event queue, unless stillWanted() says otherwise then.
     void Write(int position, const ConversionOptions& choices, const ResultPlace& place,
-               BytesInPieces result, std::function<bool()> stillWanted,
-               std::function<void()> taken,
+               BytesInPieces result, std::function<bool()> stillWanted, std::function<void()> taken,
                std::function<void(const Outcome<void>& placed)> placed);
     // The results waiting for their group are put in place without waiting for its bounds.
     void PlaceWaitingNow();

@@ -327,8 +327,8 @@ std::vector<int> SafeWriter::SyncTogether(const std::vector<SafeWriter*>& files)
     for (std::size_t i = 0; i < files.size(); ++i) {
         SafeWriter& file = *files[i];
         if (file.synced_) continue;
-        const dev_t device = files.size() > 1 && SyncsAsAWhole(file.fd_) ? DeviceOf(file.fd_)
-                                                                           : dev_t(-1);
+        const dev_t device =
+            files.size() > 1 && SyncsAsAWhole(file.fd_) ? DeviceOf(file.fd_) : dev_t(-1);
         if (device != dev_t(-1) && !seen(systemsSynced, device) && !seen(systemsFailed, device))
             (::syncfs(file.fd_) == 0 ? systemsSynced : systemsFailed).push_back(device);
         errors[i] = device != dev_t(-1) && seen(systemsSynced, device) ? 0 : OwnSync(file.fd_);

@@ -139,12 +139,12 @@ TEST_F(ConversionTest, EscStopsTheRunAfterThePictureBeingWritten) {
         QDir().mkpath(out_.path());
         dialogs_.messages.clear();
         int drawn = 0;
-        const QMetaObject::Connection pressEsc = QObject::connect(
-            &form_->conversionJob(), &ConversionJob::rendered, form_.get(),
-            [&](const ColouredText& art) {
-                if (!art.picture.isNull() && ++drawn == c.stopAt)
-                    QTest::keyClick(form_.get(), Qt::Key_Escape);
-            });
+        const QMetaObject::Connection pressEsc =
+            QObject::connect(&form_->conversionJob(), &ConversionJob::rendered, form_.get(),
+                             [&](const ColouredText& art) {
+                                 if (!art.picture.isNull() && ++drawn == c.stopAt)
+                                     QTest::keyClick(form_.get(), Qt::Key_Escape);
+                             });
         Convert();
         QObject::disconnect(pressEsc);
         EXPECT_EQ(EntriesOf(out_.path()), c.results) << c.stopAt;

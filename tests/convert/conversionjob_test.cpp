@@ -82,6 +82,13 @@ protected:
 
     static QString Name(const QString& path) { return QFileInfo(path).fileName(); }
 
+    // A resize helper running these shell lines, with GATE the gate file's path, then ending well.
+    QString GatedHelper(const QString& gate, const char* lines) {
+        const QString helper = temp_.filePath("gated-helper");
+        testing::WriteScript(helper, "GATE='" + gate.toUtf8() + "'\n" + lines + "\nexit 0");
+        return helper;
+    }
+
     // Runs whenever the turn of the picture of this name begins (its bar is shown).
     static void AtTheTurnOf(ConversionJob& job, const QString& name, std::function<void()> then) {
         QObject::connect(&job, &ConversionJob::batchProgress,
@@ -446,11 +453,8 @@ TEST_P(ConversionJobTest, SameNamesInARunAreNumberedWhateverTheirLetterCase) {
 // come (its reduction waits on a gate), the first is put in place and told.
 TEST_P(ConversionJobTest, AResultIsPutInPlaceWhileTheNextPictureIsSlow) {
     const QString gate = temp_.filePath("gate");
-    const QString helper = temp_.filePath("gated-helper");
-    testing::WriteScript(helper, QStringLiteral("case \"$4\" in *.jpg) while [ ! -e '%1' ]; do "
-                                                "sleep 0.01; done;; esac\nexit 0")
-                                     .arg(gate)
-                                     .toUtf8());
+    const QString helper = GatedHelper(
+        gate, "case \"$4\" in *.jpg) while [ ! -e \"$GATE\" ]; do sleep 0.01; done;; esac");
     items_ = {Source("first.png", kSmall), GreyJpeg("slow.jpg")};
     options_.reduction = Reduction::Half;
     auto job = MakeJob(helper);
@@ -516,12 +520,11 @@ TEST_P(ConversionJobTest, AFailureFoundAheadIsCheckedAgainAtThePicturesTurn) {
 // first caption says 0, and each count is shown once, in order.
 TEST_P(ConversionJobTest, AWaitThatBeganAheadCountsFromItsTurn) {
     const QString gate = temp_.filePath("gate");
-    const QString helper = temp_.filePath("gated-helper");
     // The first picture's wait is slowed so the second one's, begun ahead, polls meanwhile.
-    testing::WriteScript(helper, QStringLiteral("case \"$4\" in *.jpg) sleep 0.3;; *) while [ ! "
-                                                "-e '%1' ]; do sleep 0.01; done;; esac\nexit 0")
-                                     .arg(gate)
-                                     .toUtf8());
+    const QString helper =
+        GatedHelper(gate,
+                    "case \"$4\" in *.jpg) sleep 0.3;; *) while [ ! -e \"$GATE\" "
+                    "]; do sleep 0.01; done;; esac");
     timings_.poll = std::chrono::milliseconds(10);
     timings_.quietPolls = 1;
     timings_.barEveryPolls = 1000;

@@ -115,8 +115,8 @@ TEST(ResultWriter, AGroupIsPutInPlaceAtItsBounds) {
                 });
             ASSERT_TRUE(QTest::qWaitFor([&] { return taken; }, 5000));
             // A group reaching its bound is put in place on the writer's thread.
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return placed.join(' ') == row.placedAfterEach[i]; }, 5000))
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return placed.join(' ') == row.placedAfterEach[i]; }, 5000))
                 << placed.join(' ').toStdString();
             EXPECT_EQ(EntriesOf(out.path()).join(' ').remove(".txt"), row.placedAfterEach[i]);
         }
