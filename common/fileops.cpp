@@ -213,6 +213,10 @@ void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place) {
     });
 }
 
+namespace {
+constexpr qint64 kWritebackFrom = 64 * 1024;
+}  // namespace
+
 UnplacedFile::UnplacedFile(const BytesInPieces& produce, const ResultPlace& place) : place_(place) {
     NamingWriteFailures(place.path(), [&] {
         writer_ = std::make_unique<SafeWriter>(HoldFolderOf(place), Native(place.name));
@@ -220,6 +224,9 @@ UnplacedFile::UnplacedFile(const BytesInPieces& produce, const ResultPlace& plac
             writer_->Write(data, size_t(size));
             size_ += size;
         });
+        // A large file goes to the disk while later pictures are converted; small ones are
+        // cheaper written together by their group's sync.
+        if (size_ >= kWritebackFrom) writer_->StartWriteback();
     });
 }
 

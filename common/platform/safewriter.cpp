@@ -256,6 +256,11 @@ void SafeWriter::Sync() {
     synced_ = true;
 }
 
+void SafeWriter::StartWriteback() {
+    // Only a hint: where it cannot be done the sync does all of it.
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void SafeWriter::Retarget(std::string target) {
     auto [folder, name] = SplitTarget(target);
     std::shared_ptr<const HeldFolder> other;

@@ -99,6 +99,10 @@ public:
     // Gets what is written so far onto the disk now, so that a later Commit(Synced) has only the
     // name left to put in place: files written ahead of their moment sync side by side.
     void Sync();
+    // Starts getting what is written so far onto the disk, without waiting for it: a later sync
+    // (of the file, or of its group) then finds most of it done, the disk having worked while the
+    // program went on.
+    void StartWriteback();
     // Another name for the file to be put in place at, in the same folder (however it is reached),
     // checked as the first was. Throws WriteError (EXDEV for a name in another folder).
     void Retarget(std::string target);
