@@ -55,6 +55,7 @@ struct Ran {
 // Runs the command line as a shell would, in a folder of the test's own.
 class CliTest : public ::testing::Test {
 protected:
+    ~CliTest() override { testing::EmptyFolder(dir_.path()); }
     Ran Run(const QStringList& arguments, const QByteArray& input = {},
             const std::function<void()>& inChild = {}) {
         QProcess cli;

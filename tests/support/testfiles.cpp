@@ -2,6 +2,7 @@
 #include "support/testfiles.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,6 +62,23 @@ int ExitStatusOnAFullDisk(long bytes, const std::function<int()>& work) {
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+void EmptyFolder(const QString& folder) {
+    const QByteArray root = QFile::encodeName(folder);
+    ::chmod(root.constData(), 0700);
+    ::nftw(
+        root.constData(),
+        [](const char* path, const struct stat*, int kind, struct FTW* at) {
+            if (at->level == 0) return 0;
+            if (kind == FTW_DP) {
+                ::rmdir(path);
+                return 0;
+            }
+            ::unlink(path);
+            return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace glyphcaster::testing

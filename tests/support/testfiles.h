@@ -15,6 +15,9 @@ QByteArray ReadFileBytes(const QString& path);
 void MakeFileTree(const QString& root, int folders, int filesPerFolder);
 // Names in the folder, hidden ones included, sorted.
 QStringList EntriesOf(const QString& folder);
+// Empties a folder by the bytes of its names: the toolkit's own removal leaves names that are not
+// UTF-8 behind (and with them the folder). Links are removed, never followed.
+void EmptyFolder(const QString& folder);
 // Runs work in a child process whose files may grow to `bytes` only, the limit's signal ignored,
 // so that writing past it fails with EFBIG as a full disk fails with ENOSPC. Returns the child's
 // exit status: what work returned.
