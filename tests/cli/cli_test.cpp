@@ -1,10 +1,12 @@
 // Tests of glyphcaster-cli run as a shell runs it: usage, formats, widths, terminals, trees,
 // failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -1212,6 +1214,47 @@ TEST_F(CliTest, AnInterruptStopsAtOnceLeavingNoPartialResult) {
         EXPECT_EQ(ReadFileBytes(At("out/") + name), complete) << name.toStdString();
     }
 }
+
+#ifndef GLYPHCASTER_SANITIZED_BUILD  // the sanitizers' own memory grows with the work done
+// The peak resident memory of the command line run on this many copies of a tiny picture's path
+// read from a pipe, to standard output.
+long PeakKilobytesOfARun(const QString& folder, const QString& picture, int copies) {
+    const QString list = folder + "/list";
+    QByteArray paths;
+    for (int i = 0; i < copies; ++i) paths += picture.toUtf8() + '\n';
+    WriteFileBytes(list, paths);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int input = ::open(QFile::encodeName(list).constData(), O_RDONLY);
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::dup2(nowhere, STDERR_FILENO);
+        const QByteArray program = QFile::encodeName(kCli);
+        ::execl(program.constData(), program.constData(), "-q", "-j2", "-o", "-", "-",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// A run holds what its pictures in flight need, never something for every picture it has done:
+// 100,000 pictures take no more memory at their peak than 10,000 (a few bytes kept per picture
+// would be hundreds of kilobytes more; keeping each path, as a list read whole does, megabytes).
+TEST_F(CliTest, MemoryStaysFlatInTheNumberOfPictures) {
+    const QString tiny = Picture("tiny.png");
+    const long few = PeakKilobytesOfARun(dir_.path(), tiny, 10'000);
+    const long many = PeakKilobytesOfARun(dir_.path(), tiny, 100'000);
+    ASSERT_GT(few, 0);
+    ASSERT_GT(many, 0);
+    EXPECT_LT(many - few, 1024) << few << " KB for 10,000, " << many << " KB for 100,000";
+}
+#endif
 
 #ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
 // Memory running out while a picture is read fails that picture, with the reason; the run goes on
