@@ -129,5 +129,37 @@ TEST(ResultWriter, AGroupIsPutInPlaceAtItsBounds) {
     }
 }
 
+// A result of a group that cannot be put in place (its name became a folder while it waited) fails
+// alone, in its place in the list: the results before and after it in the group get their names.
+TEST(ResultWriter, AResultFailingInItsGroupFailsAlone) {
+    QTemporaryDir out;
+    ConversionOptions choices;
+    choices.outputFolder = out.path();
+    ResultWriter writer({}, 1, {100, 1 << 20, 3'600'000});
+    writer.BeginRun();
+    QStringList told;
+    int taken = 0, position = 0;
+    for (const char* name : {"a", "b", "c"})
+        writer.Write(
+            ++position, choices, {out.path(), {}, QString(name) + ".txt"}, Bytes(name),
+            [] { return true; }, [&] { ++taken; },
+            [&told, name](const Outcome<void>& placed) {
+                told << QString(name) + (placed ? " placed" : " failed: " + placed.failure());
+            });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken == 3; }, 5000));
+    ASSERT_TRUE(QDir(out.path()).mkpath("b.txt/kept"));
+    writer.PlaceWaitingNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 3; }, 5000));
+    EXPECT_EQ(told.value(0), "a placed");
+    EXPECT_TRUE(told.value(1).startsWith(
+        QStringLiteral("b failed: Cannot write \"%1\": ").arg(out.filePath("b.txt"))))
+        << told.value(1).toStdString();
+    EXPECT_EQ(told.value(2), "c placed");
+    EXPECT_EQ(ReadFileBytes(out.filePath("a.txt")), "a");
+    EXPECT_EQ(ReadFileBytes(out.filePath("c.txt")), "c");
+    EXPECT_EQ(EntriesOf(out.path()), QStringList({"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(EntriesOf(out.filePath("b.txt")), QStringList({"kept"}));
+}
+
 }  // namespace
 }  // namespace glyphcaster
