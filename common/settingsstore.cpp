@@ -197,6 +197,9 @@ QString SettingsStore::GetSetting(SettingKey key, const SettingDefault& whenAbse
 }
 
 void SettingsStore::SaveSetting(SettingKey key, const QString& value) {
+    // A value the file (or a change on its way to it) already holds needs no write: a start that
+    // stores what it read takes no lock and syncs nothing.
+    if (StoredValue(key) == value) return;
     unsaved_.insert(key, value);
     refused_ = false;
     WriteKept();

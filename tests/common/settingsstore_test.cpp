@@ -262,6 +262,23 @@ TEST_F(SettingsStoreTest, AValueStoredAlreadyKeepsItsLine) {
               QByteArray("[Glyphcaster]\nOutput Folder = /tmp\nOption=3 ; by hand\n"));
 }
 
+// Storing what the file holds already (each start stores some of what it read) takes no lock and
+// writes nothing: here the lock cannot be taken, and nothing waits for it; a real change does.
+TEST_F(SettingsStoreTest, StoringWhatTheFileHoldsTakesNoLock) {
+    testing::WriteFileBytes(IniPath(), "[Glyphcaster]\nOption=2\n");
+    const QString lock = IniPath() + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkdir(lock));
+    SettingsStore store(IniPath());
+    store.SetRetryInterval(10);
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("2"));
+    EXPECT_FALSE(store.HasUnwrittenChanges());
+    store.SaveSetting(SettingKey::ImageSize, QStringLiteral("3"));
+    EXPECT_TRUE(store.HasUnwrittenChanges());
+    ASSERT_TRUE(QDir().rmdir(lock));
+    WaitUntilWritten(store);
+    EXPECT_EQ(testing::ReadFileBytes(IniPath()), QByteArray("[Glyphcaster]\nOption=3\n"));
+}
+
 // A lock the store cannot take (here a folder in its place; in life a lock held from another
 // host, or owned by another user) never holds a change up: the change is seen at once, kept,
 // reported once, and written with the newest value of each key when the lock comes free.
