@@ -45,6 +45,7 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     settings.resultGroups.results = options_.resultsPerGroup;
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
+    settings.opensSourcesFirst = true;
     if (options_.toStandardOutput)
         settings.writeResult = [](const BytesInPieces& result, const ResultPlace&) {
             WriteToStandardOutput(result);

@@ -145,6 +145,13 @@ QString OpeningFailure(int error) {
                                                : ErrnoText(error);
 }
 
+std::optional<QString> OpeningRefusal(const QString& path) {
+    const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
+    if (opened.fd < 0) return OpeningFailure(opened.error);
+    platform::CloseFile(opened.fd);
+    return std::nullopt;
+}
+
 Outcome<QByteArray> ReadRegularFile(const QString& path) {
     const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
     if (opened.fd < 0) return Outcome<QByteArray>::Failed(OpeningFailure(opened.error));

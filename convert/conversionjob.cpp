@@ -522,6 +522,12 @@ void ConversionJob::Reduced(Picture& picture, qint32 result, const Outcome<void>
 
 // Copying (when asked), loading and rendering are one piece of work on a worker thread.
 void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
+    if (settings_.opensSourcesFirst && !makeCopy) {
+        if (const std::optional<QString> refusal = OpeningRefusal(picture.source)) {
+            StageFailed(picture, kLoad, *refusal);
+            return;
+        }
+    }
     PreparationRequest request;
     request.source = picture.source;
     request.workingCopy = picture.workingCopy;

@@ -78,6 +78,10 @@ struct JobSettings {
     std::function<void(const BytesInPieces& result, const ResultPlace& place)> writeResult;
     // When results written to files are put in place together.
     ResultWriter::GroupBounds resultGroups;
+    // A source that cannot be opened fails at once, on the job's own thread: for a job whose
+    // thread shows nothing (the command line), where a list of many missing files would
+    // otherwise cost two thread hand-offs each.
+    bool opensSourcesFirst = false;
     // A picture whose result exists and is newer than the picture (by its modification time)
     // is left out: told by skipped, not converted. Its result keeps its name in the run.
     bool skipUpToDate = false;

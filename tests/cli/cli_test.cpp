@@ -575,6 +575,26 @@ TEST_F(CliTest, AFolderThatCannotBeListedIsReported) {
     EXPECT_EQ(ReadFileBytes(At("tree/ok.txt")), kSmallText);
 }
 
+// Paths on the input that cannot be opened as pictures (checked before any work on them) fail
+// each with the words of a picture's loading, in list order between the pictures converted.
+TEST_F(CliTest, PathsThatCannotBeOpenedFailEachInTheirPlace) {
+    Picture("a.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(At("pipe.png")).constData(), 0644), 0);
+    const Ran ran = Run({"-j2", "-r", " .:+H#W@", "-o", "-", "-"},
+                        "a.png\nmissing.png\npipe.png\n/dev/null\na.png\n");
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.out, kSmallText + kSmallText);
+    const QList<QByteArray> lines = ran.err.split('\n');
+    ASSERT_GE(lines.size(), 4) << ran.err.toStdString();
+    EXPECT_EQ(lines.mid(0, 3), QList<QByteArray>({
+                                   "glyphcaster-cli: missing.png: No such file or directory",
+                                   "glyphcaster-cli: pipe.png: it is not a regular file",
+                                   "glyphcaster-cli: /dev/null: it is not a regular file",
+                               }));
+    EXPECT_TRUE(lines[3].startsWith("glyphcaster-cli: 2 converted, 3 failed, "))
+        << lines[3].toStdString();
+}
+
 // Ctrl-C while a reader has stopped reading standard output: the program still ends at once.
 TEST_F(CliTest, AnInterruptEndsTheRunWhileStandardOutputIsBlocked) {
     QImage big(1500, 1200, QImage::Format_RGB32);
