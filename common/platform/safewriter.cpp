@@ -96,8 +96,11 @@ std::shared_ptr<const HeldFolder> HeldFolder::MakeBelow(
         path += part;
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
             throw WriteError(path, EINVAL);
-        if (::mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST)
-            throw WriteError(path, errno);
+        const bool made = ::mkdirat(parent, part.c_str(), 0777) == 0;
+        if (!made && errno != EEXIST) throw WriteError(path, errno);
+        // A new folder's name is made durable in its parent before results go into it: the
+        // results' own syncs keep only their names in it.
+        if (made) ::fsync(parent);
         const int fd =
             ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {

@@ -677,6 +677,39 @@ TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlaceInListOrder) {
         EXPECT_EQ(renamed, names) << ReadFileBytes(log).toStdString();
     }
 }
+// A folder a tree of results makes has its name synced into its parent before a result is put in
+// it: after a power cut a result that has its name is there with the folders above it.
+TEST_F(CliTest, FoldersMadeForATreeAreSyncedBeforeResultsGoIntoThem) {
+    Picture("P/x/y/pic.png");
+    QDir(dir_.path()).mkdir("out");
+    const QString log = At("calls.log");
+    QProcess cli;
+    cli.setWorkingDirectory(dir_.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
+    environment.insert("SYSCALL_ORDER_LOG", log);
+    cli.setProcessEnvironment(environment);
+    cli.start(kCli, {"-q", "--tree", "P", "-o", "out", "P"});
+    ASSERT_TRUE(cli.waitForFinished(30'000));
+    ASSERT_EQ(cli.exitCode(), 0);
+    ASSERT_TRUE(QFile::exists(At("out/x/y/pic.txt")));
+    const auto inode = [this](const char* folder) {
+        struct stat info {};
+        ::stat(QFile::encodeName(At(folder)).constData(), &info);
+        return QByteArray::number(qulonglong(info.st_ino));
+    };
+    const QList<QByteArray> calls = ReadFileBytes(log).trimmed().split('\n');
+    const qsizetype rename =
+        std::find_if(calls.begin(), calls.end(),
+                     [](const QByteArray& call) { return call.startsWith("rename "); }) -
+        calls.begin();
+    const QList<QByteArray> before = calls.mid(0, rename);
+    for (const char* parent : {"out", "out/x"})
+        EXPECT_TRUE(before.contains("fsync folder " + inode(parent)))
+            << parent << "\n"
+            << ReadFileBytes(log).toStdString();
+}
+
 // A crash at any of the run's syncs and renames, one run killed at each in turn: the results
 // present are always the list's first ones (a broken picture has none), each complete; the only
 // other files are writes' own marked files, never a result's name.
