@@ -677,6 +677,35 @@ TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlaceInListOrder) {
         EXPECT_EQ(renamed, names) << ReadFileBytes(log).toStdString();
     }
 }
+// When a group's sync of the whole file system fails, each file is synced on its own, which says
+// which of them (if any) the failure was about: here none, so every result is put in place, each
+// synced before its rename.
+TEST_F(CliTest, AFailedSyncOfTheFileSystemFallsBackToEachFilesOwn) {
+    const QStringList names = {"a", "b", "c"};
+    for (const QString& name : names) Picture(name + ".png");
+    QDir(dir_.path()).mkdir("out");
+    const QString log = At("calls.log");
+    QProcess cli;
+    cli.setWorkingDirectory(dir_.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
+    environment.insert("SYSCALL_ORDER_LOG", log);
+    environment.insert("SYSCALL_ORDER_SYNCFS_FAILS", "1");
+    cli.setProcessEnvironment(environment);
+    cli.start(kCli, {"-q", "-r", " .:+H#W@", "-o", "out", "a.png", "b.png", "c.png"});
+    ASSERT_TRUE(cli.waitForFinished(30'000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    for (const QString& name : names)
+        EXPECT_EQ(ReadFileBytes(At("out/") + name + ".txt"), kSmallText);
+    QSet<QByteArray> synced;
+    for (const QByteArray& call : ReadFileBytes(log).trimmed().split('\n')) {
+        const QList<QByteArray> words = call.split(' ');
+        if (words.first() == "fsync" && words.value(1) != "folder") synced.insert(words.value(1));
+        if (words.first() == "rename")
+            EXPECT_TRUE(synced.contains(words.value(1))) << call.toStdString();
+    }
+}
+
 // A folder a tree of results makes has its name synced into its parent before a result is put in
 // it: after a power cut a result that has its name is there with the folders above it.
 TEST_F(CliTest, FoldersMadeForATreeAreSyncedBeforeResultsGoIntoThem) {

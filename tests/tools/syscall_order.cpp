@@ -3,8 +3,10 @@
 // folder", "syncfs", "rename INODE FROM TO", INODE the file's number) appended to the file
 // $SYSCALL_ORDER_LOG, then the call itself. Tests use it to check that each file's data is on the
 // disk before its name is. With $SYSCALL_ORDER_KILL_AT=N the program is killed (SIGKILL) at the
-// N-th of the syncs and renames, before it is made: a crash at exactly that moment.
+// N-th of the syncs and renames, before it is made: a crash at exactly that moment. With
+// $SYSCALL_ORDER_SYNCFS_FAILS set, every syncfs fails with EIO.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -87,6 +89,11 @@ int fsync(int fd) {
 
 int syncfs(int fd) {
     Note("syncfs");
+    // A file system that fails its whole sync (a write error met on its way).
+    if (getenv("SYSCALL_ORDER_SYNCFS_FAILS")) {
+        errno = EIO;
+        return -1;
+    }
     return Next<int (*)(int)>("syncfs")(fd);
 }
 
