@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -621,6 +622,23 @@ TEST_F(CliTest, AnInterruptEndsTheRunWhileStandardOutputIsBlocked) {
 }
 
 #ifdef GLYPHCASTER_SYSCALL_ORDER
+// The command line run in folder with the preloaded library that notes its writes, syncs and
+// renames (tests/tools/syscall_order.cpp), told by these variables. Its exit status, or -1 when
+// it was killed.
+int RunNotingCalls(const QString& folder, const QStringList& arguments,
+                   const QMap<QString, QString>& variables) {
+    QProcess cli;
+    cli.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable)
+        environment.insert(variable.key(), variable.value());
+    cli.setProcessEnvironment(environment);
+    cli.start(kCli, arguments);
+    if (!cli.waitForFinished(30'000)) return -2;
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
 // Each result's data is synced after it was last written and before its name takes the result's
 // place, so a power cut leaves the earlier result or the whole new one, never an empty file under
 // the result's name. Results are put in place in groups: a group's files synced (each, or the
@@ -635,17 +653,9 @@ TEST_F(CliTest, EachResultIsSyncedBeforeItIsRenamedIntoPlaceInListOrder) {
         const QString out = At(QStringLiteral("out") + jobs);
         QDir().mkdir(out);
         const QString log = At(QStringLiteral("calls%1.log").arg(jobs));
-        QProcess cli;
-        cli.setWorkingDirectory(dir_.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
-        environment.insert("SYSCALL_ORDER_LOG", log);
-        cli.setProcessEnvironment(environment);
         QStringList arguments = {"-q", "-j", jobs, "-o", out};
         for (const QString& name : names) arguments << name + ".png";
-        cli.start(kCli, arguments);
-        ASSERT_TRUE(cli.waitForFinished(30'000));
-        ASSERT_EQ(cli.exitCode(), 0);
+        ASSERT_EQ(RunNotingCalls(dir_.path(), arguments, {{"SYSCALL_ORDER_LOG", log}}), 0);
         const QList<QByteArray> calls = ReadFileBytes(log).trimmed().split('\n');
         QSet<QByteArray> synced;  // inodes whose data was synced since their last write
         QSet<QByteArray> written;
@@ -685,16 +695,10 @@ TEST_F(CliTest, AFailedSyncOfTheFileSystemFallsBackToEachFilesOwn) {
     for (const QString& name : names) Picture(name + ".png");
     QDir(dir_.path()).mkdir("out");
     const QString log = At("calls.log");
-    QProcess cli;
-    cli.setWorkingDirectory(dir_.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
-    environment.insert("SYSCALL_ORDER_LOG", log);
-    environment.insert("SYSCALL_ORDER_SYNCFS_FAILS", "1");
-    cli.setProcessEnvironment(environment);
-    cli.start(kCli, {"-q", "-r", " .:+H#W@", "-o", "out", "a.png", "b.png", "c.png"});
-    ASSERT_TRUE(cli.waitForFinished(30'000));
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(RunNotingCalls(dir_.path(),
+                             {"-q", "-r", " .:+H#W@", "-o", "out", "a.png", "b.png", "c.png"},
+                             {{"SYSCALL_ORDER_LOG", log}, {"SYSCALL_ORDER_SYNCFS_FAILS", "1"}}),
+              0);
     for (const QString& name : names)
         EXPECT_EQ(ReadFileBytes(At("out/") + name + ".txt"), kSmallText);
     QSet<QByteArray> synced;
@@ -712,15 +716,9 @@ TEST_F(CliTest, FoldersMadeForATreeAreSyncedBeforeResultsGoIntoThem) {
     Picture("P/x/y/pic.png");
     QDir(dir_.path()).mkdir("out");
     const QString log = At("calls.log");
-    QProcess cli;
-    cli.setWorkingDirectory(dir_.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
-    environment.insert("SYSCALL_ORDER_LOG", log);
-    cli.setProcessEnvironment(environment);
-    cli.start(kCli, {"-q", "--tree", "P", "-o", "out", "P"});
-    ASSERT_TRUE(cli.waitForFinished(30'000));
-    ASSERT_EQ(cli.exitCode(), 0);
+    ASSERT_EQ(RunNotingCalls(dir_.path(), {"-q", "--tree", "P", "-o", "out", "P"},
+                             {{"SYSCALL_ORDER_LOG", log}}),
+              0);
     ASSERT_TRUE(QFile::exists(At("out/x/y/pic.txt")));
     const auto inode = [this](const char* folder) {
         struct stat info {};
@@ -759,17 +757,12 @@ TEST_F(CliTest, ACrashAtAnyMomentLeavesTheFirstResultsEachComplete) {
                 QStringLiteral("-j%1, killed at call %2").arg(jobs).arg(killAt).toStdString());
             const QString out = At(QStringLiteral("out-%1-%2").arg(jobs).arg(killAt));
             QDir().mkdir(out);
-            QProcess cli;
-            cli.setWorkingDirectory(dir_.path());
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
-            environment.insert("SYSCALL_ORDER_KILL_AT", QString::number(killAt));
-            cli.setProcessEnvironment(environment);
             QStringList arguments = {"-q", "-j", jobs, "-r", " .:+H#W@", "-o", out};
             for (const QString& name : names) arguments << name + ".png";
-            cli.start(kCli, arguments);
-            ASSERT_TRUE(cli.waitForFinished(30'000));
-            ranToTheEnd = cli.exitStatus() == QProcess::NormalExit;
+            const int exitCode = RunNotingCalls(
+                dir_.path(), arguments, {{"SYSCALL_ORDER_KILL_AT", QString::number(killAt)}});
+            ASSERT_NE(exitCode, -2) << "the run did not end";
+            ranToTheEnd = exitCode >= 0;
             QStringList present;
             for (const QString& file : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
                 if (file.endsWith(QLatin1String(kTempMark))) continue;
@@ -779,7 +772,7 @@ TEST_F(CliTest, ACrashAtAnyMomentLeavesTheFirstResultsEachComplete) {
             present.sort();
             EXPECT_EQ(present, results.mid(0, present.size()));
             if (ranToTheEnd) {
-                EXPECT_EQ(cli.exitCode(), 1);  // the broken picture
+                EXPECT_EQ(exitCode, 1);  // the broken picture
                 EXPECT_EQ(present, results);
             }
         }
