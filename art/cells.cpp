@@ -15,7 +15,7 @@ QImage Rgb(const QImage& picture) {
 InkTable InkTable::Plain(bool lightInk) {
     InkTable table;
     for (int sum = 0; sum < kSums; ++sum) {
-        const float light = sum / 765.0f;
+        const float light = Brightness(sum);
         table.ink_[std::size_t(sum)] = lightInk ? light : 1.0f - light;
     }
     return table;

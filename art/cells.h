@@ -15,17 +15,11 @@ namespace glyphcaster::cells {
 // The picture as 32-bit RGB.
 QImage Rgb(const QImage& picture);
 
-// The channel sum R + G + B of a pixel, 0 to 765: every way of drawing takes a pixel's ink
-// from it alone.
-inline int SumOf(QRgb rgb) {
-    return qRed(rgb) + qGreen(rgb) + qBlue(rgb);
-}
-
 // The ink of each channel sum, for one picture: a table, so that no picture is ever held as
 // ink as well (a large photo's floats would take four times its pixels' room).
 class InkTable {
 public:
-    static constexpr int kSums = 766;
+    static constexpr int kSums = kChannelSums;
     // How dark the sum is (0 white, 1 black), or with lightInk how light.
     static InkTable Plain(bool lightInk);
     // The plain ink stretched so that the darkest and lightest hundredth of the picture's pixels

@@ -23,10 +23,6 @@ const QString kEmptyRamp = QStringLiteral("The character ramp is empty.");
 
 constexpr char kLineBreak[] = "\r\n";
 
-int SumOf(QRgb rgb) {
-    return qRed(rgb) + qGreen(rgb) + qBlue(rgb);
-}
-
 char* AppendLineBreak(char* out) {
     std::memcpy(out, kLineBreak, 2);
     return out + 2;

@@ -19,6 +19,13 @@ namespace glyphcaster {
 using PixelValue = qint32;
 inline constexpr PixelValue kFailedRead = -1;
 
+// The channel sum R + G + B of a pixel, 0 to 765: every way of drawing takes a pixel's tone from
+// it alone.
+inline constexpr int kChannelSums = 766;
+inline int SumOf(QRgb rgb) {
+    return qRed(rgb) + qGreen(rgb) + qBlue(rgb);
+}
+
 // The brightness of a pixel whose channels sum to `sum` (R + G + B; a failed read counts as
 // white, 765): sum / 765, the quotient rounded to single precision.
 float Brightness(int sum);
@@ -33,7 +40,7 @@ int RampPosition(float brightness, int rampLength);
 // R + G + B, with each character already encoded as UTF-8.
 class RampTable {
 public:
-    static constexpr int kSums = 766;
+    static constexpr int kSums = kChannelSums;
     // The ramp must not be empty.
     explicit RampTable(const QString& ramp);
     // The table of a ramp, made once and shared while the ramp is among the last few used: a

@@ -189,7 +189,7 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
                     reinterpret_cast<const QRgb*>(rgb.constScanLine(row * down + y)) +
                     column * across;
                 for (int x = 0; x < across; ++x) {
-                    const int sum = cells::SumOf(line[x]);
+                    const int sum = SumOf(line[x]);
                     features[y * across + x] = shapes[sum];
                     tone += tones[sum];
                 }

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <functional>
+
 #include "app/desktop/runnotice.h"
 #include "app/window/entryactions.h"
 #include "art/symbols.h"
@@ -119,19 +121,37 @@ void MainWindow::BuildConvertMenu() {
                        [this] { form_->entryActions().PreviewCurrent(); });
 }
 
+namespace {
+// One checkable item per choice in menu, captioned from the choice's table, as one group: picking
+// an item runs chosen with its choice.
+template <typename Choice>
+QActionGroup* AddChoiceItems(QMenu* menu, const QList<Choice>& choices, QObject* owner,
+                             const std::function<void(Choice)>& chosen) {
+    auto* group = new QActionGroup(owner);
+    for (const Choice choice : choices) {
+        QAction* item = menu->addAction(QString::fromUtf8(FactsOf(choice).menuCaption), owner,
+                                        [chosen, choice] { chosen(choice); });
+        item->setCheckable(true);
+        item->setData(int(choice));
+        group->addAction(item);
+    }
+    return group;
+}
+
+// The group's item of this choice checked.
+template <typename Choice>
+void CheckChoice(QActionGroup* group, Choice choice) {
+    for (QAction* item : group->actions()) item->setChecked(item->data().toInt() == int(choice));
+}
+}  // namespace
+
 void MainWindow::BuildOptionsMenu() {
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Options"));
     textWidth_ =
         menu->addAction(QStringLiteral("Text &Width…"), this, &MainWindow::ChooseTextWidth);
-    QMenu* format = menu->addMenu(QStringLiteral("Result &Format"));
-    formats_ = new QActionGroup(this);
-    for (const OutputFormat choice : AllFormats()) {
-        QAction* item = format->addAction(QString::fromUtf8(FactsOf(choice).menuCaption), this,
-                                          [this, choice] { ChooseFormat(choice); });
-        item->setCheckable(true);
-        item->setData(int(choice));
-        formats_->addAction(item);
-    }
+    formats_ =
+        AddChoiceItems<OutputFormat>(menu->addMenu(QStringLiteral("Result &Format")), AllFormats(),
+                                     this, [this](OutputFormat choice) { ChooseFormat(choice); });
     BuildDrawingMenus(menu);
     keepFolders_ = menu->addAction(QStringLiteral("&Keep Folders"), this, [this] {
         settings_.SaveSetting(SettingKey::KeepFolders, TruthText(keepFolders_->isChecked()));
@@ -151,17 +171,10 @@ void MainWindow::BuildOptionsMenu() {
 // characters' own are made; each item's caption from the choice's table.
 void MainWindow::BuildDrawingMenus(QMenu* options) {
     QMenu* symbols = options->addMenu(QStringLiteral("&Symbols"));
-    symbols_ = new QActionGroup(this);
-    for (const Symbols choice : AllSymbols()) {
-        QAction* item = symbols->addAction(QString::fromUtf8(FactsOf(choice).menuCaption), this,
-                                           [this, choice] {
-                                               StoreSymbols(settings_, choice);
-                                               form_->entryActions().FollowChoices();
-                                           });
-        item->setCheckable(true);
-        item->setData(int(choice));
-        symbols_->addAction(item);
-    }
+    symbols_ = AddChoiceItems<Symbols>(symbols, AllSymbols(), this, [this](Symbols choice) {
+        StoreSymbols(settings_, choice);
+        form_->entryActions().FollowChoices();
+    });
     symbols->addSeparator();
     shapesFromRamp_ =
         symbols->addAction(QStringLiteral("Shapes From the Ramp's &Characters"), this, [this] {
@@ -170,18 +183,11 @@ void MainWindow::BuildDrawingMenus(QMenu* options) {
             form_->entryActions().FollowChoices();
         });
     shapesFromRamp_->setCheckable(true);
-    QMenu* dithering = options->addMenu(QStringLiteral("&Dithering"));
-    dithers_ = new QActionGroup(this);
-    for (const Dither choice : AllDithers()) {
-        QAction* item = dithering->addAction(QString::fromUtf8(FactsOf(choice).menuCaption), this,
-                                             [this, choice] {
-                                                 StoreDither(settings_, choice);
-                                                 form_->entryActions().FollowChoices();
-                                             });
-        item->setCheckable(true);
-        item->setData(int(choice));
-        dithers_->addAction(item);
-    }
+    dithers_ = AddChoiceItems<Dither>(options->addMenu(QStringLiteral("&Dithering")), AllDithers(),
+                                      this, [this](Dither choice) {
+                                          StoreDither(settings_, choice);
+                                          form_->entryActions().FollowChoices();
+                                      });
 }
 
 namespace {
@@ -205,14 +211,11 @@ QString TextWidthItem(const TextWidth& width, Symbols symbols) {
 void MainWindow::ShowOptionsAsStored() {
     const OptionsMenuChoices choices = StoredOptionsMenuChoices(settings_);
     textWidth_->setText(TextWidthItem(choices.width, choices.symbols));
-    for (QAction* item : formats_->actions())
-        item->setChecked(item->data().toInt() == int(choices.format));
+    CheckChoice(formats_, choices.format);
     collectFailures_->setChecked(choices.collectFailures);
     keepFolders_->setChecked(choices.keepFolders);
-    for (QAction* item : symbols_->actions())
-        item->setChecked(item->data().toInt() == int(choices.symbols));
-    for (QAction* item : dithers_->actions())
-        item->setChecked(item->data().toInt() == int(choices.dither));
+    CheckChoice(symbols_, choices.symbols);
+    CheckChoice(dithers_, choices.dither);
     shapesFromRamp_->setChecked(choices.shapeSet == ShapeSet::Ramp);
 }
 
