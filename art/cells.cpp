@@ -21,41 +21,31 @@ InkTable InkTable::Plain(bool lightInk) {
     return table;
 }
 
-InkTable InkTable::Stretched(const QImage& rgb, bool lightInk) {
+InkTable InkTable::Fitted(const QImage& rgb, bool lightInk, ToneFit fit) {
     InkTable table = Plain(lightInk);
+    const float paperShare = lightInk ? fit.darkPaperShare : fit.paperShare;
+    if (paperShare <= 0 && fit.fullShare <= 0) return table;
     std::array<std::size_t, kSums> counts{};
     for (int y = 0; y < rgb.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x) ++counts[std::size_t(SumOf(line[x]))];
     }
-    // The sums in the order of their ink, lightest ink first.
+    // The sums in the order of their ink, least ink first.
     auto inkOrder = [lightInk](int rank) { return lightInk ? rank : kSums - 1 - rank; };
-    const std::size_t cut = std::size_t(rgb.width()) * std::size_t(rgb.height()) / 100;
+    const double pixels = double(rgb.width()) * rgb.height();
+    const auto paperCut = std::size_t(pixels * paperShare);
+    const auto fullCut = std::size_t(pixels * fit.fullShare);
     int low = 0, high = kSums - 1;
     for (std::size_t seen = 0;
-         low < kSums - 1 && (seen += counts[std::size_t(inkOrder(low))]) <= cut;)
+         low < kSums - 1 && (seen += counts[std::size_t(inkOrder(low))]) <= paperCut;)
         ++low;
-    for (std::size_t seen = 0; high > 0 && (seen += counts[std::size_t(inkOrder(high))]) <= cut;)
+    for (std::size_t seen = 0;
+         high > 0 && (seen += counts[std::size_t(inkOrder(high))]) <= fullCut;)
         --high;
     const float from = table[inkOrder(low)], to = table[inkOrder(high)];
     if (to - from < 0.05f) return table;
     for (float& ink : table.ink_) ink = std::clamp((ink - from) / (to - from), 0.0f, 1.0f);
     return table;
-}
-
-InkTable InkTable::FittedToSymbols(const QImage& rgb, bool lightInk, float darkest) {
-    const InkTable plain = Plain(lightInk), stretched = Stretched(rgb, lightInk);
-    InkTable table;
-    for (int sum = 0; sum < kSums; ++sum)
-        table.ink_[std::size_t(sum)] =
-            0.5f * std::min(plain[sum], darkest) + 0.5f * stretched[sum] * darkest;
-    return table;
-}
-
-InkTable InkTable::Scaled(const InkTable& table, float factor) {
-    InkTable scaled = table;
-    for (float& ink : scaled.ink_) ink *= factor;
-    return scaled;
 }
 
 QRgb ColourSum::Mean() const {

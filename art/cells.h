@@ -22,17 +22,10 @@ public:
     static constexpr int kSums = kChannelSums;
     // How dark the sum is (0 white, 1 black), or with lightInk how light.
     static InkTable Plain(bool lightInk);
-    // The plain ink stretched so that the darkest and lightest hundredth of the picture's pixels
-    // reach the ends: symbols that cannot reach black show a dim picture's shapes at their full
-    // range. A picture of nearly one tone is left as it is.
-    static InkTable Stretched(const QImage& rgb, bool lightInk);
-    // The ink brought into the range symbols reach, 0 to darkest (the tone of the darkest
-    // symbol, all ink being 1): half the picture's own tone, as near as the symbols reach it,
-    // and half its tones stretched to the whole range, so that the art keeps both the picture's
-    // light and its shapes.
-    static InkTable FittedToSymbols(const QImage& rgb, bool lightInk, float darkest);
-    // Each ink times factor.
-    static InkTable Scaled(const InkTable& table, float factor);
+    // The plain ink fitted to the picture's own tones (ToneFit): its paper share of pixels of
+    // least ink get none, its fit.fullShare of most ink full ink, the ink between stretched
+    // evenly. A picture of nearly one tone, or a fit of zero shares, is left as it is.
+    static InkTable Fitted(const QImage& rgb, bool lightInk, ToneFit fit);
 
     float operator[](int sum) const { return ink_[std::size_t(sum)]; }
     float Of(QRgb rgb) const { return ink_[std::size_t(SumOf(rgb))]; }

@@ -1,12 +1,14 @@
 // Block and braille art: each part of a character for one pixel.
 #include "art/mosaic.h"
 
+#include <algorithm>
 #include <array>
-#include <limits>
+#include <numeric>
 
 #include "art/cells.h"
 #include "art/dither.h"
 #include "art/glyphs.h"
+#include "art/symbolset.h"
 
 namespace glyphcaster {
 
@@ -20,21 +22,56 @@ constexpr std::array<char32_t, 16> kBlocks = {
 // The bit of braille's dot at (x, y).
 constexpr int kBrailleBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
 
+// The braille pattern whose dots are the inked parts of a 2 x 4 cell (bit y * 2 + x).
+char32_t BrailleOfParts(int parts) {
+    bool dots[4][2];
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x) dots[y][x] = parts & (1 << (y * 2 + x));
+    return BrailleFor(dots);
+}
+
+const SymbolSet& QuadrantSet() {
+    static const SymbolSet set =
+        SymbolSet::OfPatterns(2, 2, std::u32string(kBlocks.begin(), kBlocks.end()));
+    return set;
+}
+
+// The share of its place a raised dot inks, as the glyphs are drawn in a cell of 8 x 16.
+float InkOfADot() {
+    const std::shared_ptr<const GlyphSet> full = GlyphSet::For(QSize(8, 16), U"\u28FF");
+    if (full->glyphs().empty()) return 1.0f;
+    const std::vector<float>& coverage = full->glyphs().front().coverage;
+    const float share = std::accumulate(coverage.begin(), coverage.end(), 0.0f) / coverage.size();
+    return std::clamp(share, 0.05f, 1.0f);
+}
+
+// Braille by its inked parts; a dot of the set inks its share of its place.
+const SymbolSet& BrailleSet() {
+    static const SymbolSet set = [] {
+        std::u32string characters;
+        for (int parts = 0; parts < 256; ++parts) characters += BrailleOfParts(parts);
+        return SymbolSet::OfPatterns(2, 4, characters, InkOfADot());
+    }();
+    return set;
+}
+
+// The block elements that split a cell drawn finer in two: the quadrants, the halves and the
+// eighths across and down (the shades only tint a cell, which two colours do better).
+std::u32string BlockElements() {
+    std::u32string characters(kBlocks.begin(), kBlocks.end());
+    for (char32_t c = U'\u2581'; c <= U'\u258F'; ++c) characters += c;
+    characters += U"\u2594\u2595";
+    return characters;
+}
+
 // Art whose parts are inked where dithering says: character(pattern of the cell's inked parts).
-template <typename Character>
 std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle& style,
-                                      const RenderHooks& hooks, int across, int down,
-                                      float toneOfAllParts, Character character) {
+                                      const RenderHooks& hooks, const SymbolSet& set) {
     const QImage rgb = cells::Rgb(picture);
+    const int across = set.across(), down = set.down();
     const int columns = rgb.width() / across, rows = rgb.height() / down;
-    // Parts that do not fill their place (braille's dots) reach a tone of their own; a part's ink
-    // counts in those.
-    cells::InkTable ink = cells::InkTable::Plain(style.lightInk);
-    if (toneOfAllParts < 1.0f) {
-        const cells::InkTable fitted =
-            cells::InkTable::FittedToSymbols(rgb, style.lightInk, toneOfAllParts);
-        ink = cells::InkTable::Scaled(fitted, 1.0f / toneOfAllParts);
-    }
+    const cells::InkTable ink =
+        cells::InkTable::Fitted(rgb, style.lightInk, FactsOf(style.symbols).fit);
     const int width = columns * across;
     RowDitherer dithering(width, rows * down, 1, DitherFor(style.symbols, style.dither));
     std::vector<float> values(static_cast<std::size_t>(width));
@@ -63,7 +100,7 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
                     if (on) ink.Add(line[px]);
                 }
             }
-            text.Add(character(pattern));
+            text.Add(set.CharacterOf(std::size_t(pattern)));
             colours[column] = style.cellsOnTheirColour || ink.empty() ? all.Mean() : ink.Mean();
         }
         text.EndRow();
@@ -71,74 +108,6 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
     }
     art.text = text.Finish();
     return art;
-}
-
-float DistanceSquared(QRgb a, const std::array<float, 3>& b) {
-    const float red = qRed(a) - b[0], green = qGreen(a) - b[1], blue = qBlue(a) - b[2];
-    return red * red + green * green + blue * blue;
-}
-
-// Blocks of two colours: for each cell the split of its quadrants into two groups, each of its
-// mean colour, that leaves the least difference from the quadrants' own colours.
-std::optional<ColouredText> DrawTwoColourBlocks(const QImage& picture, const RenderHooks& hooks) {
-    const QImage rgb = cells::Rgb(picture);
-    const int columns = rgb.width() / 2, rows = rgb.height() / 2;
-    ColouredText art{QByteArray(), CellColours(columns, rows), CellColours(columns, rows)};
-    cells::Rows text(qsizetype(rows) * (columns * 3 + 2) + 2);
-    for (int row = 0; row < rows; ++row) {
-        if (cells::Cancelled(hooks)) return std::nullopt;
-        const QRgb* upper = reinterpret_cast<const QRgb*>(rgb.constScanLine(2 * row));
-        const QRgb* lower = reinterpret_cast<const QRgb*>(rgb.constScanLine(2 * row + 1));
-        QRgb* fronts = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
-        QRgb* backs = reinterpret_cast<QRgb*>(art.backgrounds.scanLine(row + 1)) + 1;
-        for (int column = 0; column < columns; ++column) {
-            const QRgb parts[4] = {upper[2 * column], upper[2 * column + 1], lower[2 * column],
-                                   lower[2 * column + 1]};
-            int best = 0;
-            float bestCost = std::numeric_limits<float>::max();
-            QRgb bestFront = 0, bestBack = 0;
-            // The upper left quadrant always behind: each split is tried once.
-            for (int pattern = 0; pattern < 16; pattern += 2) {
-                cells::ColourSum front, back;
-                for (int part = 0; part < 4; ++part)
-                    (pattern & (1 << part) ? front : back).Add(parts[part]);
-                const QRgb frontColour = front.empty() ? back.Mean() : front.Mean();
-                const QRgb backColour = back.Mean();
-                float cost = 0;
-                for (int part = 0; part < 4; ++part) {
-                    const QRgb mean = pattern & (1 << part) ? frontColour : backColour;
-                    cost += DistanceSquared(
-                        parts[part], {float(qRed(mean)), float(qGreen(mean)), float(qBlue(mean))});
-                }
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    best = pattern;
-                    bestFront = frontColour;
-                    bestBack = backColour;
-                }
-            }
-            text.Add(kBlocks[std::size_t(best)]);
-            fronts[column] = bestFront;
-            backs[column] = bestBack;
-        }
-        text.EndRow();
-        cells::RowDone(hooks, row + 1, rows);
-    }
-    art.text = text.Finish();
-    return art;
-}
-
-// The ink of a braille cell with all eight dots raised, as the font draws it in a cell of this
-// ratio.
-float ToneOfFullBraille(double cellRatio) {
-    const CellGrid grid = CellGridOf(Symbols::Shapes, cellRatio);
-    const std::shared_ptr<const GlyphSet> set =
-        GlyphSet::For(QSize(2 * grid.across, 2 * grid.down), U"\u28FF");
-    if (set->glyphs().empty()) return 1.0f;
-    const std::vector<float>& coverage = set->glyphs().front().coverage;
-    float sum = 0;
-    for (const float ink : coverage) sum += ink;
-    return qBound(0.05f, sum / float(coverage.size()), 1.0f);
 }
 
 }  // namespace
@@ -157,19 +126,20 @@ char32_t BrailleFor(const bool (&dots)[4][2]) {
 
 std::optional<ColouredText> DrawBlocks(const QImage& picture, const DrawingStyle& style,
                                        const RenderHooks& hooks) {
-    if (style.twoColours) return DrawTwoColourBlocks(picture, hooks);
-    return DrawParts(picture, style, hooks, 2, 2, 1.0f, BlockFor);
+    if (!style.twoColours) return DrawParts(picture, style, hooks, QuadrantSet());
+    const CellGrid grid = GridOf(style);
+    if (grid.across == 2 && grid.down == 2)
+        return DrawSplitCells(picture, 2, 2, QuadrantSet(), hooks);
+    // A cell drawn finer, for a width: split by every block element at the cell's pixels.
+    const std::shared_ptr<const SymbolSet> elements =
+        SymbolSet::OfGlyphs(BlockElements(), grid.across, grid.down, 1);
+    return DrawSplitCells(picture, grid.across, grid.down, *elements, hooks);
 }
 
 std::optional<ColouredText> DrawBraille(const QImage& picture, const DrawingStyle& style,
                                         const RenderHooks& hooks) {
-    return DrawParts(picture, style, hooks, 2, 4, ToneOfFullBraille(style.cellRatio),
-                     [](int pattern) {
-                         bool dots[4][2];
-                         for (int y = 0; y < 4; ++y)
-                             for (int x = 0; x < 2; ++x) dots[y][x] = pattern & (1 << (y * 2 + x));
-                         return BrailleFor(dots);
-                     });
+    if (style.twoColours) return DrawSplitCells(picture, 2, 4, BrailleSet(), hooks);
+    return DrawParts(picture, style, hooks, BrailleSet());
 }
 
 }  // namespace glyphcaster

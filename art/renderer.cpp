@@ -38,6 +38,10 @@ char* RenderRow(const QRgb* line, int width, const RampTable& table, char* out) 
 }
 }  // namespace
 
+bool IsLightColour(int red, int green, int blue) {
+    return 299 * red + 587 * green + 114 * blue >= 128 * 1000;
+}
+
 float Brightness(int sum) {
     return static_cast<float>(sum) / 765.0f;
 }
@@ -268,8 +272,17 @@ QImage CellColours(int columns, int rows) {
 }
 
 namespace {
+// How much of its ink's colour a pixel asks for, as a brightness the ramp's rule takes: its own
+// brightness where the ink is black, or where it is white (a cell shown on its dark colour) the
+// brightness of the opposite tone, so that its lightness is what is inked.
+float InkedBrightness(QRgb rgb, bool cellsOnTheirColour) {
+    const float brightness = Brightness(SumOf(rgb));
+    if (!cellsOnTheirColour || IsLightColour(qRed(rgb), qGreen(rgb), qBlue(rgb))) return brightness;
+    return 1.0f - brightness;
+}
+
 // The ramp's characters for each pixel's dithered tone; the layout of RenderText.
-std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither,
+std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither, bool cellsOnTheirColour,
                                          const RenderHooks& hooks) {
     const QString ramp = hooks.ramp();
     if (ramp.isEmpty()) throw Failure(kEmptyRamp);
@@ -293,8 +306,16 @@ std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither,
         if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return std::nullopt;
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y + 1)) + 1;
         for (int x = 0; x < width; ++x)
-            tones[std::size_t(x)] = Brightness(SumOf(line[x])) * highest;
-        dithering.Next(tones.data(), levels.data());
+            tones[std::size_t(x)] = InkedBrightness(line[x], cellsOnTheirColour) * highest;
+        if (dither == Dither::None) {
+            // The ramp's own rule: the position of the tone rounded down.
+            for (int x = 0; x < width; ++x)
+                levels[std::size_t(x)] = std::uint8_t(std::min(
+                    highest, int(std::floor(double(InkedBrightness(line[x], cellsOnTheirColour)) *
+                                            highest))));
+        } else {
+            dithering.Next(tones.data(), levels.data());
+        }
         for (int x = 0; x < width; ++x)
             text += characters[std::size_t(highest - levels[std::size_t(x)])];
         text += kLineBreak;
@@ -313,7 +334,9 @@ std::optional<ColouredText> DrawRamp(const QImage& picture, const DrawingStyle& 
             : picture.convertToFormat(QImage::Format_RGB32);
     const Dither dither = DitherFor(Symbols::Ramp, style.dither);
     std::optional<QByteArray> text =
-        dither == Dither::None ? RenderText(rgb, hooks) : RenderDithered(rgb, dither, hooks);
+        dither == Dither::None && !style.cellsOnTheirColour
+            ? RenderText(rgb, hooks)
+            : RenderDithered(rgb, dither, style.cellsOnTheirColour, hooks);
     if (!text) return std::nullopt;
     return ColouredText{std::move(*text), rgb, QImage()};
 }

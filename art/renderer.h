@@ -26,6 +26,10 @@ inline int SumOf(QRgb rgb) {
     return qRed(rgb) + qGreen(rgb) + qBlue(rgb);
 }
 
+// Whether black (rather than white) reads on the colour: its luma, 0.299 R + 0.587 G + 0.114 B,
+// at least half. Cells shown on their colour take black or white ink by it.
+bool IsLightColour(int red, int green, int blue);
+
 // The brightness of a pixel whose channels sum to `sum` (R + G + B; a failed read counts as
 // white, 765): sum / 765, the quotient rounded to single precision.
 float Brightness(int sum);
@@ -125,7 +129,10 @@ struct ColouredText {
 QImage CellColours(int columns, int rows);
 
 // The ramp's art: RenderText, or with dithering each pixel's tone made one of the ramp's
-// characters so that areas keep their tone (the ramp is read once, before the first row).
+// characters so that areas keep their tone (the ramp is read once, before the first row). Cells
+// shown on their colour (style.cellsOnTheirColour) are drawn in black or white ink, whichever
+// reads on them (IsLightColour): a cell in white ink takes the character of its light, not of
+// its dark, so that dark cells stay dark and light cells light.
 std::optional<ColouredText> DrawRamp(const QImage& picture, const DrawingStyle& style,
                                      const RenderHooks& hooks);
 

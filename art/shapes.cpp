@@ -2,129 +2,21 @@
 #include "art/shapes.h"
 
 #include <algorithm>
-#include <limits>
-#include <numeric>
 
 #include "art/cells.h"
 #include "art/dither.h"
+#include "art/glyphs.h"
+#include "art/symbolset.h"
 #include "common/failure.h"
 
 namespace glyphcaster {
 
 namespace {
-// Cells are compared at most this many parts large (a cell ratio of 10 gives 4 x 40).
-constexpr int kMostParts = 4 * 40;
-constexpr std::size_t kLanes = 8;
-// How much a difference of tone counts against one of shape, part for part.
-constexpr float kToneWeight = 1.0f;
-// A cell's shape is compared at half its contrast: a black stroke of a picture is a stroke of
-// full ink one pixel wide in a part two pixels wide.
-constexpr float kShapeScale = 0.5f;
+// The most pixels a cell is drawn from (a glyph 8 pixels wide and 80 high).
+constexpr int kMostPixels = 8 * 80;
+// The glyphs' advance: the font's cell is 8 pixels wide, as the quality bench draws it.
+constexpr int kGlyphWidth = 8;
 
-float Mean(const float* values, int size) {
-    return std::accumulate(values, values + size, 0.0f) / float(size);
-}
-}  // namespace
-
-void BlurForShapes(float* ink, int across, int down) {
-    float across_[kMostParts];
-    // A [1 2 1] blur each way, twice, the cell's edge repeated.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < down; ++y) {
-            const float* row = ink + std::ptrdiff_t(y) * across;
-            for (int x = 0; x < across; ++x)
-                across_[y * across + x] =
-                    (row[std::max(x - 1, 0)] + 2 * row[x] + row[std::min(x + 1, across - 1)]) / 4;
-        }
-        for (int y = 0; y < down; ++y) {
-            const float* above = across_ + std::max(y - 1, 0) * across;
-            const float* here = across_ + y * across;
-            const float* below = across_ + std::min(y + 1, down - 1) * across;
-            for (int x = 0; x < across; ++x)
-                ink[y * across + x] = (above[x] + 2 * here[x] + below[x]) / 4;
-        }
-    }
-}
-
-ShapeMatcher::ShapeMatcher(std::shared_ptr<const GlyphSet> glyphs, int across, int down)
-    : glyphs_(std::move(glyphs)), across_(across), down_(down) {
-    const int width = glyphs_->cell().width();
-    const std::size_t count = glyphs_->glyphs().size(), size = std::size_t(this->size());
-    ink_.assign(count * size, 0.0f);
-    for (std::size_t g = 0; g < count; ++g) {
-        const std::vector<float>& coverage = glyphs_->glyphs()[g].coverage;
-        float* ink = &ink_[g * size];
-        for (int y = 0; y < down_; ++y)
-            for (int x = 0; x < across_; ++x) {
-                const float* top = &coverage[std::size_t(2 * y) * width + 2 * x];
-                ink[y * across_ + x] = (top[0] + top[1] + top[width] + top[width + 1]) / 4;
-            }
-        tones_.push_back(Mean(ink, this->size()));
-    }
-    // Each glyph's features padded with zeros to whole lanes of eight, for the comparison's sake.
-    stride_ = (size + kLanes - 1) / kLanes * kLanes;
-    features_.assign(count * stride_, 0.0f);
-    for (std::size_t g = 0; g < count; ++g) {
-        std::copy(&ink_[g * size], &ink_[g * size] + size, &features_[g * stride_]);
-        BlurForShapes(&features_[g * stride_], across_, down_);
-    }
-    byMean_.resize(count);
-    std::iota(byMean_.begin(), byMean_.end(), std::size_t(0));
-    std::stable_sort(byMean_.begin(), byMean_.end(),
-                     [&](std::size_t a, std::size_t b) { return tones_[a] < tones_[b]; });
-    for (const std::size_t g : byMean_) means_.push_back(tones_[g]);
-    for (std::size_t g = 0; g < count; ++g) {
-        float* features = &features_[g * stride_];
-        const float mean = Mean(features, this->size());
-        for (std::size_t k = 0; k < size; ++k) features[k] -= mean;
-    }
-    const float darkest = tones_.empty() ? 0.0f : *std::max_element(tones_.begin(), tones_.end());
-    darkest_ = darkest > 0 ? darkest : 1.0f;
-}
-
-std::size_t ShapeMatcher::Nearest(const float* shape, float tone) const {
-    const std::size_t size = std::size_t(this->size());
-    float cell[kMostParts] = {};
-    const float shapeMean = Mean(shape, this->size());
-    for (std::size_t k = 0; k < size; ++k) cell[k] = (shape[k] - shapeMean) * kShapeScale;
-    // No glyph whose tone is d from the cell's is nearer than its tone's share alone.
-    const float toneShare = kToneWeight * float(size);
-    std::size_t best = byMean_.empty() ? 0 : byMean_.front();
-    float bestDistance = std::numeric_limits<float>::max();
-    auto tryGlyph = [&](std::size_t rank) {
-        const std::size_t g = byMean_[rank];
-        const float* glyph = &features_[g * stride_];
-        const float toneGap = tone - means_[rank];
-        // Eight sums side by side, which the compiler keeps in one vector register.
-        float lanes[kLanes] = {};
-        for (std::size_t k = 0; k < stride_; k += kLanes)
-            for (std::size_t lane = 0; lane < kLanes; ++lane) {
-                const float difference = cell[k + lane] - glyph[k + lane];
-                lanes[lane] += difference * difference;
-            }
-        float distance = toneShare * toneGap * toneGap;
-        for (const float lane : lanes) distance += lane;
-        // Ties go to the glyph first in the set, whatever the search's order.
-        if (distance < bestDistance || (distance == bestDistance && g < best)) {
-            bestDistance = distance;
-            best = g;
-        }
-    };
-    const auto start = std::lower_bound(means_.begin(), means_.end(), tone) - means_.begin();
-    std::ptrdiff_t up = start, down = start - 1;
-    const std::ptrdiff_t count = std::ptrdiff_t(means_.size());
-    while (up < count || down >= 0) {
-        const float upGap = up < count ? means_[std::size_t(up)] - tone : 1e9f;
-        const float downGap = down >= 0 ? tone - means_[std::size_t(down)] : 1e9f;
-        const bool goUp = upGap <= downGap;
-        const float gap = goUp ? upGap : downGap;
-        if (toneShare * gap * gap > bestDistance) break;
-        tryGlyph(std::size_t(goUp ? up++ : down--));
-    }
-    return best;
-}
-
-namespace {
 std::u32string SetOf(const DrawingStyle& style, const RenderHooks& hooks) {
     if (style.shapeSet == ShapeSet::Ascii) return PrintableAscii();
     const QString ramp = hooks.ramp ? hooks.ramp() : QString();
@@ -157,66 +49,80 @@ private:
     int columns_, rows_, row_ = 0;
     std::vector<float> here_, next_;
 };
+
+// A cell's pixels, row by row.
+class CellPixels {
+public:
+    CellPixels(const QImage& rgb, const CellGrid& grid) : rgb_(rgb), grid_(grid) {}
+    template <typename Visit>
+    void ForEach(int row, int column, Visit visit) const {
+        for (int y = 0; y < grid_.down; ++y) {
+            const QRgb* line =
+                reinterpret_cast<const QRgb*>(rgb_.constScanLine(row * grid_.down + y)) +
+                column * grid_.across;
+            for (int x = 0; x < grid_.across; ++x) visit(y * grid_.across + x, line[x]);
+        }
+    }
+
+private:
+    const QImage& rgb_;
+    const CellGrid& grid_;
+};
+
+// One colour: the character whose ink is nearest the cell's, the tones carried on or patterned
+// where dithering is asked for; each cell coloured as the pixels under its ink (or all of them
+// where the cell is shown on its colour).
+void DrawOneColourRow(const CellPixels& pixels, int row, int columns, const SymbolSet& set,
+                      const cells::InkTable& inkOf, const DrawingStyle& style, OwedTone& owed,
+                      cells::Rows& text, QRgb* colours) {
+    const Dither dither = DitherFor(Symbols::Shapes, style.dither);
+    const float darkest = set.DarkestTone();
+    float ink[kMostPixels];
+    for (int column = 0; column < columns; ++column) {
+        float tone = 0;
+        pixels.ForEach(row, column, [&](int part, QRgb rgb) { tone += ink[part] = inkOf.Of(rgb); });
+        tone /= float(set.parts());
+        float shift = dither == Dither::Diffusion ? owed.At(column) : 0.0f;
+        if (dither == Dither::Ordered) shift = (OrderedThreshold(column, row) - 0.5f) * 0.2f * darkest;
+        if (shift != 0)
+            for (int part = 0; part < set.parts(); ++part) ink[part] += shift;
+        const std::size_t chosen = set.NearestInk(ink);
+        text.Add(set.CharacterOf(chosen));
+        if (dither == Dither::Diffusion)
+            owed.Carry(column, std::clamp(tone + shift, 0.0f, darkest) - set.ToneOf(chosen));
+        const float* glyphInk = set.InkOf(chosen);
+        cells::ColourSum all, inked;
+        pixels.ForEach(row, column, [&](int part, QRgb rgb) {
+            all.Add(rgb);
+            inked.Add(rgb, glyphInk[part]);
+        });
+        colours[column] = style.cellsOnTheirColour || inked.empty() ? all.Mean() : inked.Mean();
+    }
+}
+
 }  // namespace
 
 std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle& style,
                                        const RenderHooks& hooks) {
     const QImage rgb = cells::Rgb(picture);
-    const CellGrid grid = CellGridOf(Symbols::Shapes, style.cellRatio);
-    const int across = grid.across, down = grid.down;
-    const ShapeMatcher matcher(GlyphSet::For(QSize(2 * across, 2 * down), SetOf(style, hooks)),
-                               across, down);
-    if (matcher.glyphs().glyphs().empty())
-        throw Failure(QStringLiteral("The fonts have none of the ramp's characters."));
-    const int columns = rgb.width() / across, rows = rgb.height() / down;
-    const Dither dither = DitherFor(Symbols::Shapes, style.dither);
-    // Shapes are compared as the picture draws them, its tones stretched to the whole range;
-    // no character is as dark as black, so tones are compared brought into the set's range.
-    const cells::InkTable shapes = cells::InkTable::Stretched(rgb, style.lightInk);
-    const float darkest = matcher.DarkestTone();
-    const cells::InkTable tones = cells::InkTable::FittedToSymbols(rgb, style.lightInk, darkest);
+    const CellGrid grid = GridOf(style);
+    const int pixelsPerPart = std::max(1, kGlyphWidth / grid.across);
+    const std::shared_ptr<const SymbolSet> set =
+        SymbolSet::OfGlyphs(SetOf(style, hooks), grid.across * pixelsPerPart,
+                            grid.down * pixelsPerPart, pixelsPerPart, style.twoColours);
+    if (set->empty()) throw Failure(QStringLiteral("The fonts have none of the ramp's characters."));
+    if (style.twoColours) return DrawSplitCells(rgb, grid.across, grid.down, *set, hooks);
+    const int columns = rgb.width() / grid.across, rows = rgb.height() / grid.down;
+    const cells::InkTable inkOf =
+        cells::InkTable::Fitted(rgb, style.lightInk, FactsOf(Symbols::Shapes).fit);
+    const CellPixels pixels(rgb, grid);
     OwedTone owed(columns, rows);
-    float features[kMostParts];
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
     cells::Rows text(qsizetype(rows) * (columns + 2) + 2);
     for (int row = 0; row < rows; ++row) {
         if (cells::Cancelled(hooks)) return std::nullopt;
         QRgb* colours = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
-        for (int column = 0; column < columns; ++column) {
-            float tone = 0;
-            for (int y = 0; y < down; ++y) {
-                const QRgb* line =
-                    reinterpret_cast<const QRgb*>(rgb.constScanLine(row * down + y)) +
-                    column * across;
-                for (int x = 0; x < across; ++x) {
-                    const int sum = SumOf(line[x]);
-                    features[y * across + x] = shapes[sum];
-                    tone += tones[sum];
-                }
-            }
-            tone /= float(across * down);
-            BlurForShapes(features, across, down);
-            tone += owed.At(column);
-            if (dither == Dither::Ordered)
-                tone += (OrderedThreshold(column, row) - 0.5f) * 0.2f * darkest;
-            const std::size_t chosen = matcher.Nearest(features, tone);
-            text.Add(matcher.glyphs().glyphs()[chosen].character);
-            if (dither == Dither::Diffusion)
-                owed.Carry(column, std::clamp(tone, 0.0f, darkest) - matcher.ToneOf(chosen));
-            // The colour under the ink, or the cell's own where it is shown on its colour.
-            const float* glyphInk = matcher.InkOf(chosen);
-            cells::ColourSum all, inked;
-            for (int y = 0; y < down; ++y) {
-                const QRgb* line =
-                    reinterpret_cast<const QRgb*>(rgb.constScanLine(row * down + y)) +
-                    column * across;
-                for (int x = 0; x < across; ++x) {
-                    all.Add(line[x]);
-                    inked.Add(line[x], glyphInk[y * across + x]);
-                }
-            }
-            colours[column] = style.cellsOnTheirColour || inked.empty() ? all.Mean() : inked.Mean();
-        }
+        DrawOneColourRow(pixels, row, columns, *set, inkOf, style, owed, text, colours);
         owed.NextRow();
         text.EndRow();
         cells::RowDone(hooks, row + 1, rows);

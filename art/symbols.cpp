@@ -11,13 +11,18 @@
 namespace glyphcaster {
 
 namespace {
+// Without dithering: a viewer wants flat areas flat. The tones are fitted so that the subject
+// stands out from its ground (chosen by eye in blinded comparisons, docs/PERFORMANCE.md): on
+// paper a quarter or a fifth of the picture stays paper where characters and dots would only add
+// texture, on a dark ground less; blocks, which can fill a cell, keep nearly the whole range.
 const std::array<SymbolsFacts, 4> kSymbols = {{
-    {Symbols::Ramp, "ramp", "&Ramp (one tone per character)", Dither::None, DrawRamp},
-    {Symbols::Shapes, "shapes", "&Shapes (characters by their shape)", Dither::Diffusion,
-     DrawShapes},
-    {Symbols::Blocks, "blocks", "&Blocks (2 x 2 per character)", Dither::Diffusion, DrawBlocks},
-    {Symbols::Braille, "braille", "B&raille (2 x 4 dots per character)", Dither::Diffusion,
-     DrawBraille},
+    {Symbols::Ramp, "ramp", "&Ramp (one tone per character)", Dither::None, {}, DrawRamp},
+    {Symbols::Shapes, "shapes", "&Shapes (characters by their shape)", Dither::None,
+     {0.25f, 0.15f, 0.005f}, DrawShapes},
+    {Symbols::Blocks, "blocks", "&Blocks (2 x 2 per character)", Dither::None,
+     {0.02f, 0.02f, 0.005f}, DrawBlocks},
+    {Symbols::Braille, "braille", "B&raille (2 x 4 dots per character)", Dither::None,
+     {0.20f, 0.05f, 0.005f}, DrawBraille},
 }};
 
 const std::array<DitherFacts, 4> kDithers = {{
@@ -64,19 +69,28 @@ std::optional<Symbols> SymbolsNamed(QStringView word) {
     return KeyNamed(kSymbols, &SymbolsFacts::symbols, word);
 }
 
-CellGrid CellGridOf(Symbols symbols, double cellRatio) {
+CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth, bool twoColours) {
+    // A cell as a monospace font of 8 pixels' advance draws it.
+    const int glyphHeight = qBound(4, int(std::lround(8 * cellRatio)), 80);
     switch (symbols) {
         case Symbols::Ramp:
-            return {1, 1, true};
+            return {1, 1, true, 1};
         case Symbols::Shapes:
-            // The cell as a monospace font of 8 pixels' advance draws it, in parts of 2 x 2.
-            return {4, qBound(2, int(std::lround(4 * cellRatio)), 40), false};
+            // In parts of 2 x 2 of the glyph's pixels at one character per pixel, its every
+            // pixel for a width.
+            if (toAWidth) return {8, glyphHeight, false, 4};
+            return {4, qBound(2, int(std::lround(4 * cellRatio)), 40), false, 4};
         case Symbols::Blocks:
-            return {2, 2, false};
+            if (toAWidth && twoColours) return {8, glyphHeight, false, 2};
+            return {2, 2, false, 2};
         case Symbols::Braille:
-            return {2, 4, false};
+            return {2, 4, false, 2};
     }
     return {};
+}
+
+CellGrid GridOf(const DrawingStyle& style) {
+    return style.grid.value_or(CellGridOf(style.symbols, style.cellRatio));
 }
 
 const DitherFacts& FactsOf(Dither dither) {

@@ -24,11 +24,21 @@ enum class ShapeSet { Ascii, Ramp };
 enum class Dither { Auto, None, Ordered, Diffusion };
 
 // How many picture pixels one cell is drawn from, across and down, and whether the first row
-// and column of pixels are left out (the ramp's original rule, one pixel per cell).
+// and column of pixels are left out (the ramp's original rule, one pixel per cell). A picture
+// scaled to a width may be drawn from more pixels per cell than the parts a character has: at one
+// character per pixel a character takes partsAcross pixels across.
 struct CellGrid {
     int across = 1;
     int down = 1;
     bool skipsFirstRowAndColumn = true;
+    int partsAcross = 1;
+
+    bool operator==(const CellGrid& other) const {
+        return across == other.across && down == other.down &&
+               skipsFirstRowAndColumn == other.skipsFirstRowAndColumn &&
+               partsAcross == other.partsAcross;
+    }
+    bool operator!=(const CellGrid& other) const { return !(*this == other); }
 };
 
 // How art is drawn beyond the ramp, which is read as it is drawn (RenderHooks).
@@ -45,34 +55,56 @@ struct DrawingStyle {
     // characters of their ink's colour.
     bool cellsOnTheirColour = false;
     double cellRatio = 2.0;
+    // The pixels of the picture each cell is drawn from (CellGridOf); none: the grid at one
+    // character per pixel.
+    std::optional<CellGrid> grid;
 
     bool operator==(const DrawingStyle& other) const {
         return symbols == other.symbols && shapeSet == other.shapeSet && dither == other.dither &&
                lightInk == other.lightInk && twoColours == other.twoColours &&
-               cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio;
+               cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio &&
+               grid == other.grid;
     }
     bool operator!=(const DrawingStyle& other) const { return !(*this == other); }
 };
 
 struct ColouredText;
 struct RenderHooks;
-// Draws a picture of CellGridOf's size as art; empty when cancelled. Throws Failure.
+// Draws a picture of the style's grid as art; empty when cancelled. Throws Failure.
 using DrawArtFunction = std::optional<ColouredText> (*)(const QImage& picture,
                                                         const DrawingStyle& style,
                                                         const RenderHooks& hooks);
+
+// How a way of drawing in one colour brings the picture's tones to its ink: the share of the
+// pixels nearest the paper's tone that stay paper (dark ink on light paper, and light ink on a
+// dark ground: viewers want more of a picture lit on a dark ground), and of those farthest from
+// it that take full ink; the tones between spread over the ink between. Zero shares: the tones
+// as they are.
+struct ToneFit {
+    float paperShare = 0;
+    float darkPaperShare = 0;
+    float fullShare = 0;
+};
 
 struct SymbolsFacts {
     Symbols symbols;
     const char* word;         // stored and on the command line
     const char* menuCaption;  // the window's Options > Symbols item
     Dither ownDither;         // what Auto means for them
+    ToneFit fit;              // in one colour
     DrawArtFunction draw;
 };
 const SymbolsFacts& FactsOf(Symbols symbols);
 QList<Symbols> AllSymbols();
 std::optional<Symbols> SymbolsNamed(QStringView word);
-// The grid a cell of this height-over-width ratio is drawn from.
-CellGrid CellGridOf(Symbols symbols, double cellRatio);
+// The grid a cell of this height-over-width ratio is drawn from: at one character per pixel (its
+// parts, one pixel each), or finer where the picture is scaled to a width (toAWidth): shapes are
+// then matched pixel for pixel with the glyphs as a font of 8 pixels' advance draws them, and
+// blocks of two colours split by every block element.
+CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth = false,
+                   bool twoColours = false);
+// The grid a drawing of this style is drawn from.
+CellGrid GridOf(const DrawingStyle& style);
 
 struct DitherFacts {
     Dither dither;

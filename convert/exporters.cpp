@@ -455,10 +455,6 @@ BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& st
     };
 }
 
-bool IsLightColour(int red, int green, int blue) {
-    return 299 * red + 587 * green + 114 * blue >= 128 * 1000;
-}
-
 int Xterm256Index(int red, int green, int blue) {
     const int r = NearestCubeLevel(red), g = NearestCubeLevel(green), b = NearestCubeLevel(blue);
     const int cube[3] = {kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};

@@ -54,10 +54,6 @@ QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,
 BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& style,
                              const QString& title);
 
-// Whether black (rather than white) reads on the colour: its luma, 0.299 R + 0.587 G + 0.114 B,
-// at least half.
-bool IsLightColour(int red, int green, int blue);
-
 // The nearest colour of the xterm 256-colour palette (its 6 x 6 x 6 cube, 16-231, and its 24
 // greys, 232-255), by the distance of the red, green and blue values.
 int Xterm256Index(int red, int green, int blue);

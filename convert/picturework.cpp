@@ -42,7 +42,7 @@ int ArtColumns(const QSize& picture, int width, bool atMost, const CellGrid& gri
         if (width <= 0 || picture.isEmpty() || (atMost && picture.width() - 1 <= width)) return 0;
         return width;
     }
-    const int perPixel = qMax(1, int(std::lround(double(picture.width()) / grid.across)));
+    const int perPixel = qMax(1, int(std::lround(double(picture.width()) / grid.partsAcross)));
     if (width <= 0 || (atMost && perPixel <= width)) return perPixel;
     return width;
 }
@@ -109,12 +109,12 @@ LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices
             choices.width,
             choices.cellRatio,
             choices.widthAtMost,
-            CellGridOf(choices.symbols, choices.cellRatio)};
+            GridOf(DrawingStyleOf(choices))};
 }
 
 QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices) {
     const int columns = ArtColumns(picture, choices.width, choices.widthAtMost,
-                                   CellGridOf(choices.symbols, choices.cellRatio));
+                                   GridOf(DrawingStyleOf(choices)));
     if (columns == 0) return {qMax(0, picture.width() - 1), qMax(0, picture.height() - 1)};
     return {columns, RowsForColumns(picture, columns, choices.cellRatio)};
 }
@@ -126,13 +126,16 @@ DrawingStyle DrawingStyleOf(const ConversionOptions& choices) {
     style.dither = choices.dither;
     style.lightInk = choices.lightInk;
     style.cellRatio = choices.cellRatio;
-    // The ramp's art is the same in every format; art of parts is drawn for its format's colours.
-    const bool coloured =
-        choices.symbols != Symbols::Ramp &&
-        (choices.format == OutputFormat::Html ||
-         (choices.format == OutputFormat::Ansi && choices.colours != ColourDepth::None));
+    // Art is drawn for its format's colours: art of parts takes two colours per cell where the
+    // format shows colours, and the ramp's cells shown on their colour take the characters of
+    // the ink they are drawn in.
+    const bool colourFormat =
+        choices.format == OutputFormat::Html ||
+        (choices.format == OutputFormat::Ansi && choices.colours != ColourDepth::None);
+    const bool coloured = choices.symbols != Symbols::Ramp && colourFormat;
     style.twoColours = coloured;
-    style.cellsOnTheirColour = coloured && choices.background;
+    style.cellsOnTheirColour = colourFormat && choices.background;
+    style.grid = CellGridOf(choices.symbols, choices.cellRatio, choices.width > 0, coloured);
     return style;
 }
 

@@ -63,16 +63,17 @@ LoadRequest LoadOf(const PreviewRequest& request) {
     return LoadRequestFor(request.source, request.drawing);
 }
 
+// The grid the request's picture is drawn from: for Fit, scaled to the view's columns.
 CellGrid GridOf(const PreviewRequest& request) {
-    return CellGridOf(request.drawing.symbols, request.cellRatio);
+    if (request.columns <= 0) return GridOf(DrawingStyleOf(request.drawing));
+    return CellGridOf(request.drawing.symbols, request.cellRatio, true,
+                      DrawingStyleOf(request.drawing).twoColours);
 }
 
 bool SameLoad(const LoadRequest& one, const LoadRequest& other) {
     return one.path == other.path && one.reduction == other.reduction &&
            one.columns == other.columns && one.cellRatio == other.cellRatio &&
-           one.columnsAtMost == other.columnsAtMost && one.grid.across == other.grid.across &&
-           one.grid.down == other.grid.down &&
-           one.grid.skipsFirstRowAndColumn == other.grid.skipsFirstRowAndColumn;
+           one.columnsAtMost == other.columnsAtMost && one.grid == other.grid;
 }
 }  // namespace
 
@@ -165,8 +166,7 @@ Work RenderRequest(const PreviewRequest& request,
     const CellGrid grid = GridOf(request);
     if (request.columns > 0 &&
         (work.loaded->columns != request.columns || work.loaded->cellRatio != request.cellRatio ||
-         work.loaded->grid.across != grid.across || work.loaded->grid.down != grid.down ||
-         work.loaded->grid.skipsFirstRowAndColumn != grid.skipsFirstRowAndColumn)) {
+         work.loaded->grid != grid)) {
         auto rescaled =
             std::make_shared<PreviewRenderer::Loaded>(*work.loaded);  // the GUI holds the old one
         rescaled->columns = request.columns;
@@ -182,7 +182,10 @@ Work RenderRequest(const PreviewRequest& request,
     }
     const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
     DrawingStyle style = DrawingStyleOf(request.drawing);
-    if (request.columns > 0) style.cellRatio = request.cellRatio;  // the view's cells
+    if (request.columns > 0) {
+        style.cellRatio = request.cellRatio;  // the view's cells
+        style.grid = grid;
+    }
     const Outcome<Drawn> drawn = RenderColoured(
         shown, [ramp = request.drawing.ramp] { return ramp; }, progress, renderHelper, style);
     work.result.coloured =

@@ -198,9 +198,9 @@ std::optional<TextWidth> QtDialogs::AskTextWidth(const TextWidth& current, int h
         QStringLiteral("Where one character per pixel applies, shapes, blocks and braille take one "
                        "of their parts per pixel across instead: %1, %2 and %3 pixels per "
                        "character.")
-            .arg(CellGridOf(Symbols::Shapes, 1.0).across)
-            .arg(CellGridOf(Symbols::Blocks, 1.0).across)
-            .arg(CellGridOf(Symbols::Braille, 1.0).across),
+            .arg(CellGridOf(Symbols::Shapes, 1.0).partsAcross)
+            .arg(CellGridOf(Symbols::Blocks, 1.0).partsAcross)
+            .arg(CellGridOf(Symbols::Braille, 1.0).partsAcross),
         &dialog);
     parts->setWordWrap(true);
     auto* columns = new QRadioButton(QStringLiteral("&Characters wide:"), &dialog);

@@ -199,7 +199,7 @@ QString TextWidthItem(const TextWidth& width, Symbols symbols) {
             return QStringLiteral("Text &Width… (%1 characters)").arg(width.columns);
         case TextWidth::Kind::PerPixel:
             if (const CellGrid grid = CellGridOf(symbols, 1.0); !grid.skipsFirstRowAndColumn)
-                return QStringLiteral("Text &Width… (%1 pixels per character)").arg(grid.across);
+                return QStringLiteral("Text &Width… (%1 pixels per character)").arg(grid.partsAcross);
             return QStringLiteral("Text &Width… (one character per pixel)");
         case TextWidth::Kind::Default:
             break;

@@ -1,0 +1,87 @@
+#pragma once
+
+// The characters a way of drawing chooses from, each as the share of ink it puts on each part of
+// a character cell, and the choice of the one that draws a cell best: in one colour, the ink
+// nearest the cell's; in two colours, the split of the cell into ink and paper that its tones
+// follow best. One matcher for any set: glyphs of the font, blocks, braille.
+#include <QImage>
+#include <QRgb>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <optional>
+#include <vector>
+
+#include "art/renderer.h"
+
+namespace glyphcaster {
+
+class SymbolSet {
+public:
+    // Glyphs of the monospace font drawn in cells of across x down pixels, averaged over squares
+    // of pixelsPerPart each way: the set's parts are (across / pixelsPerPart) x
+    // (down / pixelsPerPart). With wholeParts, a part is inked or not (more than half its pixel
+    // inked): splits in two colours then give the ink the colour of the pixels under it, not a
+    // stronger one that a glyph's faint edges would ask for. Characters the fonts lack are left
+    // out. Throws Failure when the font cannot be read.
+    static std::shared_ptr<const SymbolSet> OfGlyphs(const std::u32string& characters, int across,
+                                                     int down, int pixelsPerPart,
+                                                     bool wholeParts = false);
+    // Every pattern of whole parts of an across x down grid, pattern p inking part k where bit k
+    // (row by row) is set, drawn as characters[p]; 2^(across x down) characters. A pattern and
+    // its opposite split a cell alike: in two colours the one that leaves the first part paper
+    // is drawn. An inked part is drawn as inkedShare of ink (braille's dot fills a fifth or so of
+    // its place): a split's ink colour is then the one whose share, over the paper's colour,
+    // gives the inked parts their colour.
+    static SymbolSet OfPatterns(int across, int down, std::u32string characters,
+                                float inkedShare = 1.0f);
+
+    int across() const { return across_; }
+    int down() const { return down_; }
+    int parts() const { return across_ * down_; }
+    std::size_t size() const { return characters_.size(); }
+    bool empty() const { return characters_.empty(); }
+    char32_t CharacterOf(std::size_t symbol) const { return characters_[symbol]; }
+    // The symbol's ink on each part, row by row (0 paper to 1 ink), and its mean.
+    const float* InkOf(std::size_t symbol) const { return &ink_[symbol * stride_]; }
+    float ToneOf(std::size_t symbol) const { return tones_[symbol]; }
+    float DarkestTone() const { return darkest_; }
+
+    // The symbol whose ink differs least from the cell's (parts() values, 0 to 1), part for
+    // part: the sum of the squared differences. Ties go to the symbol first in the set.
+    std::size_t NearestInk(const float* ink) const;
+    // The symbol that splits the cell (parts() colours) best into two colours, each part drawn
+    // as its ink's share of one colour and the rest of the other, each colour the one that fits
+    // best: the least sum of squared differences of red, green and blue. Symbols of one tone
+    // (blank, full) leave the cell one colour, its mean. Ties go to the symbol first in the set.
+    struct Split {
+        std::size_t symbol = 0;
+        QRgb ink = 0, paper = 0;
+    };
+    Split BestSplit(const QRgb* colours) const;
+
+private:
+    SymbolSet(int across, int down) : across_(across), down_(down) {}
+    void Add(char32_t character, std::vector<float> ink);
+    void Index();
+
+    int across_, down_;
+    bool firstPartIsPaper_ = false;  // in splits
+    std::size_t stride_ = 0;  // parts padded to whole lanes, for the comparisons' sake
+    std::u32string characters_;
+    std::vector<float> ink_;  // stride_ values per symbol, zeros after parts()
+    std::vector<float> tones_, squares_, spreads_;
+    // The symbols in the order of their tones, for a search that starts at the cell's tone and
+    // stops where no symbol further off can be nearer.
+    std::vector<std::size_t> byTone_;
+    std::vector<float> sortedTones_;
+    float darkest_ = 1.0f;
+};
+
+// Art of two colours per cell from a picture of grid.across x grid.down pixels per cell (one
+// pixel a part of the set): each cell drawn as the set's best split of it (BestSplit), its ink's
+// colour in front, its paper's behind. Empty when cancelled.
+std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, int down,
+                                           const SymbolSet& set, const RenderHooks& hooks);
+
+}  // namespace glyphcaster
