@@ -1,8 +1,9 @@
 #pragma once
 
 // Characters as the monospace font draws them in a character cell of a given size: the ink's
-// coverage of each of the cell's pixels. Shapes are chosen by these bitmaps, and the quality
-// bench draws art with them, so both see what a viewer sees.
+// coverage of each of the cell's pixels; block elements and braille as terminals draw them, from
+// their geometry rather than a font. Shapes are chosen by these bitmaps, and the quality bench
+// draws art with them, so both see what a viewer sees.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
