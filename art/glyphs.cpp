@@ -258,37 +258,55 @@ std::u32string PrintableAscii() {
     return characters;
 }
 
-QImage DrawnAsSeen(const QByteArray& rows, QSize cell, bool lightOnDark) {
-    QList<QList<uint>> lines;
-    int columns = 0;
-    for (QByteArray line : rows.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines << QString::fromUtf8(line).toUcs4();
-        columns = qMax(columns, int(lines.last().size()));
-    }
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    QImage image(qMax(1, columns) * cell.width(), qMax<int>(1, lines.size()) * cell.height(),
-                 QImage::Format_Grayscale8);
-    image.fill(lightOnDark ? 0 : 255);
+QImage DrawnAsSeen(const std::vector<std::vector<SeenCell>>& rows, QSize cell, QRgb blank) {
+    std::size_t columns = 1;
+    for (const std::vector<SeenCell>& row : rows) columns = std::max(columns, row.size());
+    QImage image(int(columns) * cell.width(), qMax<int>(1, int(rows.size())) * cell.height(),
+                 QImage::Format_RGB32);
+    image.fill(blank);
     const Face face(cell);
     std::map<char32_t, std::vector<float>> drawn;
-    for (int row = 0; row < lines.size(); ++row) {
-        for (int column = 0; column < lines[row].size(); ++column) {
-            const char32_t character = lines[row][column];
-            if (character == U' ' || !face.Has(character)) continue;
-            auto found = drawn.find(character);
-            if (found == drawn.end()) found = drawn.emplace(character, face.Draw(character)).first;
+    const std::vector<float> paperOnly(std::size_t(cell.width()) * cell.height(), 0.0f);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            const SeenCell& seen = rows[row][column];
+            const std::vector<float>* coverage = &paperOnly;
+            if (seen.character != U' ' && face.Has(seen.character)) {
+                auto found = drawn.find(seen.character);
+                if (found == drawn.end())
+                    found = drawn.emplace(seen.character, face.Draw(seen.character)).first;
+                coverage = &found->second;
+            }
             for (int y = 0; y < cell.height(); ++y) {
-                uchar* line = image.scanLine(row * cell.height() + y) + column * cell.width();
+                QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(int(row) * cell.height() + y)) +
+                             column * cell.width();
                 for (int x = 0; x < cell.width(); ++x) {
-                    const float ink = found->second[std::size_t(y) * cell.width() + x];
-                    const float paper = lightOnDark ? ink : 1.0f - ink;
-                    line[x] = uchar(std::lround(paper * 255));
+                    const float ink = (*coverage)[std::size_t(y) * cell.width() + x];
+                    auto mix = [ink](int front, int back) {
+                        return int(std::lround(ink * front + (1 - ink) * back));
+                    };
+                    line[x] = qRgb(mix(qRed(seen.ink), qRed(seen.paper)),
+                                   mix(qGreen(seen.ink), qGreen(seen.paper)),
+                                   mix(qBlue(seen.ink), qBlue(seen.paper)));
                 }
             }
         }
     }
     return image;
+}
+
+QImage DrawnAsSeen(const QByteArray& rows, QSize cell, bool lightOnDark) {
+    const QRgb ink = lightOnDark ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    const QRgb paper = lightOnDark ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    std::vector<std::vector<SeenCell>> cells;
+    for (QByteArray line : rows.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        cells.emplace_back();
+        for (const uint character : QString::fromUtf8(line).toUcs4())
+            cells.back().push_back({char32_t(character), ink, paper});
+    }
+    while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    return DrawnAsSeen(cells, cell, paper).convertToFormat(QImage::Format_Grayscale8);
 }
 
 }  // namespace glyphcaster
