@@ -146,22 +146,29 @@ Plane Blurred(const Plane& in, double sigma) {
     for (int i = -radius; i <= radius; ++i)
         sum += kernel[std::size_t(i + radius)] = float(std::exp(-i * i / (2 * sigma * sigma)));
     for (float& k : kernel) k /= sum;
-    Plane across = in, out = in;
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x) {
-            float v = 0;
-            for (int i = -radius; i <= radius; ++i)
-                v += kernel[std::size_t(i + radius)] * in.at(qBound(0, x + i, in.width - 1), y);
-            across.at(x, y) = v;
+    // Tap by tap over whole rows, so the compiler's vector lanes take the pixels.
+    Plane across = PlaneOf(in.width, in.height), out = PlaneOf(in.width, in.height);
+    std::vector<float> padded(std::size_t(in.width + 2 * radius));
+    for (int y = 0; y < in.height; ++y) {
+        const float* row = &in.values[std::size_t(y) * in.width];
+        for (int x = -radius; x < in.width + radius; ++x)
+            padded[std::size_t(x + radius)] = row[qBound(0, x, in.width - 1)];
+        float* target = &across.values[std::size_t(y) * in.width];
+        for (int i = 0; i <= 2 * radius; ++i) {
+            const float k = kernel[std::size_t(i)];
+            const float* source = &padded[std::size_t(i)];
+            for (int x = 0; x < in.width; ++x) target[x] += k * source[x];
         }
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < in.width; ++x) {
-            float v = 0;
-            for (int i = -radius; i <= radius; ++i)
-                v +=
-                    kernel[std::size_t(i + radius)] * across.at(x, qBound(0, y + i, in.height - 1));
-            out.at(x, y) = v;
+    }
+    for (int y = 0; y < in.height; ++y) {
+        float* target = &out.values[std::size_t(y) * in.width];
+        for (int i = -radius; i <= radius; ++i) {
+            const float k = kernel[std::size_t(i + radius)];
+            const float* source =
+                &across.values[std::size_t(qBound(0, y + i, in.height - 1)) * in.width];
+            for (int x = 0; x < in.width; ++x) target[x] += k * source[x];
         }
+    }
     return out;
 }
 
