@@ -337,6 +337,17 @@ void PrintEach(const Options& options, const std::vector<Tool>& tools,
             }
 }
 
+// Whether every name asked for is one of the known; says which is not.
+bool NamesKnown(const QStringList& asked, const QStringList& known, const char* what) {
+    for (const QString& name : asked)
+        if (!known.contains(name)) {
+            std::fprintf(stderr, "bench-quality: no %s %s (%s)\n", what, qPrintable(name),
+                         qPrintable(known.join(u',')));
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -354,6 +365,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bench-quality: %s cannot be run\n", qPrintable(options->cli));
         return 2;
     }
+    QStringList toolNames, modeNames;
+    for (const Tool& tool : Tools(options->cli, options->with)) toolNames << tool.name;
+    for (const ModeFacts& mode : kModes) modeNames << mode.name;
+    if (!NamesKnown(options->tools, toolNames, "tool") ||
+        !NamesKnown(options->modes, modeNames, "mode"))
+        return 2;
     std::vector<Tool> tools;
     for (const Tool& tool : Tools(options->cli, options->with)) {
         if (!options->tools.isEmpty() && !options->tools.contains(tool.name)) continue;
