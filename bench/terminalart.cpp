@@ -149,7 +149,9 @@ TerminalRows TerminalCellsOf(const QByteArray& bytes, TerminalColours start, boo
             row[column++] = pen.Cell(char32_t(c));
         }
     }
-    if (rows.back().empty()) rows.pop_back();  // after the last line's end
+    // Rows with no cell at all after the art are line ends, not art (ours ends its text with an
+    // empty line); a blank row of the art is written as spaces.
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
 }
 

@@ -24,7 +24,7 @@ using TerminalRows = std::vector<std::vector<SeenCell>>;
 // 7 and 27 reverse video; other attributes and escapes change nothing. With withColours false
 // only reverse video counts, as on a terminal without colours. A line feed starts a new row, a
 // carriage return goes back to its first column, a tab to the next multiple of 8; other control
-// characters are ignored.
+// characters are ignored. Empty rows at the end (line ends after the art) are left out.
 TerminalRows TerminalCellsOf(const QByteArray& bytes, TerminalColours start,
                              bool withColours = true);
 

@@ -61,11 +61,12 @@ TEST(TerminalArt, EachFormOfColourSetsTheCell) {
 
 // Line feeds start rows, a carriage return overwrites from the first column, a tab goes to the
 // next multiple of 8 (the cells passed over blank); escapes that are no colour (the cursor
-// hidden, a window title), other control characters and the last line's end leave no cell.
+// hidden, a window title), other control characters and empty lines after the art (ours ends
+// its text with one) leave no cell.
 TEST(TerminalArt, CharactersLandWhereATerminalPutsThem) {
     const TerminalRows rows = TerminalCellsOf(
         "\x1b[?25l\x1b]0;title\x07"
-        "ab\r\nc\x07\xe2\xa3\xbf\n\tx\nabc\rX\n",
+        "ab\r\nc\x07\xe2\xa3\xbf\n\tx\nabc\rX\r\n\r\n",
         kDark);
     ASSERT_EQ(rows.size(), 4u);
     ExpectRow(rows[0], {{U'a', kWhite, kBlack}, {U'b', kWhite, kBlack}}, "first");
