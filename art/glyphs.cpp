@@ -72,6 +72,70 @@ std::vector<float> DrawnBlockElement(const BlockElement& block, QSize cell) {
     return coverage;
 }
 
+// Braille (U+2800-U+28FF) as terminals draw it: not from the font (DejaVu Sans Mono has none,
+// and the fallback's dots vary with the fallback) but as the cell split into 2 columns and 4
+// rows of dot places, each raised dot a round dot centred in its place, half the place's width
+// across (at least a pixel). The character's bits are the dots: 1, 2, 3 down the left column,
+// 4, 5, 6 down the right, 7 and 8 the bottom row's left and right.
+std::optional<int> BrailleDotsOf(char32_t character) {
+    if (character < 0x2800 || character > 0x28FF) return std::nullopt;
+    return int(character - 0x2800);
+}
+
+// The dot place (column, row) of each bit of a braille character.
+constexpr int kBraillePlaces[8][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0},
+                                      {1, 1}, {1, 2}, {0, 3}, {1, 3}};
+
+// The integral of the half chord sqrt(r^2 - u^2) from 0 to u, u within [-r, r].
+double HalfChordIntegral(double u, double r) {
+    u = std::clamp(u, -r, r);
+    return (u * std::sqrt(r * r - u * u) + r * r * std::asin(u / r)) / 2;
+}
+
+// The area of the part of the disc of radius r about the origin where u <= x and v <= y.
+// Where the chord at u reaches past y (|u| < w), it counts from its lower end up to y; elsewhere
+// the chord lies wholly below y (y > 0: all of it counts) or wholly above (none does).
+double DiscAreaBelow(double x, double y, double r) {
+    if (x <= -r || y <= -r) return 0;
+    const double right = std::min(x, r);
+    auto chords = [&](double from, double to) {  // whole chords over [from, to), cut at right
+        to = std::min(to, right);
+        return to > from ? 2 * (HalfChordIntegral(to, r) - HalfChordIntegral(from, r)) : 0.0;
+    };
+    if (y >= r) return chords(-r, r);
+    const double w = std::sqrt(r * r - y * y);
+    double area = 0;
+    if (const double to = std::min(w, right); to > -w)
+        area += y * (to + w) + HalfChordIntegral(to, r) - HalfChordIntegral(-w, r);
+    if (y > 0) area += chords(-r, -w) + chords(w, r);
+    return area;
+}
+
+std::vector<float> DrawnBraille(int dots, QSize cell) {
+    std::vector<float> coverage(std::size_t(cell.width()) * cell.height(), 0.0f);
+    const double placeWidth = cell.width() / 2.0, placeHeight = cell.height() / 4.0;
+    const double radius = std::max(1.0, placeWidth / 2) / 2;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (!(dots & (1 << bit))) continue;
+        const double cx = (kBraillePlaces[bit][0] + 0.5) * placeWidth;
+        const double cy = (kBraillePlaces[bit][1] + 0.5) * placeHeight;
+        const int left = std::max(0, int(std::floor(cx - radius)));
+        const int right = std::min(cell.width(), int(std::ceil(cx + radius)));
+        const int top = std::max(0, int(std::floor(cy - radius)));
+        const int bottom = std::min(cell.height(), int(std::ceil(cy + radius)));
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                // The pixel's square, by the areas below and left of its four corners.
+                const double x0 = x - cx, x1 = x + 1 - cx, y0 = y - cy, y1 = y + 1 - cy;
+                const double area = DiscAreaBelow(x1, y1, radius) - DiscAreaBelow(x0, y1, radius) -
+                                    DiscAreaBelow(x1, y0, radius) + DiscAreaBelow(x0, y0, radius);
+                float& ink = coverage[std::size_t(y) * cell.width() + x];
+                ink = std::min(1.0f, ink + float(area));
+            }
+    }
+    return coverage;
+}
+
 FT_Face OpenFace(FT_Library library, const QString& path) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, QFile::encodeName(path).constData(), 0, &face) != 0)
@@ -116,7 +180,8 @@ public:
     Face& operator=(const Face&) = delete;
 
     bool Has(char32_t character) const {
-        return BlockElementOf(character) || FaceFor(character) != nullptr;
+        return BlockElementOf(character) || BrailleDotsOf(character) ||
+               FaceFor(character) != nullptr;
     }
 
     // The character's coverage in the cell; what falls outside the cell is cut off, as a
@@ -124,6 +189,8 @@ public:
     std::vector<float> Draw(char32_t character) const {
         if (const std::optional<BlockElement> block = BlockElementOf(character))
             return DrawnBlockElement(*block, cell_);
+        if (const std::optional<int> dots = BrailleDotsOf(character))
+            return DrawnBraille(*dots, cell_);
         std::vector<float> coverage(std::size_t(cell_.width()) * cell_.height(), 0.0f);
         FT_Face face = FaceFor(character);
         if (!face || FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
@@ -191,37 +258,55 @@ std::u32string PrintableAscii() {
     return characters;
 }
 
-QImage DrawnAsSeen(const QByteArray& rows, QSize cell, bool lightOnDark) {
-    QList<QList<uint>> lines;
-    int columns = 0;
-    for (QByteArray line : rows.split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines << QString::fromUtf8(line).toUcs4();
-        columns = qMax(columns, int(lines.last().size()));
-    }
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    QImage image(qMax(1, columns) * cell.width(), qMax<int>(1, lines.size()) * cell.height(),
-                 QImage::Format_Grayscale8);
-    image.fill(lightOnDark ? 0 : 255);
+QImage DrawnAsSeen(const std::vector<std::vector<SeenCell>>& rows, QSize cell, QRgb blank) {
+    std::size_t columns = 1;
+    for (const std::vector<SeenCell>& row : rows) columns = std::max(columns, row.size());
+    QImage image(int(columns) * cell.width(), qMax<int>(1, int(rows.size())) * cell.height(),
+                 QImage::Format_RGB32);
+    image.fill(blank);
     const Face face(cell);
     std::map<char32_t, std::vector<float>> drawn;
-    for (int row = 0; row < lines.size(); ++row) {
-        for (int column = 0; column < lines[row].size(); ++column) {
-            const char32_t character = lines[row][column];
-            if (character == U' ' || !face.Has(character)) continue;
-            auto found = drawn.find(character);
-            if (found == drawn.end()) found = drawn.emplace(character, face.Draw(character)).first;
+    const std::vector<float> paperOnly(std::size_t(cell.width()) * cell.height(), 0.0f);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            const SeenCell& seen = rows[row][column];
+            const std::vector<float>* coverage = &paperOnly;
+            if (seen.character != U' ' && face.Has(seen.character)) {
+                auto found = drawn.find(seen.character);
+                if (found == drawn.end())
+                    found = drawn.emplace(seen.character, face.Draw(seen.character)).first;
+                coverage = &found->second;
+            }
             for (int y = 0; y < cell.height(); ++y) {
-                uchar* line = image.scanLine(row * cell.height() + y) + column * cell.width();
+                QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(int(row) * cell.height() + y)) +
+                             column * cell.width();
                 for (int x = 0; x < cell.width(); ++x) {
-                    const float ink = found->second[std::size_t(y) * cell.width() + x];
-                    const float paper = lightOnDark ? ink : 1.0f - ink;
-                    line[x] = uchar(std::lround(paper * 255));
+                    const float ink = (*coverage)[std::size_t(y) * cell.width() + x];
+                    auto mix = [ink](int front, int back) {
+                        return int(std::lround(ink * front + (1 - ink) * back));
+                    };
+                    line[x] = qRgb(mix(qRed(seen.ink), qRed(seen.paper)),
+                                   mix(qGreen(seen.ink), qGreen(seen.paper)),
+                                   mix(qBlue(seen.ink), qBlue(seen.paper)));
                 }
             }
         }
     }
     return image;
+}
+
+QImage DrawnAsSeen(const QByteArray& rows, QSize cell, bool lightOnDark) {
+    const QRgb ink = lightOnDark ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    const QRgb paper = lightOnDark ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    std::vector<std::vector<SeenCell>> cells;
+    for (QByteArray line : rows.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        cells.emplace_back();
+        for (const uint character : QString::fromUtf8(line).toUcs4())
+            cells.back().push_back({char32_t(character), ink, paper});
+    }
+    while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    return DrawnAsSeen(cells, cell, paper).convertToFormat(QImage::Format_Grayscale8);
 }
 
 }  // namespace glyphcaster

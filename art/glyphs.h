@@ -1,10 +1,12 @@
 #pragma once
 
 // Characters as the monospace font draws them in a character cell of a given size: the ink's
-// coverage of each of the cell's pixels. Shapes are chosen by these bitmaps, and the quality
-// bench draws art with them, so both see what a viewer sees.
+// coverage of each of the cell's pixels; block elements and braille as terminals draw them, from
+// their geometry rather than a font. Shapes are chosen by these bitmaps, and the quality bench
+// draws art with them, so both see what a viewer sees.
 #include <QByteArray>
 #include <QImage>
+#include <QRgb>
 #include <QSize>
 #include <memory>
 #include <string>
@@ -41,5 +43,17 @@ std::u32string PrintableAscii();
 // in a cell of this size in the monospace font, grey levels, dark ink on white (or light ink on
 // black). Characters the font lacks are left blank. Throws Failure when the font cannot be read.
 QImage DrawnAsSeen(const QByteArray& rows, QSize cell, bool lightOnDark = false);
+
+// A character cell as a terminal shows it: the character in its ink's colour on its paper's.
+struct SeenCell {
+    char32_t character = U' ';
+    QRgb ink = qRgb(0, 0, 0);
+    QRgb paper = qRgb(255, 255, 255);
+};
+
+// Rows of cells drawn as a terminal draws them (RGB32): each pixel of a cell is its ink and its
+// paper mixed by the character's coverage there; what lies right of a shorter row's end is
+// the blank colour. Throws Failure when the font cannot be read.
+QImage DrawnAsSeen(const std::vector<std::vector<SeenCell>>& rows, QSize cell, QRgb blank);
 
 }  // namespace glyphcaster
