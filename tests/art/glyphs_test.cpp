@@ -77,5 +77,27 @@ TEST(Braille, ADotsInkIsItsDiscAtAnyCellSize) {
     }
 }
 
+// Art drawn as a terminal shows it: each cell's pixels are its ink where the character covers
+// them and its paper elsewhere (a full block all ink, a space all paper, the right half block
+// half and half, in cells of 4 x 8); right of a shorter row's end, the blank colour.
+TEST(DrawnAsSeen, EachCellMixesItsInkAndPaperByCoverage) {
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), grey = qRgb(9, 9, 9);
+    const std::vector<std::vector<SeenCell>> rows = {
+        {{U'\u2588', red, blue}, {U' ', red, blue}, {U'\u2590', red, blue}},
+        {{U'\u2588', blue, red}},
+    };
+    const QImage drawn = DrawnAsSeen(rows, QSize(4, 8), grey);
+    ASSERT_EQ(drawn.size(), QSize(12, 16));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 12; ++x) {
+            QRgb expected = grey;
+            if (y < 8)
+                expected = x < 4 ? red : x < 8 ? blue : x < 10 ? blue : red;
+            else if (x < 4)
+                expected = blue;
+            EXPECT_EQ(drawn.pixel(x, y) & 0xFFFFFF, expected & 0xFFFFFF) << x << "," << y;
+        }
+}
+
 }  // namespace
 }  // namespace glyphcaster
