@@ -23,8 +23,8 @@ InkTable InkTable::Plain(bool lightInk) {
 
 InkTable InkTable::Fitted(const QImage& rgb, bool lightInk, ToneFit fit) {
     InkTable table = Plain(lightInk);
-    const float paperShare = lightInk ? fit.darkPaperShare : fit.paperShare;
-    if (paperShare <= 0 && fit.fullShare <= 0) return table;
+    const Levels levels = lightInk ? fit.onDark : fit.onPaper;
+    if (levels.paperShare <= 0 && levels.fullShare <= 0) return table;
     std::array<std::size_t, kSums> counts{};
     for (int y = 0; y < rgb.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
@@ -33,8 +33,8 @@ InkTable InkTable::Fitted(const QImage& rgb, bool lightInk, ToneFit fit) {
     // The sums in the order of their ink, least ink first.
     auto inkOrder = [lightInk](int rank) { return lightInk ? rank : kSums - 1 - rank; };
     const double pixels = double(rgb.width()) * rgb.height();
-    const auto paperCut = std::size_t(pixels * paperShare);
-    const auto fullCut = std::size_t(pixels * fit.fullShare);
+    const auto paperCut = std::size_t(pixels * levels.paperShare);
+    const auto fullCut = std::size_t(pixels * levels.fullShare);
     int low = 0, high = kSums - 1;
     for (std::size_t seen = 0;
          low < kSums - 1 && (seen += counts[std::size_t(inkOrder(low))]) <= paperCut;)

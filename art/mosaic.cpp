@@ -50,7 +50,7 @@ const SymbolSet& BrailleSet() {
     static const SymbolSet set = [] {
         std::u32string characters;
         for (int parts = 0; parts < 256; ++parts) characters += BrailleOfParts(parts);
-        return SymbolSet::OfPatterns(2, 4, characters, InkOfADot());
+        return SymbolSet::OfPatterns(2, 4, characters);
     }();
     return set;
 }
@@ -126,8 +126,13 @@ char32_t BrailleFor(const bool (&dots)[4][2]) {
 
 std::optional<ColouredText> DrawBlocks(const QImage& picture, const DrawingStyle& style,
                                        const RenderHooks& hooks) {
-    if (!style.twoColours) return DrawParts(picture, style, hooks, QuadrantSet());
     const CellGrid grid = GridOf(style);
+    if (!style.twoColours && grid.across == 2)
+        return DrawParts(picture, style, hooks, QuadrantSet());
+    if (!style.twoColours)
+        return DrawNearestInkCells(picture, style, hooks,
+                                   *SymbolSet::OfGlyphs(BlockElements(), grid.across, grid.down, 1),
+                                   FactsOf(Symbols::Blocks).fit);
     if (grid.across == 2 && grid.down == 2)
         return DrawSplitCells(picture, 2, 2, QuadrantSet(), hooks);
     // A cell drawn finer, for a width: split by every block element at the cell's pixels.
@@ -138,8 +143,19 @@ std::optional<ColouredText> DrawBlocks(const QImage& picture, const DrawingStyle
 
 std::optional<ColouredText> DrawBraille(const QImage& picture, const DrawingStyle& style,
                                         const RenderHooks& hooks) {
-    if (style.twoColours) return DrawSplitCells(picture, 2, 4, BrailleSet(), hooks);
-    return DrawParts(picture, style, hooks, BrailleSet());
+    if (!style.twoColours) return DrawParts(picture, style, hooks, BrailleSet());
+    const CellGrid grid = GridOf(style);
+    if (grid.across == 2 && grid.down == 4)
+        return DrawSplitCells(picture, 2, 4, BrailleSet(), hooks);
+    // A cell drawn finer, for a width: split by every pattern as its dots are drawn.
+    static const std::u32string patterns = [] {
+        std::u32string characters;
+        for (int parts = 0; parts < 256; ++parts) characters += BrailleOfParts(parts);
+        return characters;
+    }();
+    const std::shared_ptr<const SymbolSet> dots =
+        SymbolSet::OfGlyphs(patterns, grid.across, grid.down, 1);
+    return DrawSplitCells(picture, grid.across, grid.down, *dots, hooks);
 }
 
 }  // namespace glyphcaster

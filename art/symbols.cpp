@@ -17,12 +17,24 @@ namespace {
 // texture, on a dark ground less; blocks, which can fill a cell, keep nearly the whole range.
 const std::array<SymbolsFacts, 4> kSymbols = {{
     {Symbols::Ramp, "ramp", "&Ramp (one tone per character)", Dither::None, {}, DrawRamp},
-    {Symbols::Shapes, "shapes", "&Shapes (characters by their shape)", Dither::None,
-     {0.25f, 0.15f, 0.005f}, DrawShapes},
-    {Symbols::Blocks, "blocks", "&Blocks (2 x 2 per character)", Dither::None,
-     {0.02f, 0.02f, 0.005f}, DrawBlocks},
-    {Symbols::Braille, "braille", "B&raille (2 x 4 dots per character)", Dither::None,
-     {0.20f, 0.05f, 0.005f}, DrawBraille},
+    {Symbols::Shapes,
+     "shapes",
+     "&Shapes (characters by their shape)",
+     Dither::None,
+     {{0.30f, 0}, {0.15f, 0.005f}},
+     DrawShapes},
+    {Symbols::Blocks,
+     "blocks",
+     "&Blocks (2 x 2 per character)",
+     Dither::None,
+     {{0.02f, 0}, {0, 0.05f}},
+     DrawBlocks},
+    {Symbols::Braille,
+     "braille",
+     "B&raille (2 x 4 dots per character)",
+     Dither::None,
+     {{0.20f, 0}, {0.05f, 0.005f}},
+     DrawBraille},
 }};
 
 const std::array<DitherFacts, 4> kDithers = {{
@@ -81,9 +93,10 @@ CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth, bool twoCo
             if (toAWidth) return {8, glyphHeight, false, 4};
             return {4, qBound(2, int(std::lround(4 * cellRatio)), 40), false, 4};
         case Symbols::Blocks:
-            if (toAWidth && twoColours) return {8, glyphHeight, false, 2};
+            if (toAWidth) return {8, glyphHeight, false, 2};
             return {2, 2, false, 2};
         case Symbols::Braille:
+            if (toAWidth && twoColours) return {8, glyphHeight, false, 2};
             return {2, 4, false, 2};
     }
     return {};

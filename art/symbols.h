@@ -76,14 +76,17 @@ using DrawArtFunction = std::optional<ColouredText> (*)(const QImage& picture,
                                                         const RenderHooks& hooks);
 
 // How a way of drawing in one colour brings the picture's tones to its ink: the share of the
-// pixels nearest the paper's tone that stay paper (dark ink on light paper, and light ink on a
-// dark ground: viewers want more of a picture lit on a dark ground), and of those farthest from
-// it that take full ink; the tones between spread over the ink between. Zero shares: the tones
-// as they are.
-struct ToneFit {
+// pixels nearest the paper's tone that stay paper, and of those farthest from it that take full
+// ink; the tones between spread over the ink between. Zero shares: the tones as they are.
+struct Levels {
     float paperShare = 0;
-    float darkPaperShare = 0;
     float fullShare = 0;
+};
+// The levels for dark ink on light paper, and for light ink on a dark ground (where viewers want
+// more of a picture lit).
+struct ToneFit {
+    Levels onPaper;
+    Levels onDark;
 };
 
 struct SymbolsFacts {
@@ -102,7 +105,7 @@ std::optional<Symbols> SymbolsNamed(QStringView word);
 // then matched pixel for pixel with the glyphs as a font of 8 pixels' advance draws them, and
 // blocks of two colours split by every block element.
 CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth = false,
-                   bool twoColours = false);
+                    bool twoColours = false);
 // The grid a drawing of this style is drawn from.
 CellGrid GridOf(const DrawingStyle& style);
 

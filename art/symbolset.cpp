@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "art/cells.h"
+#include "art/dither.h"
 #include "art/glyphs.h"
 
 namespace glyphcaster {
@@ -33,13 +34,89 @@ QRgb ColourOf(const std::array<float, 3>& channels) {
     auto byte = [](float value) { return int(std::lround(std::clamp(value, 0.0f, 255.0f))); };
     return qRgb(byte(channels[0]), byte(channels[1]), byte(channels[2]));
 }
+
+// The tone each cell is owed by the cells drawn before it (the error carried on), for the
+// current row of cells and the next; the error stays within the picture (SharesOfError).
+class OwedTone {
+public:
+    OwedTone(int columns, int rows)
+        : columns_(columns), rows_(rows), here_(std::size_t(columns)), next_(here_) {}
+    float At(int column) const { return here_[std::size_t(column)]; }
+    void Carry(int column, float error) {
+        const bool hasAhead = column + 1 < columns_, hasBehind = column > 0;
+        const DiffusionShares shares = SharesOfError(hasAhead, hasBehind, row_ + 1 < rows_);
+        if (hasAhead) here_[std::size_t(column) + 1] += error * shares.ahead;
+        if (hasBehind) next_[std::size_t(column) - 1] += error * shares.behindBelow;
+        next_[std::size_t(column)] += error * shares.below;
+        if (hasAhead) next_[std::size_t(column) + 1] += error * shares.aheadBelow;
+    }
+    void NextRow() {
+        std::swap(here_, next_);
+        std::fill(next_.begin(), next_.end(), 0.0f);
+        ++row_;
+    }
+
+private:
+    int columns_, rows_, row_ = 0;
+    std::vector<float> here_, next_;
+};
+
+// A cell's pixels, row by row.
+class CellPixels {
+public:
+    CellPixels(const QImage& rgb, const CellGrid& grid) : rgb_(rgb), grid_(grid) {}
+    template <typename Visit>
+    void ForEach(int row, int column, Visit visit) const {
+        for (int y = 0; y < grid_.down; ++y) {
+            const QRgb* line =
+                reinterpret_cast<const QRgb*>(rgb_.constScanLine(row * grid_.down + y)) +
+                column * grid_.across;
+            for (int x = 0; x < grid_.across; ++x) visit(y * grid_.across + x, line[x]);
+        }
+    }
+
+private:
+    const QImage& rgb_;
+    const CellGrid& grid_;
+};
+
+// One colour: the symbol whose ink is nearest the cell's, the tones carried on or patterned
+// where dithering is asked for; each cell coloured as the pixels under its ink (or all of them
+// where the cell is shown on its colour).
+void DrawOneColourRow(const CellPixels& pixels, int row, int columns, const SymbolSet& set,
+                      const cells::InkTable& inkOf, const DrawingStyle& style, OwedTone& owed,
+                      cells::Rows& text, QRgb* colours) {
+    const Dither dither = DitherFor(style.symbols, style.dither);
+    const float darkest = set.DarkestTone();
+    float ink[kMostParts];
+    for (int column = 0; column < columns; ++column) {
+        float tone = 0;
+        pixels.ForEach(row, column, [&](int part, QRgb rgb) { tone += ink[part] = inkOf.Of(rgb); });
+        tone /= float(set.parts());
+        float shift = dither == Dither::Diffusion ? owed.At(column) : 0.0f;
+        if (dither == Dither::Ordered)
+            shift = (OrderedThreshold(column, row) - 0.5f) * 0.2f * darkest;
+        if (shift != 0)
+            for (int part = 0; part < set.parts(); ++part) ink[part] += shift;
+        const std::size_t chosen = set.NearestInk(ink);
+        text.Add(set.CharacterOf(chosen));
+        if (dither == Dither::Diffusion)
+            owed.Carry(column, std::clamp(tone + shift, 0.0f, darkest) - set.ToneOf(chosen));
+        const float* glyphInk = set.InkOf(chosen);
+        cells::ColourSum all, inked;
+        pixels.ForEach(row, column, [&](int part, QRgb rgb) {
+            all.Add(rgb);
+            inked.Add(rgb, glyphInk[part]);
+        });
+        colours[column] = style.cellsOnTheirColour || inked.empty() ? all.Mean() : inked.Mean();
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<const SymbolSet> SymbolSet::OfGlyphs(const std::u32string& characters, int across,
-                                                     int down, int pixelsPerPart,
-                                                     bool wholeParts) {
-    const std::shared_ptr<const GlyphSet> glyphs =
-        GlyphSet::For(QSize(across, down), characters);
+                                                     int down, int pixelsPerPart, bool wholeParts) {
+    const std::shared_ptr<const GlyphSet> glyphs = GlyphSet::For(QSize(across, down), characters);
     const int partsAcross = across / pixelsPerPart, partsDown = down / pixelsPerPart;
     const float perPart = 1.0f / float(pixelsPerPart * pixelsPerPart);
     auto set = std::shared_ptr<SymbolSet>(new SymbolSet(partsAcross, partsDown));
@@ -57,8 +134,7 @@ std::shared_ptr<const SymbolSet> SymbolSet::OfGlyphs(const std::u32string& chara
     return set;
 }
 
-SymbolSet SymbolSet::OfPatterns(int across, int down, std::u32string characters,
-                                float inkedShare) {
+SymbolSet SymbolSet::OfPatterns(int across, int down, std::u32string characters, float inkedShare) {
     SymbolSet set(across, down);
     set.firstPartIsPaper_ = true;
     const int parts = across * down;
@@ -172,8 +248,8 @@ SymbolSet::Split SymbolSet::BestSplit(const QRgb* colours) const {
                     lanes[lane] += centred[c][k + lane] * ink[k + lane];
             sums[c] = std::accumulate(lanes, lanes + kLanes, 0.0f);
         }
-        const float gain = (sums[0] * sums[0] + sums[1] * sums[1] + sums[2] * sums[2]) /
-                           spreads_[symbol];
+        const float gain =
+            (sums[0] * sums[0] + sums[1] * sums[1] + sums[2] * sums[2]) / spreads_[symbol];
         if (gain > bestGain) {
             bestGain = gain;
             split.symbol = symbol;
@@ -216,6 +292,29 @@ std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, in
             fronts[column] = split.ink;
             backs[column] = split.paper;
         }
+        text.EndRow();
+        cells::RowDone(hooks, row + 1, rows);
+    }
+    art.text = text.Finish();
+    return art;
+}
+
+std::optional<ColouredText> DrawNearestInkCells(const QImage& picture, const DrawingStyle& style,
+                                                const RenderHooks& hooks, const SymbolSet& set,
+                                                ToneFit fit) {
+    const QImage rgb = cells::Rgb(picture);
+    const CellGrid grid{set.across(), set.down(), false, set.across()};
+    const int columns = rgb.width() / grid.across, rows = rgb.height() / grid.down;
+    const cells::InkTable inkOf = cells::InkTable::Fitted(rgb, style.lightInk, fit);
+    const CellPixels pixels(rgb, grid);
+    OwedTone owed(columns, rows);
+    ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
+    cells::Rows text(qsizetype(rows) * (columns + 2) + 2);
+    for (int row = 0; row < rows; ++row) {
+        if (cells::Cancelled(hooks)) return std::nullopt;
+        QRgb* colours = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
+        DrawOneColourRow(pixels, row, columns, set, inkOf, style, owed, text, colours);
+        owed.NextRow();
         text.EndRow();
         cells::RowDone(hooks, row + 1, rows);
     }

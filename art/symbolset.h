@@ -8,11 +8,12 @@
 #include <QRgb>
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "art/renderer.h"
+#include "art/symbols.h"
 
 namespace glyphcaster {
 
@@ -67,7 +68,7 @@ private:
 
     int across_, down_;
     bool firstPartIsPaper_ = false;  // in splits
-    std::size_t stride_ = 0;  // parts padded to whole lanes, for the comparisons' sake
+    std::size_t stride_ = 0;         // parts padded to whole lanes, for the comparisons' sake
     std::u32string characters_;
     std::vector<float> ink_;  // stride_ values per symbol, zeros after parts()
     std::vector<float> tones_, squares_, spreads_;
@@ -83,5 +84,13 @@ private:
 // colour in front, its paper's behind. Empty when cancelled.
 std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, int down,
                                            const SymbolSet& set, const RenderHooks& hooks);
+
+// Art of one colour from a picture of the set's parts per cell (one pixel a part): each cell the
+// symbol whose ink is nearest the cell's (NearestInk), the picture's tones fitted as `fit` says
+// (the style's ink, light or dark); dithered as the style asks, a cell's tone carried on to its
+// neighbours or patterned. Each cell coloured as the pixels under its ink. Empty when cancelled.
+std::optional<ColouredText> DrawNearestInkCells(const QImage& picture, const DrawingStyle& style,
+                                                const RenderHooks& hooks, const SymbolSet& set,
+                                                ToneFit fit);
 
 }  // namespace glyphcaster

@@ -70,6 +70,7 @@ struct ConversionJob::Picture {
     std::unique_ptr<RunAndWait> wait;
     std::shared_ptr<RenderProgress> progress = std::make_shared<RenderProgress>();
     QImage loaded;
+    CellGrid loadedGrid;  // its pixels per cell
     QString firstRamp;
     std::optional<ColouredText> coloured;
     std::optional<JobFailure> failure;
@@ -546,6 +547,7 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
         },
         [this](Picture& preparing, const Prepared& prepared) {
             preparing.loaded = prepared.loaded;  // drawn again if the ramp was to blame
+            preparing.loadedGrid = prepared.grid;
             DrawingDone(preparing, prepared.drawn);
         });
 }
@@ -557,7 +559,7 @@ void ConversionJob::RenderStage(Picture& picture) {
     OnWorker<Outcome<Drawn>>(
         picture.position,
         [loaded = picture.loaded, progress = picture.progress, ramp = liveRamp_,
-         helpers = &preparers_, style = DrawingStyleOf(picture.choices)] {
+         helpers = &preparers_, style = DrawingStyleOf(picture.choices, picture.loadedGrid)] {
             return RenderColoured(
                 loaded, [ramp] { return ramp->Get(); }, *progress, helpers, style);
         },

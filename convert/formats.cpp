@@ -33,5 +33,4 @@ std::optional<OutputFormat> FormatNamed(QStringView word) {
     return std::nullopt;
 }
 
-
 }  // namespace glyphcaster

@@ -37,14 +37,21 @@ int RowsForColumns(const QSize& picture, int columns, double cellRatio) {
     return int(std::clamp(std::round(rows), 1.0, double(std::numeric_limits<int>::max() - 1)));
 }
 
+namespace {
+int ColumnsAtOnePerPixel(const QSize& picture, const CellGrid& grid) {
+    return qMax(1, int(std::lround(double(picture.width()) / grid.partsAcross)));
+}
+}  // namespace
+
+bool AtOneCharacterPerPixel(const QSize& picture, int width, bool atMost, const CellGrid& grid) {
+    if (grid.skipsFirstRowAndColumn)
+        return width <= 0 || picture.isEmpty() || (atMost && picture.width() - 1 <= width);
+    return width <= 0 || (atMost && ColumnsAtOnePerPixel(picture, grid) <= width);
+}
+
 int ArtColumns(const QSize& picture, int width, bool atMost, const CellGrid& grid) {
-    if (grid.skipsFirstRowAndColumn) {
-        if (width <= 0 || picture.isEmpty() || (atMost && picture.width() - 1 <= width)) return 0;
-        return width;
-    }
-    const int perPixel = qMax(1, int(std::lround(double(picture.width()) / grid.partsAcross)));
-    if (width <= 0 || (atMost && perPixel <= width)) return perPixel;
-    return width;
+    if (!AtOneCharacterPerPixel(picture, width, atMost, grid)) return width;
+    return grid.skipsFirstRowAndColumn ? 0 : ColumnsAtOnePerPixel(picture, grid);
 }
 
 QSize PixelsForColumns(const QSize& original, int columns, double cellRatio, const CellGrid& grid) {
@@ -75,7 +82,22 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
     return scaled;
 }
 
-Outcome<QImage> LoadForRendering(const LoadRequest& request) {
+namespace {
+// The picture scaled to the columns the request gives a picture of this (true) size, on the grid
+// for them.
+Outcome<QImage> ScaledAsAsked(const QImage& picture, QSize trueSize, const LoadRequest& request,
+                              CellGrid* drawnGrid) {
+    const bool perPixel =
+        AtOneCharacterPerPixel(trueSize, request.columns, request.columnsAtMost, request.grid);
+    const CellGrid& grid = perPixel ? request.grid : request.widthGrid;
+    if (drawnGrid) *drawnGrid = grid;
+    const int columns = ArtColumns(trueSize, request.columns, request.columnsAtMost, request.grid);
+    if (columns == 0) return picture;
+    return ScaledToColumns(picture, columns, request.cellRatio, trueSize, grid);
+}
+}  // namespace
+
+Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid) {
     const Outcome<QByteArray> bytes = ReadPictureBytes(request.path);
     if (!bytes) return Outcome<QImage>::Failed(bytes.failure());
     if (request.reduction == Reduction::None) {
@@ -84,43 +106,48 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request) {
         if (const std::optional<QSize> size = ScalableJpegSize(bytes.value())) {
             const int columns =
                 ArtColumns(*size, request.columns, request.columnsAtMost, request.grid);
-            if (columns == 0) return DecodePictureBytes(bytes.value());
+            if (columns == 0) {
+                if (drawnGrid) *drawnGrid = request.grid;
+                return DecodePictureBytes(bytes.value());
+            }
+            const bool perPixel =
+                AtOneCharacterPerPixel(*size, request.columns, request.columnsAtMost, request.grid);
             const Outcome<QImage> picture = DecodePictureBytesAtLeast(
-                bytes.value(), PixelsForColumns(*size, columns, request.cellRatio, request.grid));
+                bytes.value(), PixelsForColumns(*size, columns, request.cellRatio,
+                                                perPixel ? request.grid : request.widthGrid));
             if (!picture) return picture;
-            return ScaledToColumns(picture.value(), columns, request.cellRatio, *size,
-                                   request.grid);
+            return ScaledAsAsked(picture.value(), *size, request, drawnGrid);
         }
     }
     Outcome<QImage> picture = request.reduction == Reduction::None
                                   ? DecodePictureBytes(bytes.value())
                                   : LoadReduced(bytes.value(), request.reduction);
     if (!picture) return picture;
-    const int columns =
-        ArtColumns(picture.value().size(), request.columns, request.columnsAtMost, request.grid);
-    if (columns == 0) return picture;
-    return ScaledToColumns(picture.value(), columns, request.cellRatio, QSize(), request.grid);
+    return ScaledAsAsked(picture.value(), picture.value().size(), request, drawnGrid);
 }
 
 LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,
                            bool reductionDoneElsewhere) {
-    return {path,
-            reductionDoneElsewhere ? Reduction::None : choices.reduction,
-            choices.width,
-            choices.cellRatio,
-            choices.widthAtMost,
-            GridOf(DrawingStyleOf(choices))};
+    return {
+        path,
+        reductionDoneElsewhere ? Reduction::None : choices.reduction,
+        choices.width,
+        choices.cellRatio,
+        choices.widthAtMost,
+        CellGridOf(choices.symbols, choices.cellRatio),
+        CellGridOf(choices.symbols, choices.cellRatio, true, DrawingStyleOf(choices).twoColours)};
 }
 
 QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices) {
     const int columns = ArtColumns(picture, choices.width, choices.widthAtMost,
-                                   GridOf(DrawingStyleOf(choices)));
+                                   CellGridOf(choices.symbols, choices.cellRatio));
     if (columns == 0) return {qMax(0, picture.width() - 1), qMax(0, picture.height() - 1)};
     return {columns, RowsForColumns(picture, columns, choices.cellRatio)};
 }
 
-DrawingStyle DrawingStyleOf(const ConversionOptions& choices) {
+DrawingStyle DrawingStyleOf(const ConversionOptions& choices, std::optional<CellGrid> grid) {
     DrawingStyle style;
+    style.grid = grid;
     style.symbols = choices.symbols;
     style.shapeSet = choices.shapeSet;
     style.dither = choices.dither;
@@ -135,7 +162,6 @@ DrawingStyle DrawingStyleOf(const ConversionOptions& choices) {
     const bool coloured = choices.symbols != Symbols::Ramp && colourFormat;
     style.twoColours = coloured;
     style.cellsOnTheirColour = colourFormat && choices.background;
-    style.grid = CellGridOf(choices.symbols, choices.cellRatio, choices.width > 0, coloured);
     return style;
 }
 
@@ -149,15 +175,17 @@ Prepared PreparePicture(const PreparationRequest& request,
             return prepared;
         }
     }
-    Outcome<QImage> loaded = LoadForRendering(request.load);
+    Outcome<QImage> loaded = LoadForRendering(request.load, &prepared.grid);
     if (!request.workingCopy.isEmpty()) RemoveWorkingCopy(request.workingCopy);
     if (!loaded) {
         prepared.drawn = FailedAs<Drawn>(loaded, kLoad);
         return prepared;
     }
     prepared.loaded = std::move(loaded).value();
-    prepared.drawn = RenderColoured(prepared.loaded, currentRamp, progress, request.renderHelpers,
-                                    request.style);
+    DrawingStyle style = request.style;
+    style.grid = prepared.grid;
+    prepared.drawn =
+        RenderColoured(prepared.loaded, currentRamp, progress, request.renderHelpers, style);
     return prepared;
 }
 

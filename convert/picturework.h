@@ -37,9 +37,12 @@ struct LoadRequest {
     int columns = 0;                        // see ArtColumns
     double cellRatio = 2.0;
     bool columnsAtMost = false;  // a picture narrower than the columns keeps its pixels
-    CellGrid grid;               // the pixels each character is drawn from
+    CellGrid grid;               // the pixels each character is drawn from at one per pixel
+    CellGrid widthGrid;          // and for a width (finer for some ways of drawing)
 };
-Outcome<QImage> LoadForRendering(const LoadRequest& request);
+// The picture as the request asks, and the grid it is scaled to (for a picture drawn as it is,
+// the request's grid).
+Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid = nullptr);
 // What a run loads a picture at path with: the choices' width, its cell ratio and whether it is
 // a limit; the reduction too unless it is done already (doneElsewhere).
 LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,
@@ -50,6 +53,9 @@ LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices
 // 0 for the ramp's art of one character per pixel (the picture is drawn as it is); for art of
 // several pixels per character, one of its parts per pixel across where no width applies.
 int ArtColumns(const QSize& picture, int width, bool atMost, const CellGrid& grid);
+// Whether a picture of this size is drawn at one character per pixel (its parts' count of
+// columns) rather than scaled to a width: with no width, or a limit it stays under.
+bool AtOneCharacterPerPixel(const QSize& picture, int width, bool atMost, const CellGrid& grid);
 
 // The rows of a rendering `columns` characters wide that keeps the picture's proportions with
 // character cells cellRatio times taller than wide: round(columns x height / (width x
@@ -84,8 +90,10 @@ struct Drawn {
     QString firstRamp;
 };
 
-// How the choices draw art.
-DrawingStyle DrawingStyleOf(const ConversionOptions& choices);
+// How the choices draw art, from a picture of the grid given (none: at one character per
+// pixel).
+DrawingStyle DrawingStyleOf(const ConversionOptions& choices,
+                            std::optional<CellGrid> grid = std::nullopt);
 
 // Draws in the style, with the ramp the function gives, read before every band of rows. A large
 // picture takes a second thread from helpers when one is free (see RenderHooks). Failures are
@@ -108,6 +116,7 @@ struct PreparationRequest {
 // again), and its drawing, or the failure labelled kLoad or kRender.
 struct Prepared {
     QImage loaded;
+    CellGrid grid;  // the loaded picture's pixels per cell
     Outcome<Drawn> drawn = Outcome<Drawn>::Failed(QString(), kLoad);
 };
 Prepared PreparePicture(const PreparationRequest& request,

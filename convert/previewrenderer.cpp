@@ -65,15 +65,15 @@ LoadRequest LoadOf(const PreviewRequest& request) {
 
 // The grid the request's picture is drawn from: for Fit, scaled to the view's columns.
 CellGrid GridOf(const PreviewRequest& request) {
-    if (request.columns <= 0) return GridOf(DrawingStyleOf(request.drawing));
-    return CellGridOf(request.drawing.symbols, request.cellRatio, true,
+    return CellGridOf(request.drawing.symbols, request.cellRatio, request.columns > 0,
                       DrawingStyleOf(request.drawing).twoColours);
 }
 
 bool SameLoad(const LoadRequest& one, const LoadRequest& other) {
     return one.path == other.path && one.reduction == other.reduction &&
            one.columns == other.columns && one.cellRatio == other.cellRatio &&
-           one.columnsAtMost == other.columnsAtMost && one.grid == other.grid;
+           one.columnsAtMost == other.columnsAtMost && one.grid == other.grid &&
+           one.widthGrid == other.widthGrid;
 }
 }  // namespace
 
@@ -93,6 +93,8 @@ struct PreviewRenderer::Loaded {
     double cellRatio = 0;
     CellGrid grid;
     Outcome<QImage> scaled = QImage();
+    // The grid the picture as read is drawn from (the Actual view's: the run's).
+    CellGrid pictureGrid;
 
     bool Serves(const PreviewRequest& request, const QFileInfo& file) const {
         return SameLoad(load, LoadOf(request)) && modified == file.lastModified() &&
@@ -135,7 +137,7 @@ void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
         }
         loaded.picture = DecodePictureBytes(bytes.value());
     } else {
-        loaded.picture = LoadForRendering(loaded.load);
+        loaded.picture = LoadForRendering(loaded.load, &loaded.pictureGrid);
     }
     if (loaded.picture) loaded.trueSize = loaded.picture.value().size();
 }
@@ -181,7 +183,7 @@ Work RenderRequest(const PreviewRequest& request,
         return work;
     }
     const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
-    DrawingStyle style = DrawingStyleOf(request.drawing);
+    DrawingStyle style = DrawingStyleOf(request.drawing, work.loaded->pictureGrid);
     if (request.columns > 0) {
         style.cellRatio = request.cellRatio;  // the view's cells
         style.grid = grid;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "art/cells.h"
 #include "art/dither.h"
 #include "art/drawing.h"
+#include "art/glyphs.h"
 #include "art/mosaic.h"
 #include "art/shapes.h"
 #include "common/failure.h"
@@ -182,50 +184,119 @@ TEST(Blocks, TwoColoursSplitEachCellWhereItsColoursDo) {
     }
 }
 
-// Shapes: a cell's strokes pick the character of that stroke. Cells of 4 x 8 parts (a cell
-// twice as tall as wide, each part 2 x 2 pixels of DejaVu Sans Mono's 8 x 16 cell), white with
-// the listed parts black, where the font draws the character's stroke.
-TEST(Shapes, ACellsStrokePicksTheCharacterOfThatStroke) {
-    const struct {
-        const char* what;
-        QImage cell;
-        QString expected;  // any of these
-    } cells[] = {
-        {"white", Drawn(4, 8, {}), QStringLiteral(" ")},
-        {"a vertical stroke down the middle",
-         Drawn(4, 8,
-               {{1, 1},
-                {1, 2},
-                {1, 3},
-                {1, 4},
-                {1, 5},
-                {1, 6},
-                {1, 7},
-                {2, 1},
-                {2, 2},
-                {2, 3},
-                {2, 4},
-                {2, 5},
-                {2, 6},
-                {2, 7}}),
-         QStringLiteral("|")},
-        {"a rising diagonal",
-         Drawn(4, 8, {{0, 7}, {0, 6}, {1, 5}, {1, 4}, {2, 3}, {2, 2}, {3, 1}, {3, 0}}),
-         QStringLiteral("/")},
-        {"a falling diagonal",
-         Drawn(4, 8, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}, {3, 6}, {3, 7}}),
-         QStringLiteral("\\")},
-        {"a short line across the middle", Drawn(4, 8, {{1, 4}, {2, 4}}), QStringLiteral("-")},
-        {"a line across the bottom", Drawn(4, 8, {{0, 7}, {1, 7}, {2, 7}, {3, 7}}),
-         QStringLiteral("_")},
+// A picture of cells of 8 x 16 pixels, each a glyph of the set as the font draws it: grey in
+// proportion to its ink (ink or paper only where whole).
+QImage GlyphsDrawn(const std::vector<GlyphBitmap>& glyphs, bool whole, QRgb ink = kBlack,
+                   QRgb paper = kWhite) {
+    QImage picture(8 * int(glyphs.size()), 16, QImage::Format_RGB32);
+    for (std::size_t g = 0; g < glyphs.size(); ++g)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) {
+                float share = glyphs[g].coverage[std::size_t(y) * 8 + x];
+                if (whole) share = share > 0.5f ? 1.0f : 0.0f;
+                auto mix = [share](int i, int p) {
+                    return int(std::lround(i * share + p * (1 - share)));
+                };
+                picture.setPixel(int(g) * 8 + x, y,
+                                 qRgb(mix(qRed(ink), qRed(paper)), mix(qGreen(ink), qGreen(paper)),
+                                      mix(qBlue(ink), qBlue(paper))));
+            }
+    return picture;
+}
+
+DrawingStyle ShapesForAWidth(bool twoColours) {
+    DrawingStyle style;
+    style.symbols = Symbols::Shapes;
+    style.dither = Dither::None;
+    style.twoColours = twoColours;
+    style.grid = CellGridOf(Symbols::Shapes, 2.0, true, twoColours);
+    return style;
+}
+
+// Shapes are chosen by their pixels: a cell that is a glyph as the font draws it (8 x 16 pixels,
+// as for a width) is drawn as that glyph, whose ink differs from it by nothing; in one colour
+// for the ink as drawn, in two colours for the ink and paper each in its own colour. Glyphs that
+// draw alike may stand for each other.
+TEST(Shapes, ACellDrawnAsAGlyphIsThatGlyph) {
+    const std::vector<GlyphBitmap>& glyphs =
+        GlyphSet::For(QSize(8, 16), PrintableAscii())->glyphs();
+    auto sameAs = [&](std::size_t a, uint character, bool whole) {
+        for (const GlyphBitmap& other : glyphs) {
+            if (other.character != character) continue;
+            for (std::size_t k = 0; k < other.coverage.size(); ++k) {
+                const float x = glyphs[a].coverage[k], y = other.coverage[k];
+                if (whole ? (x > 0.5f) != (y > 0.5f) : std::abs(x - y) > 0.02f) return false;
+            }
+            return true;
+        }
+        return false;
     };
-    for (const auto& cell : cells) {
-        const QList<uint> drawn = FirstRow(Draw(cell.cell, Symbols::Shapes));
-        ASSERT_EQ(drawn.size(), 1) << cell.what;
-        EXPECT_TRUE(cell.expected.toUcs4().contains(drawn.first()))
-            << cell.what << ": "
-            << QString::fromUcs4(reinterpret_cast<const char32_t*>(&drawn[0]), 1).toStdString();
+    for (const bool twoColours : {false, true}) {
+        const QImage picture =
+            twoColours ? GlyphsDrawn(glyphs, true, kRed, kBlue) : GlyphsDrawn(glyphs, false);
+        RenderHooks hooks;
+        const ColouredText art = DrawArt(picture, ShapesForAWidth(twoColours), hooks).value();
+        const QList<uint> drawn = FirstRow(art);
+        ASSERT_EQ(drawn.size(), qsizetype(glyphs.size()));
+        for (std::size_t g = 0; g < glyphs.size(); ++g) {
+            EXPECT_TRUE(sameAs(g, drawn[qsizetype(g)], twoColours))
+                << (twoColours ? "two colours: " : "one colour: ") << char(glyphs[g].character)
+                << " drawn as " << char(drawn[qsizetype(g)]);
+            if (!twoColours || glyphs[g].character == U' ') continue;
+            EXPECT_EQ(art.ColourAt(0, int(g)), PixelValueOf(kRed)) << char(glyphs[g].character);
+            EXPECT_EQ(art.BackgroundAt(0, int(g)), PixelValueOf(kBlue))
+                << char(glyphs[g].character);
+        }
     }
+}
+
+// In two colours a cell of one colour is a space on that colour, whatever the colour: no
+// character is drawn where the picture has no shape.
+TEST(Shapes, AFlatCellInTwoColoursIsASpaceOnItsColour) {
+    for (const QRgb colour : {kWhite, kBlack, Grey(90), qRgb(200, 40, 10)}) {
+        QImage cell(8, 16, QImage::Format_RGB32);
+        cell.fill(colour);
+        RenderHooks hooks;
+        const ColouredText art = DrawArt(cell, ShapesForAWidth(true), hooks).value();
+        EXPECT_EQ(FirstRow(art), QList<uint>({uint(' ')})) << std::hex << colour;
+        EXPECT_EQ(art.BackgroundAt(0, 0), PixelValueOf(colour)) << std::hex << colour;
+    }
+}
+
+// The picture's tones are fitted before ink is chosen: ten pixels, three white, three of
+// channel sum 450, two of 225, two black. On paper with a share of 0.3 left paper and none
+// taken as full: the three white and the three of 450 (the first sum past 3 pixels) get no ink,
+// black full ink, 225 halfway: (1 - 225/765 - (1 - 450/765)) / (1 - (1 - 450/765)) = 0.5. With
+// light ink the darkest are least: black and 225 (past 3) get none, 450 gets
+// (450/765 - 225/765) / (1 - 225/765) = 225/540.
+TEST(ToneFit, LevelsComeFromThePicturesOwnTones) {
+    const int sums[10] = {765, 765, 765, 450, 450, 450, 225, 225, 0, 0};
+    QImage picture(10, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 10; ++x)
+        picture.setPixel(x, 0, qRgb(sums[x] / 3, sums[x] / 3, sums[x] / 3));
+    const ToneFit fit{{0.3f, 0.0f}, {0.3f, 0.0f}};
+    const cells::InkTable onPaper = cells::InkTable::Fitted(picture, false, fit);
+    EXPECT_FLOAT_EQ(onPaper[765], 0.0f);
+    EXPECT_FLOAT_EQ(onPaper[450], 0.0f);
+    EXPECT_NEAR(onPaper[225], 0.5f, 1e-6);
+    EXPECT_FLOAT_EQ(onPaper[0], 1.0f);
+    const cells::InkTable onDark = cells::InkTable::Fitted(picture, true, fit);
+    EXPECT_FLOAT_EQ(onDark[0], 0.0f);
+    EXPECT_FLOAT_EQ(onDark[225], 0.0f);
+    EXPECT_NEAR(onDark[450], 225.0f / 540.0f, 1e-6);
+    EXPECT_FLOAT_EQ(onDark[765], 1.0f);
+    // A full share stretches the most inked to full ink: with 0.2 (two pixels) on paper, the
+    // first sum past them is 225, which becomes full ink.
+    const cells::InkTable full = cells::InkTable::Fitted(picture, false, {{0.3f, 0.2f}, {}});
+    EXPECT_FLOAT_EQ(full[225], 1.0f);
+    // A picture of one tone is left as it is, and so is any picture with no fit.
+    QImage flat(4, 4, QImage::Format_RGB32);
+    flat.fill(Grey(100));
+    for (const QImage& shown : {flat, picture})
+        for (const int sum : {0, 300, 765})
+            EXPECT_FLOAT_EQ(
+                cells::InkTable::Fitted(shown, false, shown == flat ? fit : ToneFit())[sum],
+                cells::InkTable::Plain(false)[sum]);
 }
 
 // A row of flat greys, white to black, is drawn in characters of more ink from cell to cell,
