@@ -64,44 +64,90 @@ std::u32string BlockElements() {
     return characters;
 }
 
+// Where each part of a pattern lies in a cell of pixels: the pixels it covers as drawn, each
+// with the share it covers (a braille dot is a disc in its place). In a cell of one pixel a part,
+// each part is its pixel.
+struct PartPixel {
+    int pixel;
+    float weight;
+};
+std::vector<std::vector<PartPixel>> PartsInCell(const SymbolSet& set, const CellGrid& grid) {
+    std::vector<std::vector<PartPixel>> parts(std::size_t(set.parts()));
+    for (int part = 0; part < set.parts(); ++part) {
+        if (grid.across == set.across() && grid.down == set.down()) {
+            parts[std::size_t(part)] = {{part, 1.0f}};
+            continue;
+        }
+        const char32_t alone = set.CharacterOf(std::size_t(1) << part);
+        const std::shared_ptr<const GlyphSet> drawn =
+            GlyphSet::For(QSize(grid.across, grid.down), std::u32string(1, alone));
+        if (drawn->glyphs().empty()) continue;
+        const std::vector<float>& coverage = drawn->glyphs().front().coverage;
+        for (int pixel = 0; pixel < int(coverage.size()); ++pixel)
+            if (coverage[std::size_t(pixel)] > 0)
+                parts[std::size_t(part)].push_back({pixel, coverage[std::size_t(pixel)]});
+    }
+    return parts;
+}
+
 // Art whose parts are inked where dithering says: character(pattern of the cell's inked parts).
+// A part's ink is the picture's under it as the part is drawn.
 std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle& style,
                                       const RenderHooks& hooks, const SymbolSet& set) {
     const QImage rgb = cells::Rgb(picture);
+    const CellGrid grid = GridOf(style);
+    const std::vector<std::vector<PartPixel>> parts = PartsInCell(set, grid);
     const int across = set.across(), down = set.down();
-    const int columns = rgb.width() / across, rows = rgb.height() / down;
+    const int columns = rgb.width() / grid.across, rows = rgb.height() / grid.down;
     const cells::InkTable ink =
         cells::InkTable::Fitted(rgb, style.lightInk, FactsOf(style.symbols).fit);
     const int width = columns * across;
     RowDitherer dithering(width, rows * down, 1, DitherFor(style.symbols, style.dither));
-    std::vector<float> values(static_cast<std::size_t>(width));
-    std::vector<std::uint8_t> inked(std::size_t(width) * down);  // a row of cells' parts
+    std::vector<float> values(std::size_t(width) * down);  // a row of cells' parts
+    std::vector<std::uint8_t> inked(std::size_t(width) * down);
+    std::vector<QRgb> cell(std::size_t(grid.across) * grid.down);  // a cell's pixels
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
     cells::Rows text(qsizetype(rows) * (columns * 3 + 2) + 2);
+    auto readCell = [&](int row, int column) {
+        for (int y = 0; y < grid.down; ++y) {
+            const QRgb* line =
+                reinterpret_cast<const QRgb*>(rgb.constScanLine(row * grid.down + y)) +
+                column * grid.across;
+            std::copy(line, line + grid.across, cell.begin() + std::ptrdiff_t(y) * grid.across);
+        }
+    };
     for (int row = 0; row < rows; ++row) {
         if (cells::Cancelled(hooks)) return std::nullopt;
         QRgb* colours = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
-        for (int y = 0; y < down; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(row * down + y));
-            for (int x = 0; x < width; ++x) values[std::size_t(x)] = ink.Of(line[x]);
-            dithering.Next(values.data(), &inked[std::size_t(y) * width]);
-        }
         for (int column = 0; column < columns; ++column) {
-            int pattern = 0;
-            cells::ColourSum all, ink;
-            for (int y = 0; y < down; ++y) {
-                const int py = row * down + y;
-                const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(py));
-                for (int x = 0; x < across; ++x) {
-                    const int px = column * across + x;
-                    const bool on = inked[std::size_t(y) * width + px] != 0;
-                    if (on) pattern |= 1 << (y * across + x);
-                    all.Add(line[px]);
-                    if (on) ink.Add(line[px]);
+            readCell(row, column);
+            for (int part = 0; part < across * down; ++part) {
+                float sum = 0, weights = 0;
+                for (const PartPixel& at : parts[std::size_t(part)]) {
+                    sum += at.weight * ink.Of(cell[std::size_t(at.pixel)]);
+                    weights += at.weight;
                 }
+                values[std::size_t(part / across) * width + column * across + part % across] =
+                    weights > 0 ? sum / weights : 0.0f;
+            }
+        }
+        for (int y = 0; y < down; ++y)
+            dithering.Next(&values[std::size_t(y) * width], &inked[std::size_t(y) * width]);
+        for (int column = 0; column < columns; ++column) {
+            readCell(row, column);
+            int pattern = 0;
+            cells::ColourSum all, inkColour;
+            for (const QRgb pixel : cell) all.Add(pixel);
+            for (int part = 0; part < across * down; ++part) {
+                if (!inked[std::size_t(part / across) * width + column * across + part % across])
+                    continue;
+                pattern |= 1 << part;
+                for (const PartPixel& at : parts[std::size_t(part)])
+                    inkColour.Add(cell[std::size_t(at.pixel)], at.weight);
             }
             text.Add(set.CharacterOf(std::size_t(pattern)));
-            colours[column] = style.cellsOnTheirColour || ink.empty() ? all.Mean() : ink.Mean();
+            colours[column] =
+                style.cellsOnTheirColour || inkColour.empty() ? all.Mean() : inkColour.Mean();
         }
         text.EndRow();
         cells::RowDone(hooks, row + 1, rows);
@@ -127,18 +173,15 @@ char32_t BrailleFor(const bool (&dots)[4][2]) {
 std::optional<ColouredText> DrawBlocks(const QImage& picture, const DrawingStyle& style,
                                        const RenderHooks& hooks) {
     const CellGrid grid = GridOf(style);
-    if (!style.twoColours && grid.across == 2)
+    if (grid.across == 2 && grid.down == 2) {
+        if (style.twoColours) return DrawSplitCells(picture, 2, 2, QuadrantSet(), hooks);
         return DrawParts(picture, style, hooks, QuadrantSet());
-    if (!style.twoColours)
-        return DrawNearestInkCells(picture, style, hooks,
-                                   *SymbolSet::OfGlyphs(BlockElements(), grid.across, grid.down, 1),
-                                   FactsOf(Symbols::Blocks).fit);
-    if (grid.across == 2 && grid.down == 2)
-        return DrawSplitCells(picture, 2, 2, QuadrantSet(), hooks);
-    // A cell drawn finer, for a width: split by every block element at the cell's pixels.
+    }
+    // A cell drawn finer, for a width: every block element, at the cell's pixels.
     const std::shared_ptr<const SymbolSet> elements =
         SymbolSet::OfGlyphs(BlockElements(), grid.across, grid.down, 1);
-    return DrawSplitCells(picture, grid.across, grid.down, *elements, hooks);
+    if (style.twoColours) return DrawSplitCells(picture, grid.across, grid.down, *elements, hooks);
+    return DrawNearestInkCells(picture, style, hooks, *elements, FactsOf(Symbols::Blocks).fit);
 }
 
 std::optional<ColouredText> DrawBraille(const QImage& picture, const DrawingStyle& style,

@@ -81,7 +81,7 @@ std::optional<Symbols> SymbolsNamed(QStringView word) {
     return KeyNamed(kSymbols, &SymbolsFacts::symbols, word);
 }
 
-CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth, bool twoColours) {
+CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth) {
     // A cell as a monospace font of 8 pixels' advance draws it.
     const int glyphHeight = qBound(4, int(std::lround(8 * cellRatio)), 80);
     switch (symbols) {
@@ -96,7 +96,7 @@ CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth, bool twoCo
             if (toAWidth) return {8, glyphHeight, false, 2};
             return {2, 2, false, 2};
         case Symbols::Braille:
-            if (toAWidth && twoColours) return {8, glyphHeight, false, 2};
+            if (toAWidth) return {8, glyphHeight, false, 2};
             return {2, 4, false, 2};
     }
     return {};

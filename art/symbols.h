@@ -101,11 +101,10 @@ const SymbolsFacts& FactsOf(Symbols symbols);
 QList<Symbols> AllSymbols();
 std::optional<Symbols> SymbolsNamed(QStringView word);
 // The grid a cell of this height-over-width ratio is drawn from: at one character per pixel (its
-// parts, one pixel each), or finer where the picture is scaled to a width (toAWidth): shapes are
-// then matched pixel for pixel with the glyphs as a font of 8 pixels' advance draws them, and
-// blocks of two colours split by every block element.
-CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth = false,
-                    bool twoColours = false);
+// parts, one pixel each), or finer where the picture is scaled to a width (toAWidth): each cell
+// is then matched pixel for pixel with the characters as a font of 8 pixels' advance draws them
+// (blocks then take every block element, braille its dots as drawn).
+CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth = false);
 // The grid a drawing of this style is drawn from.
 CellGrid GridOf(const DrawingStyle& style);
 

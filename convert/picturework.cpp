@@ -128,14 +128,13 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid
 
 LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,
                            bool reductionDoneElsewhere) {
-    return {
-        path,
-        reductionDoneElsewhere ? Reduction::None : choices.reduction,
-        choices.width,
-        choices.cellRatio,
-        choices.widthAtMost,
-        CellGridOf(choices.symbols, choices.cellRatio),
-        CellGridOf(choices.symbols, choices.cellRatio, true, DrawingStyleOf(choices).twoColours)};
+    return {path,
+            reductionDoneElsewhere ? Reduction::None : choices.reduction,
+            choices.width,
+            choices.cellRatio,
+            choices.widthAtMost,
+            CellGridOf(choices.symbols, choices.cellRatio),
+            CellGridOf(choices.symbols, choices.cellRatio, true)};
 }
 
 QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices) {

@@ -65,8 +65,7 @@ LoadRequest LoadOf(const PreviewRequest& request) {
 
 // The grid the request's picture is drawn from: for Fit, scaled to the view's columns.
 CellGrid GridOf(const PreviewRequest& request) {
-    return CellGridOf(request.drawing.symbols, request.cellRatio, request.columns > 0,
-                      DrawingStyleOf(request.drawing).twoColours);
+    return CellGridOf(request.drawing.symbols, request.cellRatio, request.columns > 0);
 }
 
 bool SameLoad(const LoadRequest& one, const LoadRequest& other) {

@@ -209,7 +209,7 @@ DrawingStyle ShapesForAWidth(bool twoColours) {
     style.symbols = Symbols::Shapes;
     style.dither = Dither::None;
     style.twoColours = twoColours;
-    style.grid = CellGridOf(Symbols::Shapes, 2.0, true, twoColours);
+    style.grid = CellGridOf(Symbols::Shapes, 2.0, true);
     return style;
 }
 
