@@ -79,8 +79,9 @@ void PreviewWindow::BuildControls() {
     actualAction_ = Choice(QStringLiteral("Actual"), *views);
     fitAction_->setToolTip(QStringLiteral(
         "The whole picture in the window, its proportions kept with the characters'"));
+    // True whatever the Text Width: one character per pixel, or some columns.
     actualAction_->setToolTip(
-        QStringLiteral("The result itself, one character per pixel (Ctrl + wheel zooms)"));
+        QStringLiteral("The result itself, as the run writes it (Ctrl + wheel zooms)"));
     colourAction_ = Choice(QStringLiteral("Coloured"), *colours);
     colourAction_->setToolTip(QStringLiteral("Each character in its pixel's colour"));
     monochromeAction_ = Choice(QStringLiteral("Monochrome"), *colours);

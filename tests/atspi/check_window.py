@@ -356,6 +356,10 @@ def check_preview(app, keyboard):
             fail("the preview's %r is folded away at its first size" % tool)
     if "width" in (by_name["Fit"].description if "Fit" in by_name else ""):
         fail("Fit's description speaks of the width: %r" % by_name["Fit"].description)
+    # Actual is the result at whatever Text Width is chosen, not always one character per pixel.
+    if "per pixel" in (by_name["Actual"].description if "Actual" in by_name else ""):
+        fail("Actual's description promises one character per pixel: %r"
+             % by_name["Actual"].description)
     # The Symbols choice reads as the choice it shows (a combo box's name, on this desktop) and
     # is labelled by its label, which a reader says first.
     symbols = next((n for n in nodes if n.getRoleName() == "combo box"), None)
