@@ -87,8 +87,9 @@ int main(int argc, char* argv[]) {
     // The command line needs no GLib main loop, whose every thread would take a descriptor and end
     // the program when none is left.
     qputenv("QT_NO_GLIB", "1");
-    const bool errorsAreATerminal = glyphcaster::platform::StandardErrorIsATerminal();
+    // Before the toolkit settles on a UTF-8 locale of its own: the terminal's is the user's.
     const TerminalFacts terminal = ReadTerminal();
+    const bool errorsAreATerminal = terminal.errorIsTerminal;
     // The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what
     // they think of a damaged picture straight to standard error. The command line says it once,
     // in its own line for the picture: its messages go to a copy of standard error, theirs to
@@ -122,6 +123,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());
         return kWrongUsage;
     }
+    if (const QString refusal = CharactersTheTerminalCannotShow(options, terminal);
+        !refusal.isEmpty()) {
+        std::fprintf(errors, "glyphcaster-cli: %s\n", refusal.toUtf8().constData());
+        return kWrongUsage;
+    }
+    if (const QString note = WhereTheResultsGoInsteadOfThePipe(options, terminal); !note.isEmpty())
+        std::fprintf(errors, "glyphcaster-cli: %s\n", PrintableText(note).toUtf8().constData());
     glyphcaster::platform::CatchStopRequests();
     const std::atomic<bool>& interrupted = glyphcaster::platform::StopRequested();
     // A few more paths read than pictures in flight: the next turns never wait for the input.
@@ -131,8 +139,11 @@ int main(int argc, char* argv[]) {
     if (interrupted.load()) return kInterrupted;
     // Results sent to standard output usually end on the terminal the progress line is drawn on
     // (directly, or through head, less or cat) and would have it drawn into them.
-    CliConversion conversion(options, std::move(pictures), errors,
-                             errorsAreATerminal && !options.toStandardOutput);
+    CliConversion conversion(
+        options, std::move(pictures), errors, errorsAreATerminal,
+        options.toStandardOutput && terminal.outputIsPipe && errorsAreATerminal);
+    // Keys typed while the art is drawn on the terminal are not echoed into it.
+    if (options.toStandardOutput) glyphcaster::platform::StopEchoOnOutputTerminal();
     QSocketNotifier interrupts(glyphcaster::platform::StopRequestDescriptor(),
                                QSocketNotifier::Read);
     QObject::connect(&interrupts, &QSocketNotifier::activated, &conversion,
@@ -140,6 +151,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&conversion, &CliConversion::finished, &application, &QCoreApplication::exit);
     QMetaObject::invokeMethod(&conversion, &CliConversion::Start, Qt::QueuedConnection);
     const int code = application.exec();
+    glyphcaster::platform::RestoreEchoOnOutputTerminal();
     // Interrupted: pictures still being decoded are not waited for.
     if (code == kInterrupted) {
         std::fflush(errors);

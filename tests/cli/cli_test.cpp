@@ -243,6 +243,77 @@ TEST_F(CliTest, FoldersAndPathsFromStandardInput) {
     }
 }
 
+// A folder scanned without --ext gives the pictures in it: run again beside the first run's
+// results, the pictures are converted again and the rest (those results, a note) counted as
+// skipped. --ext '*' tries every file, and a file named on the command line is tried whatever
+// it is.
+TEST_F(CliTest, RunningAgainBesideItsOwnResultsSkipsThem) {
+    Picture("tree/a.png");
+    Picture("tree/deeper/b.PNG");
+    WriteFileBytes(At("tree/notes.txt"), "not a picture");
+    const QRegularExpression once(
+        QStringLiteral("^glyphcaster-cli: 2 converted, 1 skipped, 0 failed, \\d+\\.\\d s\\n$"));
+    const QRegularExpression again(
+        QStringLiteral("^glyphcaster-cli: 2 converted, 3 skipped, 0 failed, \\d+\\.\\d s\\n$"));
+    const Ran first = Run({"-r", " .:+H#W@", "tree"});
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(once.match(QString::fromUtf8(first.err)).hasMatch()) << first.err.toStdString();
+    const Ran second = Run({"-r", " .:+H#W@", "tree"});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(again.match(QString::fromUtf8(second.err)).hasMatch()) << second.err.toStdString();
+    EXPECT_EQ(ReadFileBytes(At("tree/a.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(At("tree/deeper/b.txt")), kSmallText);
+
+    const Ran everyFile = Run({"--ext", "*", "tree"});
+    EXPECT_EQ(everyFile.exitCode, 1);
+    EXPECT_TRUE(
+        everyFile.err.split('\n').at(3).startsWith("glyphcaster-cli: 2 converted, 3 failed"))
+        << everyFile.err.toStdString();
+    const Ran named = Run({"-q", "tree/notes.txt"});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_EQ(named.err, "glyphcaster-cli: tree/notes.txt: Unsupported image format\n");
+}
+
+// The folder scan's rules leave out folders whose names hold "?", a tab or bytes that are not
+// UTF-8, drafts named "~..." and hidden files: the closing line counts them, and --list-skipped
+// names each (quoted as ls quotes names) with the reason, in the scan's order.
+TEST_F(CliTest, EntriesTheScanLeavesOutAreCountedAndListed) {
+    for (const char* name : {"q/a.png", "q/ok/b.png", "q/Why?/c.png", "q/tab\tdir/d.png",
+                             "q/~draft.png", "q/.hidden.png"})
+        Picture(QString::fromUtf8(name));
+    const QByteArray latin1 = QFile::encodeName(At("q")) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0755), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(Picture("q/e.png")).constData(),
+                       (latin1 + "/e.png").constData()),
+              0);
+    QDir(dir_.path()).mkdir("out");
+    const Ran counted = Run({"-r", " .:+H#W@", "--tree", "q", "-o", "out", "q"});
+    EXPECT_EQ(counted.exitCode, 0);
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^glyphcaster-cli: 2 converted, 5 skipped, 0 failed, [^\\n]*\\n$"))
+            .match(QString::fromUtf8(counted.err))
+            .hasMatch())
+        << counted.err.toStdString();
+    const QByteArray folder =
+        " a folder whose name holds a control character, '?' or bytes that "
+        "are not UTF-8 is not entered\n";
+    const Ran listed = Run({"-q", "--list-skipped", "--tree", "q", "-o", "out", "q"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(
+        listed.err,
+        "glyphcaster-cli: skipped 'q/caf'$'\\351':" + folder +
+            "glyphcaster-cli: skipped 'q/tab'$'\\011''dir':" + folder +
+            "glyphcaster-cli: skipped q/Why?:" + folder +
+            "glyphcaster-cli: skipped q/.hidden.png: a hidden file (its name starts with '.') "
+            "is left out\n"
+            "glyphcaster-cli: skipped q/~draft.png: a name starting with '~' (a draft or "
+            "temporary file) is left out\n");
+    EXPECT_EQ(EntriesOf(At("out")), QStringList({"a.txt", "ok"}));
+    ::unlink((latin1 + "/e.png").constData());
+    ::rmdir(latin1.constData());
+}
+
 // -o - writes the results to standard output, one after another; each format is the exporter's
 // text, and the files' names say their format.
 TEST_F(CliTest, StandardOutputAndFormats) {
@@ -1041,6 +1112,127 @@ TEST_F(CliTest, ArtOnTheTerminalHasNoProgressLineInIt) {
     EXPECT_TRUE(shown.contains("glyphcaster-cli: 2 converted, 0 failed, ")) << shown.toStdString();
 }
 
+// Standard output a pipe, standard error the terminal (a pseudo-terminal through script(1)):
+// without -o the results go to files and one line says so; with -o - the art goes to the pipe,
+// and the closing line, which would be drawn in the middle of what the reader shows, is left out
+// when all went well (a failure is still said).
+TEST_F(CliTest, APipeIsToldWhereTheResultsWentAndGetsNoClosingLineInItsArt) {
+    Picture("a.png");
+    QProcess terminal;
+    terminal.setWorkingDirectory(dir_.path());
+    terminal.start("script", {"-q", "-e", "-c",
+                              QStringLiteral("'%1' -r ' .:+H#W@' a.png | cat; echo '[beside]'; "
+                                             "'%1' -r ' .:+H#W@' -o - a.png | cat; echo '[art]'; "
+                                             "'%1' -o - missing.png | cat")
+                                  .arg(kCli),
+                              "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(30'000));
+    const QByteArray shown = terminal.readAllStandardOutput().replace("\r\n", "\n");
+    EXPECT_TRUE(shown.startsWith(
+        "glyphcaster-cli: the results are written beside their pictures, not to standard output: "
+        "-o - writes them to the pipe\n"))
+        << shown.toStdString();
+    EXPECT_EQ(shown.count("results are written"), 1) << shown.toStdString();
+    EXPECT_EQ(shown.count("converted"), 2) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("[beside]\n" + kSmallText + "[art]\n")) << shown.toStdString();
+    EXPECT_TRUE(
+        shown.contains("glyphcaster-cli: missing.png: No such file or directory\n"
+                       "glyphcaster-cli: 0 converted, 1 failed, "))
+        << shown.toStdString();
+    EXPECT_TRUE(QFile::exists(At("a.txt")));
+}
+
+// Art beyond ASCII shown on a terminal whose locale's character set is not UTF-8 would come out
+// as other characters and control codes: refused in one line naming what does show. Results in
+// files are UTF-8 whatever the locale.
+TEST(TerminalDefaults, ArtBeyondAsciiIsRefusedWhereTheTerminalIsNotUtf8) {
+    const TerminalFacts terminal{true, false, false, 80, 0, "xterm", "", false, 8};
+    TerminalFacts pager = terminal;
+    pager.outputIsTerminal = false;
+    pager.outputIsPipe = true;
+    pager.terminalAtHand = true;
+    TerminalFacts pipe = pager;
+    pipe.terminalAtHand = false;
+    const struct {
+        const char* what;
+        Symbols symbols;
+        const char* ramp;
+        ShapeSet shapeSet;
+        bool toStandardOutput;
+        TerminalFacts facts;
+        const char* characterSet;
+        bool refused;
+    } rows[] = {
+        {"braille on a C terminal", Symbols::Braille, " .#", ShapeSet::Ascii, true, terminal,
+         "ANSI_X3.4-1968", true},
+        {"blocks to a pager there", Symbols::Blocks, " .#", ShapeSet::Ascii, true, pager,
+         "ANSI_X3.4-1968", true},
+        {"a Latin-1 terminal", Symbols::Braille, " .#", ShapeSet::Ascii, true, terminal,
+         "ISO-8859-1", true},
+        {"a ramp of shades", Symbols::Ramp, "░▒▓█", ShapeSet::Ascii, true, terminal,
+         "ANSI_X3.4-1968", true},
+        {"shapes from a ramp of shades", Symbols::Shapes, "░▒▓█", ShapeSet::Ramp, true, terminal,
+         "ANSI_X3.4-1968", true},
+        {"an ASCII ramp", Symbols::Ramp, " .:+H#W@", ShapeSet::Ascii, true, terminal,
+         "ANSI_X3.4-1968", false},
+        {"shapes from ASCII", Symbols::Shapes, "░▒▓█", ShapeSet::Ascii, true, terminal,
+         "ANSI_X3.4-1968", false},
+        {"braille into files", Symbols::Braille, " .#", ShapeSet::Ascii, false, terminal,
+         "ANSI_X3.4-1968", false},
+        {"braille to a pipe, no terminal", Symbols::Braille, " .#", ShapeSet::Ascii, true, pipe,
+         "ANSI_X3.4-1968", false},
+        {"braille on a UTF-8 terminal", Symbols::Braille, " .#", ShapeSet::Ascii, true, terminal,
+         "UTF-8", false},
+        {"as some systems spell it", Symbols::Braille, " .#", ShapeSet::Ascii, true, terminal,
+         "utf8", false},
+    };
+    for (const auto& row : rows) {
+        CliOptions options;
+        options.conversion.symbols = row.symbols;
+        options.conversion.ramp = QString::fromUtf8(row.ramp);
+        options.conversion.shapeSet = row.shapeSet;
+        options.toStandardOutput = row.toStandardOutput;
+        TerminalFacts facts = row.facts;
+        facts.characterSet = row.characterSet;
+        const QString refusal = cli::CharactersTheTerminalCannotShow(options, facts);
+        EXPECT_EQ(!refusal.isEmpty(), row.refused) << row.what << ": " << refusal.toStdString();
+        if (row.refused)
+            EXPECT_EQ(refusal, QStringLiteral("the terminal's character set is %1, not UTF-8, and "
+                                              "cannot show this art: use --symbols ramp with an "
+                                              "ASCII ramp, or a UTF-8 locale")
+                                   .arg(QLatin1String(row.characterSet)))
+                << row.what;
+    }
+}
+
+// The same in a real terminal started in the C locale: braille refused in one line (exit status
+// 2, nothing drawn), the default ramp drawn, braille into a file written.
+TEST_F(CliTest, ATerminalInTheCLocaleIsToldInOneLine) {
+    Picture("a.png");
+    QDir(dir_.path()).mkdir("out");
+    QProcess terminal;
+    terminal.setWorkingDirectory(dir_.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LANG", "C");
+    environment.insert("LC_ALL", "C");
+    terminal.setProcessEnvironment(environment);
+    terminal.start("script",
+                   {"-q", "-e", "-c",
+                    QStringLiteral("'%1' -q --symbols braille -o - a.png; echo \"[$?]\"; "
+                                   "'%1' -q -r ' .:+H#W@' -o - a.png; echo \"[$?]\"; "
+                                   "'%1' -q --symbols braille -o out a.png; echo \"[$?]\"")
+                        .arg(kCli),
+                    "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(30'000));
+    const QByteArray shown = terminal.readAllStandardOutput().replace("\r\n", "\n");
+    EXPECT_EQ(shown,
+              "glyphcaster-cli: the terminal's character set is ANSI_X3.4-1968, not UTF-8, "
+              "and cannot show this art: use --symbols ramp with an ASCII ramp, or a "
+              "UTF-8 locale\n[2]\n" +
+                  kSmallText + "[0]\n[0]\n");
+    EXPECT_TRUE(ReadFileBytes(At("out/a.txt")).startsWith("\xe2\xa0")) << "braille, in UTF-8";
+}
+
 // What a result shown on a terminal gets by default, worked out from the terminal's conventions:
 // --colors auto and the width left to the terminal or the format. Art piped to a pager is shown
 // on the terminal the user sits at.
@@ -1206,7 +1398,9 @@ TEST_F(CliTest, ArtOnATerminalFitsItsWidthAndColours) {
 }
 
 // Ctrl-C in the middle of ANSI art on a terminal (a pseudo-terminal, the key typed into it): the
-// art ends with the colours reset, so the prompt after it is not drawn in the picture's colours.
+// art ends with the colours reset, so the prompt after it is not drawn in the picture's colours;
+// the key is not echoed into the art, and the terminal echoes again afterwards (the shell there
+// lives on through the key, as an interactive one does).
 TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
     QImage photo(1500, 1200, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)
@@ -1217,9 +1411,11 @@ TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("COLORTERM", "truecolor");
     terminal.setProcessEnvironment(environment);
-    terminal.start("script",
-                   {"-q", "-e", "-c",
-                    QStringLiteral("'%1' -q -f ansi -w 0 -o - photo.png").arg(kCli), "/dev/null"});
+    terminal.start("script", {"-q", "-e", "-c",
+                              QStringLiteral("trap : INT; '%1' -q -f ansi -w 0 -o - photo.png; "
+                                             "echo \"[$?]\"; stty -a")
+                                  .arg(kCli),
+                              "/dev/null"});
     QByteArray shown;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -1234,6 +1430,23 @@ TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
     const qsizetype lastReset = shown.lastIndexOf("\x1b[0m");
     EXPECT_GT(lastReset, lastColour) << shown.right(200).toStdString();
     EXPECT_LT(shown.size(), (1499 * 20 + 8) * 1199) << "the art did not end early";
+    const qsizetype status = shown.lastIndexOf("[130]");
+    ASSERT_GT(status, lastReset) << shown.right(300).toStdString();
+    // Echoed as "^C", the key would end a colour code at "^" and leave the rest of it as text:
+    // every colour code is whole (control characters, which a terminal takes inside a code,
+    // aside).
+    const QByteArray art = shown.left(status);
+    EXPECT_FALSE(art.contains("^C")) << art.right(200).toStdString();
+    QByteArray codes = art;
+    codes.replace('\r', "").replace('\n', "").replace('\x03', "");
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\x1b\\[(?![0-9;]*m)"))
+                     .match(QString::fromLatin1(codes))
+                     .hasMatch())
+        << art.right(200).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\secho\\s"))
+                    .match(QString::fromLatin1(shown.mid(status)))
+                    .hasMatch())
+        << shown.mid(status).toStdString();
 }
 
 // Pages and ANSI files default to 160 columns (a small picture keeps its own); -w 0 gives one
@@ -1371,6 +1584,16 @@ TEST_F(CliTest, LimitsOfTheMachineFailPicturesWithReasonsNeverHangs) {
         });
         EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
         EXPECT_EQ(EntriesOf(At("out")).size(), 6);
+    }
+    {
+        SCOPED_TRACE("too few open files to read a folder");
+        Picture("tree/g.png");
+        const Ran ran = Run({"-q", "tree"}, {}, [] {
+            const rlimit files{5, 5};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        });
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_EQ(ran.err, "glyphcaster-cli: tree: Too many open files\n");
     }
     if (::geteuid() != 0) return;  // only root can run a child as a user with no processes
     {
