@@ -173,10 +173,18 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
         options.conversion.dither =
             Named(parser.value(o.dither), "--dither", DitherNamed, AllDithers());
     if (parser.isSet(o.width)) {
-        options.conversion.width = WholeNumber(parser.value(o.width), "--width", 0, kMaxTextWidth);
+        const QString text = parser.value(o.width);
+        bool whole = false;
+        if (const qlonglong asked = text.toLongLong(&whole); whole && asked > kMaxTextWidth)
+            Wrong(QStringLiteral("--width is too wide: ") + WidthPastTheLimit(asked));
+        options.conversion.width = WholeNumber(text, "--width", 0, kMaxTextWidth);
         options.conversion.widthAtMost = false;
         options.widthGiven = true;
     }
+    // The window's stored width may be any number.
+    if (options.conversion.width > kMaxTextWidth)
+        Wrong(QStringLiteral("the stored Text Width is too wide: ") +
+              WidthPastTheLimit(options.conversion.width));
     if (parser.isSet(o.colors)) options.colours = ColoursNamed(parser.value(o.colors));
     if (parser.isSet(o.cellRatio)) {
         bool ok = false;

@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "common/platform/files.h"
 #include "common/platform/processes.h"
+#include "common/textwidth.h"
 #include "convert/exporters.h"
 #include "convert/picturework.h"
 #include "convert/resizehelper.h"
@@ -270,6 +271,9 @@ void ConversionJob::Start() {
             Say(kNoFolder);
         } else if (options.ramp.isEmpty()) {
             Say(kEmptyRamp);
+        } else if (options.width > kMaxTextWidth) {
+            // Said once, before any picture fails for it.
+            Say(TextWidthPastTheLimit(options.width));
         } else {
             BeginRun();
             return;

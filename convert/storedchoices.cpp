@@ -60,8 +60,8 @@ TextWidth StoredTextWidth(const SettingsStore& settings) {
     if (text == QLatin1String(kPerPixel)) return {TextWidth::Kind::PerPixel, 0};
     bool whole = false;
     const int columns = text.toInt(&whole);
-    if (whole && columns >= 1 && columns <= kMaxTextWidth)
-        return {TextWidth::Kind::Columns, columns};
+    // A width past the limit is kept, to be refused where it is used, never taken for another.
+    if (whole && columns >= 1) return {TextWidth::Kind::Columns, columns};
     return {};
 }
 

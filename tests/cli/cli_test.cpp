@@ -104,8 +104,14 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
         {{"-j", "0", "pic.png"},
          "glyphcaster-cli: --jobs must be a whole number from 1 to 256, not '0' (see "
          "glyphcaster-cli --help)"},
-        {{"-w", "100001", "pic.png"},
-         "glyphcaster-cli: --width must be a whole number from 0 to 100000, not '100001' (see "
+        {{"-w", "5001", "pic.png"},
+         "glyphcaster-cli: --width is too wide: a width of 5001 characters is more than the 5000 "
+         "this program makes (see glyphcaster-cli --help)"},
+        {{"-w", "99999999999", "pic.png"},
+         "glyphcaster-cli: --width is too wide: a width of 99999999999 characters is more than "
+         "the 5000 this program makes (see glyphcaster-cli --help)"},
+        {{"-w", "-1", "pic.png"},
+         "glyphcaster-cli: --width must be a whole number from 0 to 5000, not '-1' (see "
          "glyphcaster-cli --help)"},
         {{"--cell-ratio", "-1", "-w", "10", "pic.png"},
          "glyphcaster-cli: --cell-ratio must be a number from 0.1 to 10, not '-1' (see "
@@ -390,8 +396,8 @@ TEST_F(CliTest, WidthScalesToColumnsKeepingTheProportions) {
 }
 
 // A width whose scaled picture passes the pixel limit is refused as a too-large picture is, never
-// a crash or an empty result: 20000 columns of a square at cell ratio 1 need 20001 x 20001
-// pixels; 100000 columns of a 2 x 1000 picture at ratio 0.1 make 100000 x 1000 / (2 x 0.1) rows.
+// a crash or an empty result: 5000 columns of a square at cell ratio 0.1 make 5000 x 10 / (10 x
+// 0.1) rows; 5000 columns of a 2 x 1000 picture at ratio 0.1 make 5000 x 1000 / (2 x 0.1).
 TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
     QImage square(10, 10, QImage::Format_RGB32);
     square.fill(Qt::gray);
@@ -403,14 +409,14 @@ TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
         QStringList arguments;
         const char* err;
     } cases[] = {
-        // 20000 columns of a square with square cells: 20000 rows.
-        {{"-q", "-w", "20000", "--cell-ratio", "1", "square.png"},
-         "glyphcaster-cli: square.png: at 20000 characters wide its result would be 20000 x 20000 "
+        // 5000 x 10 / (10 x 0.1) = 50000 rows.
+        {{"-q", "-w", "5000", "--cell-ratio", "0.1", "square.png"},
+         "glyphcaster-cli: square.png: at 5000 characters wide its result would be 5000 x 50000 "
          "characters, more than the 100 million this program converts\n"},
-        // 100000 x 1000 / (2 x 0.1) = 500000000 rows.
-        {{"-q", "-w", "100000", "--cell-ratio", "0.1", "thin.png"},
-         "glyphcaster-cli: thin.png: at 100000 characters wide its result would be 100000 x "
-         "500000000 characters, more than the 100 million this program converts\n"},
+        // 5000 x 1000 / (2 x 0.1) = 25000000 rows.
+        {{"-q", "-w", "5000", "--cell-ratio", "0.1", "thin.png"},
+         "glyphcaster-cli: thin.png: at 5000 characters wide its result would be 5000 x "
+         "25000000 characters, more than the 100 million this program converts\n"},
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.arguments);
@@ -453,6 +459,15 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
     WriteFileBytes(ini, "[Glyphcaster]\nOption4=False\nOption5=False\nCombo=\" X\"\n");
     EXPECT_EQ(Run({"--from-settings", "pic.png"}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(At("pic.txt")), QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n");
+
+    // A stored width past the widest made is refused in the window's words; -w wins over it.
+    WriteFileBytes(ini, "[Glyphcaster]\nText%20Width=100000\n");
+    const Ran tooWide = Run({"--from-settings", "pic.png"});
+    EXPECT_EQ(tooWide.exitCode, 2);
+    EXPECT_EQ(tooWide.err, "glyphcaster-cli: the stored Text Width is too wide: a width of 100000 "
+                           "characters is more than the 5000 this program makes (see "
+                           "glyphcaster-cli --help)\n");
+    EXPECT_EQ(Run({"--from-settings", "-w", "8", "-o", "-", "pic.png"}).exitCode, 0);
     QFile::remove(ini);
 }
 

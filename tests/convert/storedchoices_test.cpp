@@ -8,11 +8,11 @@ namespace glyphcaster {
 namespace {
 
 // The stored Text Width as the window, its preview and --from-settings read it: a number of
-// characters from 1 to the documented 100000, "pixels" (in any letter case), or the default for
-// anything else (a
-// value another version or a hand edit left must never make a run fail or explode in size).
-// What is stored for a choice reads back as that choice.
-TEST(StoredChoices, TheTextWidthTakesItsWholeRangeAndNothingPast) {
+// characters from 1 on, "pixels" (in any letter case), or the default for anything else. A
+// number past the widest made (5000) is kept as it is, for the run to refuse before it starts:
+// taken for the default it would change the results without a word. What is stored for a choice
+// reads back as that choice.
+TEST(StoredChoices, TheTextWidthTakesAnyNumberOfCharactersAndPixels) {
     using Kind = TextWidth::Kind;
     const struct {
         const char* stored;
@@ -23,8 +23,9 @@ TEST(StoredChoices, TheTextWidthTakesItsWholeRangeAndNothingPast) {
         {"pixels", TextWidth{Kind::PerPixel, 0}},
         {"1", TextWidth{Kind::Columns, 1}},
         {" 40 ", TextWidth{Kind::Columns, 40}},
+        {"5000", TextWidth{Kind::Columns, 5'000}},
         {"100000", TextWidth{Kind::Columns, 100'000}},
-        {"100001", TextWidth{}},
+        {"99999999999", TextWidth{}},
         {"-40", TextWidth{}},
         {"4e4", TextWidth{}},
         {"40.5", TextWidth{}},
