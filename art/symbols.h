@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <optional>
 
+#include "art/rampcharacters.h"
+
 namespace glyphcaster {
 
 // What a character cell is drawn with:
@@ -45,11 +47,14 @@ struct DrawingStyle {
     // characters of their ink's colour.
     bool cellsOnTheirColour = false;
     double cellRatio = 2.0;
+    // How the ramp's characters are counted (the ramp's art).
+    RampLayout rampLayout = RampLayout::CodePoints;
 
     bool operator==(const DrawingStyle& other) const {
         return symbols == other.symbols && shapeSet == other.shapeSet && dither == other.dither &&
                lightInk == other.lightInk && twoColours == other.twoColours &&
-               cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio;
+               cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio &&
+               rampLayout == other.rampLayout;
     }
     bool operator!=(const DrawingStyle& other) const { return !(*this == other); }
 };

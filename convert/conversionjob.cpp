@@ -432,10 +432,11 @@ ConversionOptions ConversionJob::ChoicesFor(int position, const QString& source)
 
 // Whatever was made for a picture with some choices is made again for any other: every field
 // counts, but the ramp, which is followed as a picture is drawn (and drawn again for, in its
-// turn, when it changed).
+// turn, when it changed), unless it changes the cells a width holds (its characters as wide as
+// two columns, say): the picture is then scaled again.
 bool ConversionJob::IsStale(const Picture& picture, const ConversionOptions& now) const {
     ConversionOptions then = picture.choices;
-    then.ramp = now.ramp;
+    if (CellsOf(then) == CellsOf(now)) then.ramp = now.ramp;
     return then != now;
 }
 

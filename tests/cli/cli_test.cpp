@@ -395,6 +395,50 @@ TEST_F(CliTest, WidthScalesToColumnsKeepingTheProportions) {
     }
 }
 
+// A ramp's characters are what a reader sees (a base with its marks) and -w counts the columns
+// a terminal gives them: every row of " .e̊" at -w 30 is 30 of its characters, of the CJK
+// "　一二三" 15 (two columns each), of " 一" 15 cells with the space filled to two columns. One
+// character per pixel (a text file's default) keeps the design's rule, a code point each: the
+// 3 x 3 picture's black, white / white, grey 128 with " .e̊" (L = 4) are the ring alone, " " /
+// " ", "e".
+TEST_F(CliTest, ARampsCharactersAreWhatAReaderSeesAndTheWidthCountsColumns) {
+    QImage photo(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x * 2, y * 2, x + y));
+    Picture("photo.png", photo);
+    const struct {
+        const char* ramp;
+        QStringList cells;
+        int cellsPerRow;
+    } rows[] = {
+        {" .e\u030A", {" ", ".", "e\u030A"}, 30},
+        {"\u3000\u4E00\u4E8C\u4E09", {"\u3000", "\u4E00", "\u4E8C", "\u4E09"}, 15},
+        {" \u4E00", {"  ", "\u4E00"}, 15},
+    };
+    for (const auto& row : rows) {
+        const Ran ran =
+            Run({"-q", "-r", QString::fromUtf8(row.ramp), "-w", "30", "-o", "-", "photo.png"});
+        ASSERT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        const QStringList lines = QString::fromUtf8(ran.out).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 30 * 90 / (120 * 2) + 2) << row.ramp;  // and "\r\n", the end
+        for (const QString& line : lines.mid(0, lines.size() - 2)) {
+            // Taken apart into the ramp's cells, longest first: the line is only those.
+            int cells = 0;
+            for (qsizetype at = 0; at < line.size(); ++cells) {
+                qsizetype taken = 0;
+                for (const QString& cell : row.cells)
+                    if (line.mid(at, cell.size()) == cell) taken = qMax(taken, cell.size());
+                ASSERT_GT(taken, 0) << row.ramp << ": " << line.toStdString();
+                at += taken;
+            }
+            EXPECT_EQ(cells, row.cellsPerRow) << row.ramp << ": " << line.toStdString();
+        }
+    }
+    Picture("small.png");
+    EXPECT_EQ(Run({"-r", QString::fromUtf8(" .e\u030A"), "small.png"}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(At("small.txt")), QByteArray("\u030A \r\n e\r\n\r\n"));
+}
+
 // A width whose scaled picture passes the pixel limit is refused as a too-large picture is, never
 // a crash or an empty result: 5000 columns of a square at cell ratio 0.1 make 5000 x 10 / (10 x
 // 0.1) rows; 5000 columns of a 2 x 1000 picture at ratio 0.1 make 5000 x 1000 / (2 x 0.1).
@@ -464,9 +508,10 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
     WriteFileBytes(ini, "[Glyphcaster]\nText%20Width=100000\n");
     const Ran tooWide = Run({"--from-settings", "pic.png"});
     EXPECT_EQ(tooWide.exitCode, 2);
-    EXPECT_EQ(tooWide.err, "glyphcaster-cli: the stored Text Width is too wide: a width of 100000 "
-                           "characters is more than the 5000 this program makes (see "
-                           "glyphcaster-cli --help)\n");
+    EXPECT_EQ(tooWide.err,
+              "glyphcaster-cli: the stored Text Width is too wide: a width of 100000 "
+              "characters is more than the 5000 this program makes (see "
+              "glyphcaster-cli --help)\n");
     EXPECT_EQ(Run({"--from-settings", "-w", "8", "-o", "-", "pic.png"}).exitCode, 0);
     QFile::remove(ini);
 }
