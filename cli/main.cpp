@@ -22,13 +22,6 @@ namespace {
 
 std::FILE* errors = stderr;
 
-// The folder as the message names it: in single quotes, as it always was, unless it holds
-// control characters, which only the shell-escape quoting shows safely.
-QString QuotedOutputFolder(const QString& folder) {
-    const QString quoted = glyphcaster::QuotedName(folder);
-    return quoted == folder ? u'\'' + folder + u'\'' : quoted;
-}
-
 // -o DIR makes a missing folder, its parents too, as mkdir -p does; a file there is no folder.
 QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
     using glyphcaster::FolderState;
@@ -39,12 +32,14 @@ QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
         case FolderState::Folder:
             return {};
         case FolderState::NotAFolder:
-            return QStringLiteral("the output %1 is not a folder").arg(QuotedOutputFolder(folder));
+            return QStringLiteral("the output %1 is not a folder")
+                .arg(glyphcaster::QuotedInMessage(folder));
         case FolderState::Unreadable:
             break;
     }
     if (QDir().mkpath(folder)) return {};
-    return QStringLiteral("cannot make the output folder %1").arg(QuotedOutputFolder(folder));
+    return QStringLiteral("cannot make the output folder %1")
+        .arg(glyphcaster::QuotedInMessage(folder));
 }
 
 }  // namespace

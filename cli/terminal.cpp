@@ -120,12 +120,12 @@ QString CharactersTheTerminalCannotShow(const CliOptions& options, const Termina
 
 QString WhereTheResultsGoInsteadOfThePipe(const CliOptions& options,
                                           const TerminalFacts& terminal) {
-    if (!terminal.outputIsPipe || !terminal.errorIsTerminal || options.outputGiven || options.quiet)
-        return {};
-    const QString where =
-        options.conversion.output == OutputChoice::Folder
-            ? QStringLiteral("into the folder %1").arg(QuotedName(options.conversion.outputFolder))
-            : QStringLiteral("beside their pictures");
+    // Said even with -q: the pipe gets nothing, which a person there would not expect.
+    if (!terminal.outputIsPipe || !terminal.errorIsTerminal || options.outputGiven) return {};
+    const QString where = options.conversion.output == OutputChoice::Folder
+                              ? QStringLiteral("into the folder %1")
+                                    .arg(QuotedInMessage(options.conversion.outputFolder))
+                              : QStringLiteral("beside their pictures");
     return QStringLiteral(
                "the results are written %1, not to standard output: -o - writes them "
                "to the pipe")

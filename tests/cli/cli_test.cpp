@@ -1265,6 +1265,43 @@ TEST(TerminalDefaults, ArtBeyondAsciiIsRefusedWhereTheTerminalIsNotUtf8) {
     }
 }
 
+// The note on a pipe that gets no results: said to a person (standard error a terminal) when no
+// -o was given, naming where the results go instead; never when standard output is a terminal
+// or a file, or -o says where they go.
+TEST(TerminalDefaults, APipeWithoutResultsIsToldWhereTheyGo) {
+    const TerminalFacts pipe{false, true, true, 80, 0, "xterm", "", false, 8, true};
+    TerminalFacts unwatched = pipe;
+    unwatched.errorIsTerminal = false;
+    TerminalFacts terminal = pipe;
+    terminal.outputIsTerminal = true;
+    terminal.outputIsPipe = false;
+    const QString beside = QStringLiteral(
+        "the results are written beside their pictures, not to standard output: -o - writes them "
+        "to the pipe");
+    const struct {
+        const char* what;
+        TerminalFacts facts;
+        bool outputGiven;
+        OutputChoice output;
+        QString note;
+    } rows[] = {
+        {"a pipe, no -o", pipe, false, OutputChoice::BesideSource, beside},
+        {"the stored output folder", pipe, false, OutputChoice::Folder,
+         QStringLiteral("the results are written into the folder 'out dir', not to standard "
+                        "output: -o - writes them to the pipe")},
+        {"-o given", pipe, true, OutputChoice::BesideSource, QString()},
+        {"no one at a terminal", unwatched, false, OutputChoice::BesideSource, QString()},
+        {"a terminal", terminal, false, OutputChoice::BesideSource, QString()},
+    };
+    for (const auto& row : rows) {
+        CliOptions options;
+        options.outputGiven = row.outputGiven;
+        options.conversion.output = row.output;
+        options.conversion.outputFolder = QStringLiteral("out dir");
+        EXPECT_EQ(cli::WhereTheResultsGoInsteadOfThePipe(options, row.facts), row.note) << row.what;
+    }
+}
+
 // The same in a real terminal started in the C locale: braille refused in one line (exit status
 // 2, nothing drawn), the default ramp drawn, braille into a file written.
 TEST_F(CliTest, ATerminalInTheCLocaleIsToldInOneLine) {
