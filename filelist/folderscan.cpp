@@ -203,8 +203,8 @@ QString DescriptionOf(LeftOutBecause why) {
     switch (why) {
         case LeftOutBecause::UnsafeFolderName:
             return QStringLiteral(
-                "a folder whose name holds a control character, '?' or bytes "
-                "that are not UTF-8 is not entered");
+                "a folder whose name holds a control character, '?' or "
+                "bytes that are not UTF-8 is not entered");
         case LeftOutBecause::SystemFolder:
             return QStringLiteral("a trash or a virtual file system's folder is not entered");
         case LeftOutBecause::PathTooLong:
@@ -212,8 +212,8 @@ QString DescriptionOf(LeftOutBecause why) {
                 .arg(kPathLimit);
         case LeftOutBecause::TildeName:
             return QStringLiteral(
-                "a name starting with '~' (a draft or temporary file) is left "
-                "out");
+                "a name starting with '~' (a draft or temporary file) is "
+                "left out");
         case LeftOutBecause::HiddenFile:
             return QStringLiteral("a hidden file (its name starts with '.') is left out");
         case LeftOutBecause::UnopenableName:
