@@ -42,6 +42,14 @@ QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
         .arg(glyphcaster::QuotedInMessage(folder));
 }
 
+// What keeps the run from starting: the output folder, or art the terminal cannot show.
+QString ProblemBeforeTheRun(const glyphcaster::cli::CliOptions& options,
+                            const glyphcaster::cli::TerminalFacts& terminal) {
+    const QString problem = OutputFolderProblem(options);
+    return problem.isEmpty() ? glyphcaster::cli::CharactersTheTerminalCannotShow(options, terminal)
+                             : problem;
+}
+
 }  // namespace
 
 // The toolkit's own warnings about a picture are noise here too; its critical messages are not.
@@ -114,13 +122,8 @@ int main(int argc, char* argv[]) {
     options.resultsPerGroup =
         ResultsPerGroupTheOpenFilesAllow(options.jobs, options.resultsPerGroup);
     ApplyTerminalDefaults(options, terminal);
-    if (const QString problem = OutputFolderProblem(options); !problem.isEmpty()) {
+    if (const QString problem = ProblemBeforeTheRun(options, terminal); !problem.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());
-        return kWrongUsage;
-    }
-    if (const QString refusal = CharactersTheTerminalCannotShow(options, terminal);
-        !refusal.isEmpty()) {
-        std::fprintf(errors, "glyphcaster-cli: %s\n", refusal.toUtf8().constData());
         return kWrongUsage;
     }
     if (const QString note = WhereTheResultsGoInsteadOfThePipe(options, terminal); !note.isEmpty())
