@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_map>
 #include <vector>
@@ -92,12 +93,14 @@ private:
 };
 
 // Calls cell(i) for the byte offset of each cell's start in bytes[start, end) of a row: every
-// whole UTF-8 sequence for art of a code point per cell; for a ramp's characters as seen, where
-// CellStartsAsSeen says (a row of single bytes, as many as its cells, has a cell per byte).
+// whole UTF-8 sequence for art of a code point per cell, and for a ramp's characters as seen
+// whose row holds as many code points as cells (each character one code point one column wide);
+// where CellStartsAsSeen says for other rows of characters as seen.
 template <typename Cell>
 void ForEachCellStart(const ColouredText& coloured, const char* bytes, qsizetype start,
                       qsizetype end, Cell cell) {
-    if (coloured.layout == RampLayout::AsSeen && end - start != coloured.columns()) {
+    if (coloured.layout == RampLayout::AsSeen &&
+        std::count_if(bytes + start, bytes + end, StartsCharacter) != coloured.columns()) {
         for (const qsizetype offset :
              CellStartsAsSeen(bytes + start, end - start, coloured.columns()))
             cell(start + offset);
