@@ -59,32 +59,35 @@ int RampPosition(float brightness, int rampLength) {
            static_cast<int>(std::floor(static_cast<double>(brightness) * (rampLength - 1)));
 }
 
-RampTable::RampTable(const QString& ramp) : ramp_(ramp) {
-    const QList<uint> codePoints = ramp.toUcs4();
-    const int length = static_cast<int>(codePoints.size());
+RampTable::RampTable(const QString& ramp, RampLayout layout) : ramp_(ramp), layout_(layout) {
+    const QList<QByteArray> cells = RampCells(ramp, layout);
+    QList<int> starts;
+    for (const QByteArray& cell : cells) {
+        starts << int(cells_.size());
+        cells_ += cell;
+    }
+    const int length = static_cast<int>(cells.size());
     for (int sum = 0; sum < kSums; ++sum) {
-        const float brightness = Brightness(sum);
-        const uint codePoint = codePoints.at(RampPosition(brightness, length) - 1);
-        const QByteArray utf8 =
-            QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1).toUtf8();
-        Encoded& encoded = encodedBySum_[static_cast<size_t>(sum)];
-        encoded.size = static_cast<int>(qMin<qsizetype>(utf8.size(), 4));
-        std::memcpy(encoded.bytes, utf8.constData(), static_cast<size_t>(encoded.size));
-        asciiBySum_[static_cast<size_t>(sum)] = utf8.at(0);
-        ascii_ = ascii_ && encoded.size == 1;
-        maxBytes_ = qMax(maxBytes_, encoded.size);
+        const int position = RampPosition(Brightness(sum), length) - 1;
+        const QByteArray& cell = cells.at(position);
+        cellStartBySum_[static_cast<size_t>(sum)] = starts.at(position);
+        cellSizeBySum_[static_cast<size_t>(sum)] = static_cast<int>(cell.size());
+        asciiBySum_[static_cast<size_t>(sum)] = cell.at(0);
+        ascii_ = ascii_ && cell.size() == 1;
+        maxBytes_ = qMax(maxBytes_, static_cast<int>(cell.size()));
     }
 }
 
-std::shared_ptr<const RampTable> RampTable::For(const QString& ramp) {
+std::shared_ptr<const RampTable> RampTable::For(const QString& ramp, RampLayout layout) {
     static std::mutex mutex;
     static std::deque<std::shared_ptr<const RampTable>> recent;  // most recent first
     constexpr std::size_t kKept = 8;
     const std::lock_guard<std::mutex> lock(mutex);
-    const auto found = std::find_if(recent.begin(), recent.end(),
-                                    [&](const auto& table) { return table->ramp() == ramp; });
+    const auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& table) {
+        return table->ramp() == ramp && table->layout() == layout;
+    });
     std::shared_ptr<const RampTable> table =
-        found != recent.end() ? *found : std::make_shared<const RampTable>(ramp);
+        found != recent.end() ? *found : std::make_shared<const RampTable>(ramp, layout);
     if (found != recent.end()) recent.erase(found);
     recent.push_front(table);
     if (recent.size() > kKept) recent.pop_back();
@@ -92,9 +95,10 @@ std::shared_ptr<const RampTable> RampTable::For(const QString& ramp) {
 }
 
 char* RampTable::Append(int sum, char* out) const {
-    const Encoded& encoded = encodedBySum_[static_cast<size_t>(sum)];
-    std::memcpy(out, encoded.bytes, static_cast<size_t>(encoded.size));
-    return out + encoded.size;
+    const int size = cellSizeBySum_[static_cast<size_t>(sum)];
+    std::memcpy(out, cells_.constData() + cellStartBySum_[static_cast<size_t>(sum)],
+                static_cast<size_t>(size));
+    return out + size;
 }
 
 namespace {
@@ -110,7 +114,8 @@ bool RenderRowsInOrder(const QImage& rgb, int firstRow, const RenderHooks& hooks
     for (int y = firstRow; y < height; ++y) {
         if (hooks.cancel && hooks.cancel->load(std::memory_order_relaxed)) return false;
         const QString ramp = hooks.ramp();
-        if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table = RampTable::For(ramp);
+        if (!ramp.isEmpty() && (!table || table->ramp() != ramp))
+            table = RampTable::For(ramp, hooks.layout);
         if (!table) throw Failure(kEmptyRamp);
         // Room for the widest characters the current ramp can give, for the rows still to come.
         const qint64 needed =
@@ -164,7 +169,8 @@ struct Bands {
                 return;
             }
             const QString ramp = hooks.ramp();
-            if (!ramp.isEmpty() && (!table || table->ramp() != ramp)) table = RampTable::For(ramp);
+            if (!ramp.isEmpty() && (!table || table->ramp() != ramp))
+                table = RampTable::For(ramp, hooks.layout);
             if (!table || !table->isAscii()) {
                 // An empty ramp keeps the previous row's, which only drawing in order knows.
                 int undrawn = firstUndrawnBand.load();
@@ -247,7 +253,7 @@ std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& h
     if (qint64(rgb.width()) * rgb.height() >= kParallelPixels && rgb.height() > kBandRows) {
         const QString ramp = hooks.ramp();
         if (ramp.isEmpty()) throw Failure(kEmptyRamp);
-        table = RampTable::For(ramp);
+        table = RampTable::For(ramp, hooks.layout);
         if (table->isAscii()) return RenderInBands(rgb, hooks, table);
     }
     if (!RenderRowsInOrder(rgb, 1, hooks, table, text, 0)) return std::nullopt;
@@ -287,11 +293,7 @@ std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither, bool 
     const QString ramp = hooks.ramp();
     if (ramp.isEmpty()) throw Failure(kEmptyRamp);
     // Each character of the ramp as UTF-8, once.
-    std::vector<QByteArray> characters;
-    for (const uint codePoint : ramp.toUcs4()) {
-        const char32_t character = codePoint;
-        characters.push_back(QString::fromUcs4(&character, 1).toUtf8());
-    }
+    const QList<QByteArray> characters = RampCells(ramp, hooks.layout);
     const int highest = int(characters.size()) - 1;
     const int width = qMax(rgb.width() - 1, 0), height = qMax(rgb.height() - 1, 0);
     // Tones as the ramp's positions count them, 0 the darkest character, highest the lightest.
@@ -317,7 +319,7 @@ std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither, bool 
             dithering.Next(tones.data(), levels.data());
         }
         for (int x = 0; x < width; ++x)
-            text += characters[std::size_t(highest - levels[std::size_t(x)])];
+            text += characters[qsizetype(highest - levels[std::size_t(x)])];
         text += kLineBreak;
         if (hooks.rowDone) hooks.rowDone(y + 1, height);
     }
@@ -333,12 +335,14 @@ std::optional<ColouredText> DrawRamp(const QImage& picture, const DrawingStyle& 
             ? picture
             : picture.convertToFormat(QImage::Format_RGB32);
     const Dither dither = DitherFor(Symbols::Ramp, style.dither);
+    RenderHooks laidOut = hooks;
+    laidOut.layout = style.rampLayout;
     std::optional<QByteArray> text =
         dither == Dither::None && !style.cellsOnTheirColour
-            ? RenderText(rgb, hooks)
-            : RenderDithered(rgb, dither, style.cellsOnTheirColour, hooks);
+            ? RenderText(rgb, laidOut)
+            : RenderDithered(rgb, dither, style.cellsOnTheirColour, laidOut);
     if (!text) return std::nullopt;
-    return ColouredText{std::move(*text), rgb, QImage()};
+    return ColouredText{std::move(*text), rgb, QImage(), style.rampLayout};
 }
 
 }  // namespace glyphcaster

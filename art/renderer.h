@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include "art/rampcharacters.h"
 #include "art/symbols.h"
 #include "common/taskpool.h"
 
@@ -40,18 +41,20 @@ PixelValue PixelValueOf(QRgb rgb);
 // The 1-based ramp position for a brightness: L - floor(b * (L - 1)), b widened to double.
 int RampPosition(float brightness, int rampLength);
 
-// The characters of a ramp (Unicode code points, lightest first) looked up by the sum
-// R + G + B, with each character already encoded as UTF-8.
+// The characters of a ramp (lightest first, as its layout counts them) looked up by the sum
+// R + G + B, with each character's cell already encoded as UTF-8.
 class RampTable {
 public:
     static constexpr int kSums = kChannelSums;
     // The ramp must not be empty.
-    explicit RampTable(const QString& ramp);
+    explicit RampTable(const QString& ramp, RampLayout layout = RampLayout::CodePoints);
     // The table of a ramp, made once and shared while the ramp is among the last few used: a
     // run of small pictures would otherwise spend most of its time making the same table.
-    static std::shared_ptr<const RampTable> For(const QString& ramp);
+    static std::shared_ptr<const RampTable> For(const QString& ramp,
+                                                RampLayout layout = RampLayout::CodePoints);
 
     const QString& ramp() const { return ramp_; }
+    RampLayout layout() const { return layout_; }
     bool isAscii() const { return ascii_; }
     int maxBytesPerCharacter() const { return maxBytes_; }
     char asciiFor(int sum) const { return asciiBySum_[static_cast<size_t>(sum)]; }
@@ -59,15 +62,14 @@ public:
     char* Append(int sum, char* out) const;
 
 private:
-    struct Encoded {
-        char bytes[4];
-        int size;
-    };
     QString ramp_;
+    RampLayout layout_;
     bool ascii_ = true;
     int maxBytes_ = 1;
     std::array<char, kSums> asciiBySum_{};
-    std::array<Encoded, kSums> encodedBySum_{};
+    QByteArray cells_;  // the ramp's cells, each once, one after another
+    std::array<int, kSums> cellStartBySum_{};
+    std::array<int, kSums> cellSizeBySum_{};
 };
 
 // The ramp being drawn with, shared with the threads that render: the conversion job sets it from
@@ -102,11 +104,14 @@ struct RenderHooks {
     // Where a second thread for a large picture comes from; none: the calling thread draws alone.
     // A pool with no thread free is not waited for, so a pool the caller itself runs on is fine.
     TaskPool* helpers = nullptr;
+    // How the ramp's characters are counted and laid out in cells.
+    RampLayout layout = RampLayout::CodePoints;
 };
 
 // Renders a picture (any format; converted to 32-bit RGB when needed) into text: rows 1 to h-1,
-// columns 1 to w-1, one character per pixel, each row followed by "\r\n", and one more "\r\n"
-// at the end. Empty when cancelled. Throws Failure when the ramp is empty before the first row.
+// columns 1 to w-1, one character (a cell of the hooks' layout) per pixel, each row followed by
+// "\r\n", and one more "\r\n" at the end. Empty when cancelled. Throws Failure when the ramp is
+// empty before the first row.
 std::optional<QByteArray> RenderText(const QImage& picture, const RenderHooks& hooks);
 
 // A rendering with the colours of its characters: the character in row r, column c (from 0)
@@ -117,6 +122,9 @@ struct ColouredText {
     QByteArray text;
     QImage picture;
     QImage backgrounds = QImage();  // none for art of one colour per cell
+    // How the text's cells are laid out: a code point each, or a ramp's characters as seen (see
+    // CellStartsAsSeen).
+    RampLayout layout = RampLayout::CodePoints;
 
     int rows() const { return picture.height() > 1 ? picture.height() - 1 : 0; }
     int columns() const { return picture.width() > 1 ? picture.width() - 1 : 0; }

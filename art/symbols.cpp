@@ -118,6 +118,9 @@ std::optional<Dither> DitherNamed(QStringView word) {
 Dither DitherFor(Symbols symbols, Dither chosen) {
     return chosen == Dither::Auto ? FactsOf(symbols).ownDither : chosen;
 }
+bool TakesDithering(const DrawingStyle& style) {
+    return !(style.symbols == Symbols::Blocks && style.twoColours);
+}
 
 const ShapeSetFacts& FactsOf(ShapeSet set) {
     return RowOf(kShapeSets, &ShapeSetFacts::set, set);

@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <optional>
 
+#include "art/rampcharacters.h"
+
 namespace glyphcaster {
 
 // What a character cell is drawn with:
@@ -58,12 +60,14 @@ struct DrawingStyle {
     // The pixels of the picture each cell is drawn from (CellGridOf); none: the grid at one
     // character per pixel.
     std::optional<CellGrid> grid;
+    // How the ramp's characters are counted (the ramp's art).
+    RampLayout rampLayout = RampLayout::CodePoints;
 
     bool operator==(const DrawingStyle& other) const {
         return symbols == other.symbols && shapeSet == other.shapeSet && dither == other.dither &&
                lightInk == other.lightInk && twoColours == other.twoColours &&
                cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio &&
-               grid == other.grid;
+               grid == other.grid && rampLayout == other.rampLayout;
     }
     bool operator!=(const DrawingStyle& other) const { return !(*this == other); }
 };
@@ -118,6 +122,9 @@ QList<Dither> AllDithers();
 std::optional<Dither> DitherNamed(QStringView word);
 // The dithering a drawing uses: Auto resolved to the symbols' own.
 Dither DitherFor(Symbols symbols, Dither chosen);
+// Whether the dithering chosen changes the art at all: blocks of two colours per cell take the
+// two colours that fit their parts best, and are never dithered.
+bool TakesDithering(const DrawingStyle& style);
 
 struct ShapeSetFacts {
     ShapeSet set;

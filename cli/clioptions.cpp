@@ -40,6 +40,7 @@ struct Options {
     QCommandLineOption nul{QStringLiteral("0")};
     QCommandLineOption fromSettings{QStringLiteral("from-settings")};
     QCommandLineOption quiet{QStringList{"q", "quiet"}};
+    QCommandLineOption listSkipped{QStringLiteral("list-skipped")};
     QCommandLineOption tree{QStringLiteral("tree"), QString(), QStringLiteral("BASE")};
     QCommandLineOption update{QStringList{"u", "update"}};
     QCommandLineOption colors{QStringLiteral("colors"), QString(), QStringLiteral("WHICH")};
@@ -52,9 +53,10 @@ struct Options {
     QCommandLineOption version{QStringLiteral("version")};
 
     QList<QCommandLineOption> all() const {
-        return {size,       ramp,    preset,       output, format, width,  cellRatio, jobs,
-                extension,  nul,     fromSettings, quiet,  tree,   update, colors,    invert,
-                background, symbols, shapeSet,     dither, help,   version};
+        return {size,        ramp,     preset,    output, format,       width,
+                cellRatio,   jobs,     extension, nul,    fromSettings, quiet,
+                listSkipped, tree,     update,    colors, invert,       background,
+                symbols,     shapeSet, dither,    help,   version};
     }
 };
 
@@ -149,6 +151,7 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
         options.conversion.lightInk = true;
     }
     if (options.conversion.ramp.isEmpty()) Wrong(QStringLiteral("the ramp is empty"));
+    options.outputGiven = parser.isSet(o.output);
     if (parser.isSet(o.output)) {
         const QString output = parser.value(o.output);
         options.toStandardOutput = output == QLatin1String("-");
@@ -170,10 +173,18 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
         options.conversion.dither =
             Named(parser.value(o.dither), "--dither", DitherNamed, AllDithers());
     if (parser.isSet(o.width)) {
-        options.conversion.width = WholeNumber(parser.value(o.width), "--width", 0, kMaxTextWidth);
+        const QString text = parser.value(o.width);
+        bool whole = false;
+        if (const qlonglong asked = text.toLongLong(&whole); whole && asked > kMaxTextWidth)
+            Wrong(QStringLiteral("--width is too wide: ") + WidthPastTheLimit(asked));
+        options.conversion.width = WholeNumber(text, "--width", 0, kMaxTextWidth);
         options.conversion.widthAtMost = false;
         options.widthGiven = true;
     }
+    // The window's stored width may be any number.
+    if (options.conversion.width > kMaxTextWidth)
+        Wrong(QStringLiteral("the stored Text Width is too wide: ") +
+              WidthPastTheLimit(options.conversion.width));
     if (parser.isSet(o.colors)) options.colours = ColoursNamed(parser.value(o.colors));
     if (parser.isSet(o.cellRatio)) {
         bool ok = false;
@@ -184,9 +195,11 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
                       .arg(parser.value(o.cellRatio)));
     }
     if (parser.isSet(o.jobs)) options.jobs = WholeNumber(parser.value(o.jobs), "--jobs", 1, 256);
+    options.extensionGiven = parser.isSet(o.extension);
     if (parser.isSet(o.extension)) options.extension = ExtensionOfAnswer(parser.value(o.extension));
     options.nulSeparated = parser.isSet(o.nul);
     options.quiet = parser.isSet(o.quiet);
+    options.listSkipped = parser.isSet(o.listSkipped);
     options.update = parser.isSet(o.update);
     if (parser.isSet(o.tree)) {
         if (options.conversion.output != OutputChoice::Folder || options.toStandardOutput)
@@ -236,11 +249,11 @@ QString HelpText() {
                "Turns pictures into text art, one character per pixel, with the same rules as the\n"
                "Glyphcaster window: the same folder scan, result names and rendering.\n"
                "\n"
-               "A PATH that is a folder is scanned through its whole tree for files matching "
-               "--ext;\n"
-               "a PATH of - reads more paths from standard input, one per line, as the run\n"
-               "needs them: conversion starts with the first, and a list of any length takes\n"
-               "no more memory than a short one.\n"
+               "A PATH that is a folder is scanned through its whole tree for the pictures in it\n"
+               "(or the files matching --ext); a file named as a PATH is converted whatever its\n"
+               "name. A PATH of - reads more paths from standard input, one per line, as the\n"
+               "run needs them: conversion starts with the first, and a list of any length\n"
+               "takes no more memory than a short one.\n"
                "\n"
                "Choices:\n"
                "  -s, --size SIZE       full (the default), half or quarter\n"
@@ -252,7 +265,12 @@ QString HelpText() {
                "                        character per pixel. Without -w or -s: the terminal's\n"
                "                        width for results shown on it, 160 for html and ansi\n"
                "                        (a narrower picture keeps its own), one character per\n"
-               "                        pixel for txt files (the window's result)\n"
+               "                        pixel for txt files (the window's result). At most\n"
+               "                        5000. COLS counts the columns a terminal gives the\n"
+               "                        ramp's characters: one with its marks (e + ring) is\n"
+               "                        one, a wide one (CJK) two, narrower ones beside it\n"
+               "                        filled with a space; at one character per pixel each\n"
+               "                        code point is a character\n"
                "      --cell-ratio R    how much taller a character cell is than wide, for "
                "--width\n"
                "                        (default 2)\n"
@@ -311,9 +329,17 @@ QString HelpText() {
                "                        choices changed since need a run without it\n"
                "\n"
                "Which files:\n"
-               "      --ext EXT         what a folder scan takes: * (the default) for every file,\n"
-               "                        jpg (or .jpg, *.jpg) for names ending in .jpg in any\n"
-               "                        letter case\n"
+               "      --ext EXT         what a folder scan takes: * for every file, jpg (or .jpg,\n"
+               "                        *.jpg) for names ending in .jpg in any letter case.\n"
+               "                        Without it, the files named as pictures the program\n"
+               "                        reads (.jpg, .png, .gif, ...); the others, such as the\n"
+               "                        results of an earlier run beside them, are skipped\n"
+               "      --list-skipped    name each file and folder a scan leaves out, with the\n"
+               "                        reason: no picture's name without --ext, and what the\n"
+               "                        scan never takes (hidden files, names starting with ~,\n"
+               "                        folders named with control characters, ? or bytes that\n"
+               "                        are not UTF-8, trash folders); the closing line counts\n"
+               "                        them\n"
                "  -0                    paths read from standard input are separated by NUL, as\n"
                "                        find -print0 writes them\n"
                "\n"
@@ -330,7 +356,14 @@ QString HelpText() {
                "(\"glyphcaster-cli: PATH: REASON\") and the others go on. Ctrl-C stops at once "
                "and\n"
                "leaves no partial result. The last line says what was done, terminal or not:\n"
-               "\"glyphcaster-cli: 198 converted, 2 failed, 0.6 s\".\n"
+               "\"glyphcaster-cli: 198 converted, 2 failed, 0.6 s\" (\"..., 5 skipped, ...\" when "
+               "any\n"
+               "were). When -o - sends the results through a pipe to a program that shows them\n"
+               "on this terminal (less, head), a run where all went well ends without that line,\n"
+               "which would land in the middle of what the program shows. Without -o, when\n"
+               "standard output is a pipe, one line says where the results went instead.\n"
+               "Art shown on a terminal whose locale is not UTF-8 (LANG=C) is refused when its\n"
+               "characters are not ASCII (blocks, braille, a ramp's): results in files are UTF-8.\n"
                "\n"
                "Exit status: 0 when every picture was converted, 1 when any was not (or none\n"
                "matched), 2 for wrong usage, 130 when interrupted.\n"

@@ -13,13 +13,18 @@ struct CliOptions {
     QStringList paths;          // files and folders; "-" reads more paths from standard input
     bool nulSeparated = false;  // -0: those paths are separated by NUL, not by line breaks
     QString extension = QStringLiteral("*");  // what a folder scan looks for
+    // --ext given: a folder scan takes whatever matches it; without it only the names of the
+    // picture types the loader reads, the rest counted as skipped.
+    bool extensionGiven = false;
     ConversionOptions conversion;
     bool toStandardOutput = false;  // -o -
+    bool outputGiven = false;       // -o DIR or -o -
     int jobs = 1;
     bool quiet = false;
-    bool update = false;                 // -u: skip pictures whose result is newer
-    bool widthGiven = false;             // -w, 0 included
-    bool sizeGiven = false;              // -s
+    bool listSkipped = false;  // --list-skipped: name each entry left out, with the reason
+    bool update = false;       // -u: skip pictures whose result is newer
+    bool widthGiven = false;   // -w, 0 included
+    bool sizeGiven = false;    // -s
     std::optional<ColourDepth> colours;  // --colors; none: auto, settled by the terminal
     // Not asked on the line: how many written results may wait, each with its file open, to be
     // put in place together (what the open files allow).

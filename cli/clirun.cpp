@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <string>
 
 #include "common/fileops.h"
 #include "common/paths.h"
@@ -33,12 +34,14 @@ void WriteToStandardOutput(const BytesInPieces& result) {
 }  // namespace
 
 CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureSource> pictures,
-                             std::FILE* errors, bool errorsAreATerminal, QObject* parent)
+                             std::FILE* errors, bool errorsAreATerminal, bool artThroughAPipe,
+                             QObject* parent)
     : QObject(parent),
       options_(options),
       pictures_(std::move(pictures)),
       errors_(errors),
-      progress_(errors, errorsAreATerminal && !options.quiet) {
+      progress_(errors, errorsAreATerminal && !options.quiet && !options.toStandardOutput),
+      artThroughAPipe_(artThroughAPipe) {
     clock_.start();
     JobSettings settings;
     settings.picturesInFlight = options_.jobs;
@@ -85,8 +88,8 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
         ++converted_;
         progress_.Show(++done_, TotalForProgress());
     });
-    connect(job_.get(), &ConversionJob::skipped, this, [this] {
-        ++skipped_;
+    connect(job_.get(), &ConversionJob::skipped, this, [this](const QString& source) {
+        TellSkipped(source, QStringLiteral("its result is newer"));
         progress_.Show(++done_, TotalForProgress());
     });
     connect(job_.get(), &ConversionJob::finished, this, [this] { End(); });
@@ -95,7 +98,10 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
 }
 
 // The last line says what was done, terminal or not, so a task's log always tells. Art sent to
-// standard output is ended first: a pager has it all before the line is said.
+// standard output is ended first: a pager has it all before the line is said. Art that goes
+// through a pipe to a program that shows it on this terminal (head, less) would have the line
+// drawn wherever that program has come to: a run where all went well then says nothing, as cat
+// and head say nothing.
 void CliConversion::End(int exitCode) {
     if (ended_) return;
     ended_ = true;
@@ -103,20 +109,24 @@ void CliConversion::End(int exitCode) {
     // same, whichever is told first.
     if (platform::StopRequested().load()) exitCode = kInterrupted;
     progress_.Clear();
-    if (options_.toStandardOutput) platform::EndStandardOutput();
-    if (!options_.quiet) {
+    if (options_.toStandardOutput) {
+        platform::RestoreEchoOnOutputTerminal();
+        platform::EndStandardOutput();
+    }
+    if (exitCode < 0)
+        exitCode = !pictures_->refusal().isEmpty() ? kWrongUsage
+                   : failed_ > 0                   ? kSomeFailed
+                                                   : kAllConverted;
+    const bool silentSuccess = artThroughAPipe_ && exitCode == kAllConverted;
+    if (!options_.quiet && !silentSuccess) {
         QString line = QStringLiteral("glyphcaster-cli: %1 converted, ").arg(converted_);
-        if (options_.update) line += QStringLiteral("%1 skipped, ").arg(skipped_);
+        if (options_.update || skipped_ > 0) line += QStringLiteral("%1 skipped, ").arg(skipped_);
         line += QStringLiteral("%1 failed, %2 s")
                     .arg(failed_)
                     .arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1);
         if (exitCode == kInterrupted) line += QStringLiteral(", interrupted");
         progress_.Say(line);
     }
-    if (exitCode < 0)
-        exitCode = !pictures_->refusal().isEmpty() ? kWrongUsage
-                   : failed_ > 0                   ? kSomeFailed
-                                                   : kAllConverted;
     emit finished(exitCode);
 }
 
@@ -137,7 +147,8 @@ void CliConversion::Start() {
     }
     if (count == 0) {
         // Nothing matched is a failure to say so: a mistyped extension must not look like success.
-        progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
+        // A folder that could not be read has said why already.
+        if (failed_ == 0) progress_.Say(QStringLiteral("glyphcaster-cli: no pictures to convert"));
         End(kSomeFailed);
         return;
     }
@@ -150,10 +161,19 @@ void CliConversion::TellProblems() {
         ++failed_;
         progress_.Say(QStringLiteral("glyphcaster-cli: ") + problem);
     }
+    for (const LeftOutEntry& entry : pictures_->TakeLeftOut())
+        TellSkipped(entry.path, entry.reason);
     if (!pictures_->refusal().isEmpty() && !refusalTold_) {
         refusalTold_ = true;
         progress_.Say(QStringLiteral("glyphcaster-cli: ") + pictures_->refusal());
     }
+}
+
+void CliConversion::TellSkipped(const QString& path, const QString& reason) {
+    ++skipped_;
+    if (options_.listSkipped)
+        progress_.Say(
+            QStringLiteral("glyphcaster-cli: skipped %1: %2").arg(QuotedName(path), reason));
 }
 
 int CliConversion::TotalForProgress() const {
@@ -165,14 +185,18 @@ void CliConversion::Interrupt() {
     // A result on its way to standard output cannot be taken back, and a reader that stopped
     // reading would keep its write waiting for ever: the program ends at once.
     if (options_.toStandardOutput) {
-        // Colours end with the art: the prompt after it is not drawn in the picture's. The piece
-        // being written is let through first, for a moment at most.
-        if (options_.conversion.format == OutputFormat::Ansi &&
-            options_.conversion.colours != ColourDepth::None) {
+        // Colours end with the art, and on a terminal its line too: the prompt after it is not
+        // drawn in the picture's colours or in its row. The piece being written is let through
+        // first, for a moment at most.
+        const bool coloured = options_.conversion.format == OutputFormat::Ansi &&
+                              options_.conversion.colours != ColourDepth::None;
+        if (coloured || platform::StandardOutputIsATerminal()) {
             std::unique_lock<std::timed_mutex> lastPiece(standardOutput, std::defer_lock);
             (void)lastPiece.try_lock_for(std::chrono::seconds(1));
-            platform::WriteToStandardOutputWithoutWaiting("\x1b[0m\n", 5);
+            const std::string ending = coloured ? "\x1b[0m\n" : "\n";
+            platform::WriteToStandardOutputWithoutWaiting(ending.data(), int(ending.size()));
         }
+        platform::RestoreEchoOnOutputTerminal();
         progress_.Clear();
         std::fflush(errors_);
         platform::EndThisProcessNow(kInterrupted);

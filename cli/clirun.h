@@ -24,8 +24,12 @@ inline constexpr int kInterrupted = 130;
 class CliConversion : public QObject {
     Q_OBJECT
 public:
+    // errorsAreATerminal: a progress line is drawn (unless the results go to standard output);
+    // artThroughAPipe: the results go to standard output, a pipe to a program that shows them
+    // on the terminal standard error is (so a run where all went well ends without a word).
     CliConversion(const CliOptions& options, std::unique_ptr<PictureSource> pictures,
-                  std::FILE* errors, bool errorsAreATerminal, QObject* parent = nullptr);
+                  std::FILE* errors, bool errorsAreATerminal, bool artThroughAPipe,
+                  QObject* parent = nullptr);
     ~CliConversion() override;
 
     void Start();
@@ -45,8 +49,11 @@ private:
     std::unique_ptr<ConversionJob> job_;
     // Says what was done (unless quiet) and finishes; a negative code: by the failures.
     void End(int exitCode = -1);
-    // Tells the folders that could not be listed and a refused input, as they are met.
+    // Tells the folders that could not be listed, the entries left out and a refused input, as
+    // they are met.
     void TellProblems();
+    // Counts an entry or a picture not converted, and names it with --list-skipped.
+    void TellSkipped(const QString& path, const QString& reason);
     // The progress line's total: none while the input is still read.
     int TotalForProgress() const;
 
@@ -56,6 +63,7 @@ private:
     int failed_ = 0;
     bool refusalTold_ = false;
     bool ended_ = false;
+    bool artThroughAPipe_ = false;
     QElapsedTimer clock_;
 };
 

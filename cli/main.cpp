@@ -22,13 +22,6 @@ namespace {
 
 std::FILE* errors = stderr;
 
-// The folder as the message names it: in single quotes, as it always was, unless it holds
-// control characters, which only the shell-escape quoting shows safely.
-QString QuotedOutputFolder(const QString& folder) {
-    const QString quoted = glyphcaster::QuotedName(folder);
-    return quoted == folder ? u'\'' + folder + u'\'' : quoted;
-}
-
 // -o DIR makes a missing folder, its parents too, as mkdir -p does; a file there is no folder.
 QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
     using glyphcaster::FolderState;
@@ -39,12 +32,22 @@ QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
         case FolderState::Folder:
             return {};
         case FolderState::NotAFolder:
-            return QStringLiteral("the output %1 is not a folder").arg(QuotedOutputFolder(folder));
+            return QStringLiteral("the output %1 is not a folder")
+                .arg(glyphcaster::QuotedInMessage(folder));
         case FolderState::Unreadable:
             break;
     }
     if (QDir().mkpath(folder)) return {};
-    return QStringLiteral("cannot make the output folder %1").arg(QuotedOutputFolder(folder));
+    return QStringLiteral("cannot make the output folder %1")
+        .arg(glyphcaster::QuotedInMessage(folder));
+}
+
+// What keeps the run from starting: the output folder, or art the terminal cannot show.
+QString ProblemBeforeTheRun(const glyphcaster::cli::CliOptions& options,
+                            const glyphcaster::cli::TerminalFacts& terminal) {
+    const QString problem = OutputFolderProblem(options);
+    return problem.isEmpty() ? glyphcaster::cli::CharactersTheTerminalCannotShow(options, terminal)
+                             : problem;
 }
 
 }  // namespace
@@ -87,8 +90,9 @@ int main(int argc, char* argv[]) {
     // The command line needs no GLib main loop, whose every thread would take a descriptor and end
     // the program when none is left.
     qputenv("QT_NO_GLIB", "1");
-    const bool errorsAreATerminal = glyphcaster::platform::StandardErrorIsATerminal();
+    // Before the toolkit settles on a UTF-8 locale of its own: the terminal's is the user's.
     const TerminalFacts terminal = ReadTerminal();
+    const bool errorsAreATerminal = terminal.errorIsTerminal;
     // The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what
     // they think of a damaged picture straight to standard error. The command line says it once,
     // in its own line for the picture: its messages go to a copy of standard error, theirs to
@@ -118,10 +122,12 @@ int main(int argc, char* argv[]) {
     options.resultsPerGroup =
         ResultsPerGroupTheOpenFilesAllow(options.jobs, options.resultsPerGroup);
     ApplyTerminalDefaults(options, terminal);
-    if (const QString problem = OutputFolderProblem(options); !problem.isEmpty()) {
+    if (const QString problem = ProblemBeforeTheRun(options, terminal); !problem.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s\n", problem.toUtf8().constData());
         return kWrongUsage;
     }
+    if (const QString note = WhereTheResultsGoInsteadOfThePipe(options, terminal); !note.isEmpty())
+        std::fprintf(errors, "glyphcaster-cli: %s\n", PrintableText(note).toUtf8().constData());
     glyphcaster::platform::CatchStopRequests();
     const std::atomic<bool>& interrupted = glyphcaster::platform::StopRequested();
     // A few more paths read than pictures in flight: the next turns never wait for the input.
@@ -131,8 +137,11 @@ int main(int argc, char* argv[]) {
     if (interrupted.load()) return kInterrupted;
     // Results sent to standard output usually end on the terminal the progress line is drawn on
     // (directly, or through head, less or cat) and would have it drawn into them.
-    CliConversion conversion(options, std::move(pictures), errors,
-                             errorsAreATerminal && !options.toStandardOutput);
+    CliConversion conversion(
+        options, std::move(pictures), errors, errorsAreATerminal,
+        options.toStandardOutput && terminal.outputIsPipe && errorsAreATerminal);
+    // Keys typed while the art is drawn on the terminal are not echoed into it.
+    if (options.toStandardOutput) glyphcaster::platform::StopEchoOnOutputTerminal();
     QSocketNotifier interrupts(glyphcaster::platform::StopRequestDescriptor(),
                                QSocketNotifier::Read);
     QObject::connect(&interrupts, &QSocketNotifier::activated, &conversion,
@@ -140,6 +149,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&conversion, &CliConversion::finished, &application, &QCoreApplication::exit);
     QMetaObject::invokeMethod(&conversion, &CliConversion::Start, Qt::QueuedConnection);
     const int code = application.exec();
+    glyphcaster::platform::RestoreEchoOnOutputTerminal();
     // Interrupted: pictures still being decoded are not waited for.
     if (code == kInterrupted) {
         std::fflush(errors);

@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/platform/files.h"
 #include "common/printabletext.h"
+#include "convert/pictureloader.h"
 #include "filelist/folderscan.h"
 
 namespace glyphcaster::cli {
@@ -23,12 +24,16 @@ struct Collected : ScanSink {
     explicit Collected(const std::atomic<bool>& interrupted) : interrupted_(interrupted) {}
     QStringList paths;
     QStringList problems;
+    QList<LeftOutEntry> leftOut;
     void Accept(const QString& path) override { paths << path; }
     void AcceptMany(const QStringList& accepted) override { paths += accepted; }
     void Report(int, const QString& description) override { problems << description; }
     void Skipped(const QString& folder, int error) override {
         problems << QuotedName(WithoutTrailingSeparators(folder)) + QStringLiteral(": ") +
                         QString::fromLocal8Bit(std::strerror(error));
+    }
+    void LeftOut(const QString& path, LeftOutBecause why) override {
+        leftOut.append({path, DescriptionOf(why)});
     }
     bool Cancelled() const override { return interrupted_.load(); }
 
@@ -43,6 +48,7 @@ PictureSource::PictureSource(const CliOptions& options, int input,
     : given_(options.paths),
       separator_(options.nulSeparated ? '\0' : '\n'),
       pattern_(QStringLiteral("*.") + options.extension),
+      picturesOnly_(!options.extensionGiven),
       input_(input),
       interruptions_(interruptions),
       interrupted_(interrupted),
@@ -80,6 +86,18 @@ QStringList PictureSource::TakeProblems() {
     return std::exchange(problems_, {});
 }
 
+QList<LeftOutEntry> PictureSource::TakeLeftOut() {
+    return std::exchange(leftOut_, {});
+}
+
+bool PictureSource::IsPictureName(const QString& path) {
+    if (pictureExtensions_.isEmpty())
+        for (const QString& extension : PictureFileExtensions()) pictureExtensions_ << extension;
+    const QString name = FileNameOf(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && pictureExtensions_.contains(name.mid(dot + 1).toLower());
+}
+
 bool PictureSource::FindNext(bool wait) {
     const int before = found();
     while (!ended_ && found() == before) {
@@ -115,8 +133,20 @@ void PictureSource::Add(const QString& path) {
     }
     Collected found(interrupted_);
     ScanFolderTree(WithoutTrailingSeparators(path), pattern_, found);
-    kept_.insert(kept_.end(), found.paths.cbegin(), found.paths.cend());
     problems_ += found.problems;
+    leftOut_ += found.leftOut;
+    if (!picturesOnly_) {
+        kept_.insert(kept_.end(), found.paths.cbegin(), found.paths.cend());
+        return;
+    }
+    for (const QString& file : std::as_const(found.paths)) {
+        if (IsPictureName(file)) {
+            kept_.push_back(file);
+        } else {
+            leftOut_.append({file, QStringLiteral("its name has no extension of a picture type "
+                                                  "(--ext '*' takes every file)")});
+        }
+    }
 }
 
 // The next path of the input; none at its end, or (unless wait) when the input has not brought

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -15,9 +16,17 @@ namespace glyphcaster::cli {
 // The longest path read from the input.
 inline constexpr int kLongestPath = 4096;
 
+// An entry of a scanned folder that is not converted, and why.
+struct LeftOutEntry {
+    QString path;
+    QString reason;
+};
+
 // The pictures a command line names, in its order: files as they are, folders scanned with the
 // folder-scan rules for the extension, and for "-" the paths read from the input (one per line,
-// or NUL-separated; a folder read there is scanned when it comes).
+// or NUL-separated; a folder read there is scanned when it comes). Without --ext a folder gives
+// the files named as pictures the loader reads (a result of an earlier run beside them is none);
+// the others are left out, as are the entries the scan's rules leave out.
 //
 // Without "-" every picture is found at once, so the run knows its length. With it, the input is
 // read only as far as the run needs (the pictures it works on and lookAhead more): a run fed by
@@ -45,6 +54,8 @@ public:
     int found() const { return first_ - 1 + int(kept_.size()); }
     // The folders that could not be listed since the last call, each "folder: reason".
     QStringList TakeProblems();
+    // The entries of scanned folders left out since the last call.
+    QList<LeftOutEntry> TakeLeftOut();
     // Why the input was not read to its end: a path longer than kLongestPath. Nothing after it
     // is read.
     const QString& refusal() const { return refusal_; }
@@ -58,10 +69,13 @@ private:
     bool FindNext(bool wait = true);
     std::optional<QString> ReadPath(bool wait);
     void Add(const QString& path);
+    bool IsPictureName(const QString& path);
 
     QStringList given_;
     char separator_;
     QString pattern_;
+    bool picturesOnly_;
+    QSet<QString> pictureExtensions_;  // lower case, found with the first folder
     int input_;
     int interruptions_;
     const std::atomic<bool>& interrupted_;
@@ -74,6 +88,7 @@ private:
     int first_ = 1;
     int furthestAsked_ = 0;
     QStringList problems_;
+    QList<LeftOutEntry> leftOut_;
     QString refusal_;
     QByteArray read_;  // read from the input, not yet taken as paths
     qsizetype readAt_ = 0;

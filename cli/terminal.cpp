@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include "common/platform/terminals.h"
+#include "common/printabletext.h"
 #include "convert/formats.h"
+
+#include <algorithm>
 
 // terminfo names its capabilities as macros; these two would take the names of our own fields.
 #undef columns
@@ -29,6 +32,7 @@ TerminalFacts ReadTerminal() {
     TerminalFacts facts;
     facts.outputIsTerminal = platform::StandardOutputIsATerminal();
     facts.outputIsPipe = !facts.outputIsTerminal && platform::StandardOutputIsAPipe();
+    facts.errorIsTerminal = platform::StandardErrorIsATerminal();
     facts.terminalAtHand = !facts.outputIsTerminal && platform::ATerminalIsAtHand();
     const std::optional<int> columns = facts.outputIsTerminal ? platform::StandardOutputColumns()
                                                               : platform::TerminalAtHandColumns();
@@ -41,6 +45,7 @@ TerminalFacts ReadTerminal() {
     facts.noColor = !qEnvironmentVariable("NO_COLOR").isEmpty();
     if (facts.outputIsTerminal || facts.terminalAtHand)
         facts.terminfoColours = TerminfoColours(facts.term);
+    facts.characterSet = platform::LocaleCharacterSet();
     return facts;
 }
 
@@ -79,6 +84,52 @@ void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal) {
     }
     options.conversion.colours =
         options.colours ? *options.colours : AutoColourDepth(options, terminal);
+}
+
+namespace {
+bool IsAscii(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether the art holds characters beyond ASCII: blocks and braille always, the ramp's art and
+// shapes from the ramp's characters when the ramp does.
+bool ArtNeedsUnicode(const ConversionOptions& choices) {
+    switch (choices.symbols) {
+        case Symbols::Blocks:
+        case Symbols::Braille:
+            return true;
+        case Symbols::Shapes:
+            return choices.shapeSet == ShapeSet::Ramp && !IsAscii(choices.ramp);
+        case Symbols::Ramp:
+            break;
+    }
+    return !IsAscii(choices.ramp);
+}
+}  // namespace
+
+QString CharactersTheTerminalCannotShow(const CliOptions& options, const TerminalFacts& terminal) {
+    const QByteArray set = terminal.characterSet.toUpper();
+    if (set == "UTF-8" || set == "UTF8" || !ShownOnATerminal(options, terminal) ||
+        !ArtNeedsUnicode(options.conversion))
+        return {};
+    return QStringLiteral(
+               "the terminal's character set is %1, not UTF-8, and cannot show this art: use "
+               "--symbols ramp with an ASCII ramp, or a UTF-8 locale")
+        .arg(QString::fromLatin1(terminal.characterSet));
+}
+
+QString WhereTheResultsGoInsteadOfThePipe(const CliOptions& options,
+                                          const TerminalFacts& terminal) {
+    // Said even with -q: the pipe gets nothing, which a person there would not expect.
+    if (!terminal.outputIsPipe || !terminal.errorIsTerminal || options.outputGiven) return {};
+    const QString where = options.conversion.output == OutputChoice::Folder
+                              ? QStringLiteral("into the folder %1")
+                                    .arg(QuotedInMessage(options.conversion.outputFolder))
+                              : QStringLiteral("beside their pictures");
+    return QStringLiteral(
+               "the results are written %1, not to standard output: -o - writes them "
+               "to the pipe")
+        .arg(where);
 }
 
 }  // namespace glyphcaster::cli

@@ -14,12 +14,14 @@ struct TerminalFacts {
     // A terminal the user sits at while standard output goes elsewhere: standard error's or the
     // controlling one.
     bool terminalAtHand = false;
-    int columns = 0;           // of the terminal art is shown on; 0 when unknown
-    int columnsVariable = 0;   // $COLUMNS; 0 when unset or no number
-    QString term;              // $TERM
-    QString colorTerm;         // $COLORTERM
-    bool noColor = false;      // $NO_COLOR set and not empty
-    int terminfoColours = -1;  // "colors" of TERM's terminfo entry; -1 without one
+    int columns = 0;                    // of the terminal art is shown on; 0 when unknown
+    int columnsVariable = 0;            // $COLUMNS; 0 when unset or no number
+    QString term;                       // $TERM
+    QString colorTerm;                  // $COLORTERM
+    bool noColor = false;               // $NO_COLOR set and not empty
+    int terminfoColours = -1;           // "colors" of TERM's terminfo entry; -1 without one
+    bool errorIsTerminal = false;       // standard error: a person reads the messages
+    QByteArray characterSet = "UTF-8";  // of the user's locale, which the terminal shows
 };
 
 // Read from the standard streams, the controlling terminal and the environment (before the
@@ -43,5 +45,14 @@ int DefaultWidth(const CliOptions& options, const TerminalFacts& terminal);
 
 // Settles what was left to the terminal: the width and the colours.
 void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal);
+
+// Why art shown on a terminal whose locale is not UTF-8 is refused, in one line: its characters
+// beyond ASCII (blocks, braille, a ramp's) would come out as other characters or as control
+// codes. Empty when the art can be shown (or goes to files, which are UTF-8 always).
+QString CharactersTheTerminalCannotShow(const CliOptions& options, const TerminalFacts& terminal);
+
+// The line said to a person (standard error a terminal) when standard output is a pipe but the
+// results go to files (no -o): where they go, and how to have them in the pipe. Empty otherwise.
+QString WhereTheResultsGoInsteadOfThePipe(const CliOptions& options, const TerminalFacts& terminal);
 
 }  // namespace glyphcaster::cli

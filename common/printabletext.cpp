@@ -72,6 +72,11 @@ QString QuotedName(const QString& name) {
     return quoted;
 }
 
+QString QuotedInMessage(const QString& name) {
+    const QString quoted = QuotedName(name);
+    return quoted == name ? u'\'' + name + u'\'' : quoted;
+}
+
 QString PrintableText(const QString& text) {
     QString printable;
     printable.reserve(text.size());

@@ -12,6 +12,10 @@ namespace glyphcaster {
 // written as $'\ooo', so that it can be pasted back into a shell. One line, always.
 QString QuotedName(const QString& name);
 
+// A name in single quotes, as a message quotes it, unless it holds control characters, which
+// only QuotedName's quoting shows safely.
+QString QuotedInMessage(const QString& name);
+
 // A message with each control character (and each byte that is not UTF-8) written as \ooo.
 QString PrintableText(const QString& text);
 

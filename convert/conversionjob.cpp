@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "common/platform/files.h"
 #include "common/platform/processes.h"
+#include "common/textwidth.h"
 #include "convert/exporters.h"
 #include "convert/picturework.h"
 #include "convert/resizehelper.h"
@@ -271,6 +272,9 @@ void ConversionJob::Start() {
             Say(kNoFolder);
         } else if (options.ramp.isEmpty()) {
             Say(kEmptyRamp);
+        } else if (options.width > kMaxTextWidth) {
+            // Said once, before any picture fails for it.
+            Say(TextWidthPastTheLimit(options.width));
         } else {
             BeginRun();
             return;
@@ -429,10 +433,11 @@ ConversionOptions ConversionJob::ChoicesFor(int position, const QString& source)
 
 // Whatever was made for a picture with some choices is made again for any other: every field
 // counts, but the ramp, which is followed as a picture is drawn (and drawn again for, in its
-// turn, when it changed).
+// turn, when it changed), unless it changes the cells a width holds (its characters as wide as
+// two columns, say): the picture is then scaled again.
 bool ConversionJob::IsStale(const Picture& picture, const ConversionOptions& now) const {
     ConversionOptions then = picture.choices;
-    then.ramp = now.ramp;
+    if (CellsOf(then) == CellsOf(now)) then.ramp = now.ramp;
     return then != now;
 }
 

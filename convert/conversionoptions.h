@@ -33,7 +33,7 @@ struct ConversionOptions {
 
     // Beyond the design's choices: the Options menu's and the command line's.
     OutputFormat format = OutputFormat::Text;
-    int width = 0;             // columns of the result; 0 keeps one character per pixel
+    int width = 0;  // columns of the result (see CellsOf); 0 keeps one character per pixel
     bool widthAtMost = false;  // width is a limit: a narrower picture keeps its pixels
     double cellRatio = 2.0;    // a character cell's height over its width, for width
     // A source named without a dot ("README") gives "README.txt" rather than the window's

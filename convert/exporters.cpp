@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_map>
 #include <vector>
@@ -91,10 +92,28 @@ private:
     const QRgb* backLine_ = nullptr;
 };
 
+// Calls cell(i) for the byte offset of each cell's start in bytes[start, end) of a row: every
+// whole UTF-8 sequence for art of a code point per cell, and for a ramp's characters as seen
+// whose row holds as many code points as cells (each character one code point one column wide);
+// where CellStartsAsSeen says for other rows of characters as seen.
+template <typename Cell>
+void ForEachCellStart(const ColouredText& coloured, const char* bytes, qsizetype start,
+                      qsizetype end, Cell cell) {
+    if (coloured.layout == RampLayout::AsSeen &&
+        std::count_if(bytes + start, bytes + end, StartsCharacter) != coloured.columns()) {
+        for (const qsizetype offset :
+             CellStartsAsSeen(bytes + start, end - start, coloured.columns()))
+            cell(start + offset);
+        return;
+    }
+    for (qsizetype i = start; i < end; ++i)
+        if (StartsCharacter(bytes[i])) cell(i);
+}
+
 // Calls write(paint, data, size) for each run of characters of one paint in each row, and
-// endRow() after each row. A character is one whole UTF-8 sequence; the row's closing carriage
-// return belongs to no run. Works on the bytes as they are: a photo's every character may be a
-// run of its own, so nothing is made per character.
+// endRow() after each row. A character is a whole cell (ForEachCellStart); the row's closing
+// carriage return belongs to no run. Works on the bytes as they are: a photo's every character
+// may be a run of its own, so nothing is made per character.
 template <typename Write, typename EndRow>
 void ForEachRun(const ColouredText& coloured, Write write, EndRow endRow) {
     const QByteArray& text = coloured.text;
@@ -108,15 +127,14 @@ void ForEachRun(const ColouredText& coloured, Write write, EndRow endRow) {
         Paint runColour{};
         qsizetype runStart = start;
         int column = -1;
-        for (qsizetype i = start; i < end; ++i) {
-            if (!StartsCharacter(bytes[i])) continue;
+        ForEachCellStart(coloured, bytes, start, end, [&](qsizetype i) {
             const Paint colour = colours.At(++column);
             if (i > runStart && !(colour == runColour)) {
                 write(runColour, bytes + runStart, i - runStart);
                 runStart = i;
             }
             runColour = colour;
-        }
+        });
         if (end > runStart) write(runColour, bytes + runStart, end - runStart);
         endRow();
         start = newline < 0 ? -1 : newline + 1;

@@ -126,22 +126,32 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid
     return ScaledAsAsked(picture.value(), picture.value().size(), request, drawnGrid);
 }
 
+Cells CellsOf(const ConversionOptions& choices) {
+    const RampLayout layout = DrawingStyleOf(choices).rampLayout;
+    if (choices.width <= 0 || layout == RampLayout::CodePoints)
+        return {choices.width, choices.cellRatio};
+    const int columns = ColumnsPerCell(choices.ramp, layout);
+    return {qMax(1, choices.width / columns), choices.cellRatio / columns};
+}
+
 LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,
                            bool reductionDoneElsewhere) {
+    const Cells cells = CellsOf(choices);
     return {path,
             reductionDoneElsewhere ? Reduction::None : choices.reduction,
-            choices.width,
-            choices.cellRatio,
+            cells.across,
+            cells.ratio,
             choices.widthAtMost,
             CellGridOf(choices.symbols, choices.cellRatio),
             CellGridOf(choices.symbols, choices.cellRatio, true)};
 }
 
 QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices) {
-    const int columns = ArtColumns(picture, choices.width, choices.widthAtMost,
+    const Cells cells = CellsOf(choices);
+    const int columns = ArtColumns(picture, cells.across, choices.widthAtMost,
                                    CellGridOf(choices.symbols, choices.cellRatio));
     if (columns == 0) return {qMax(0, picture.width() - 1), qMax(0, picture.height() - 1)};
-    return {columns, RowsForColumns(picture, columns, choices.cellRatio)};
+    return {columns, RowsForColumns(picture, columns, cells.ratio)};
 }
 
 DrawingStyle DrawingStyleOf(const ConversionOptions& choices, std::optional<CellGrid> grid) {
@@ -152,6 +162,10 @@ DrawingStyle DrawingStyleOf(const ConversionOptions& choices, std::optional<Cell
     style.dither = choices.dither;
     style.lightInk = choices.lightInk;
     style.cellRatio = choices.cellRatio;
+    // A width counts the columns a terminal gives the ramp's characters; at one character per
+    // pixel each code point stays a character, as the design's results always were.
+    if (choices.symbols == Symbols::Ramp && choices.width > 0)
+        style.rampLayout = RampLayout::AsSeen;
     // Art is drawn for its format's colours: art of parts takes two colours per cell where the
     // format shows colours, and the ramp's cells shown on their colour take the characters of
     // the ink they are drawn in.

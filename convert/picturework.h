@@ -72,8 +72,21 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
 // The pixels ScaledToColumns scales a picture of this size to.
 QSize PixelsForColumns(const QSize& original, int columns, double cellRatio, const CellGrid& grid);
 // The columns and rows of the result a run writes for a picture of this size (after its
-// reduction) with these choices.
+// reduction) with these choices: rows, and cells across (of the ramp's widest character's
+// columns each, where the ramp's characters are laid out as seen).
 QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices);
+// The cells across that the choices' width holds, and their height over their width: the width
+// and the cell ratio themselves, or where the ramp's characters are laid out as seen (a width of
+// columns for the ramp's art) and its widest character takes more than one column, the width
+// over those columns (at least 1) and cells as much wider.
+struct Cells {
+    int across = 0;
+    double ratio = 2.0;
+    bool operator==(const Cells& other) const {
+        return across == other.across && ratio == other.ratio;
+    }
+};
+Cells CellsOf(const ConversionOptions& choices);
 
 // How far the rendering of one picture has come, and which ramps it used; shared between the
 // rendering thread and the job.

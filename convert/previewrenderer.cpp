@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/offthread.h"
+#include "common/textwidth.h"
 #include "convert/pictureloader.h"
 #include "convert/picturework.h"
 
@@ -146,6 +147,12 @@ Work RenderRequest(const PreviewRequest& request,
                    const std::shared_ptr<PreviewRenderer::Loaded>& cached, RenderProgress& progress,
                    TaskPool* renderHelper) {
     Work work{cached, {request, Outcome<ColouredText>::Failed(QString()), QSize(), QSize()}};
+    // The result itself at a width the run refuses: the run's words, not a picture's failure.
+    if (request.columns <= 0 && request.drawing.width > kMaxTextWidth) {
+        work.result.coloured =
+            Outcome<ColouredText>::Failed(TextWidthPastTheLimit(request.drawing.width));
+        return work;
+    }
     const QFileInfo file(request.source);
     if (!cached || !cached->Serves(request, file)) {
         work.loaded = std::make_shared<PreviewRenderer::Loaded>();

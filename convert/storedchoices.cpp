@@ -16,6 +16,12 @@ bool StoredTruth(const SettingsStore& settings, SettingKey key) {
 }
 
 constexpr char kPerPixel[] = "pixels";
+
+// A word stored under key, as its table spells it: whoever edits the file by hand may write
+// "Blocks" or "HTML", which means the same choice.
+QString StoredWord(const SettingsStore& settings, SettingKey key) {
+    return settings.GetSetting(key).trimmed().toLower();
+}
 }  // namespace
 
 std::optional<Reduction> StoredReduction(const SettingsStore& settings) {
@@ -50,12 +56,12 @@ QString StoredOutputFolder(const SettingsStore& settings, const QString& whenAbs
 }
 
 TextWidth StoredTextWidth(const SettingsStore& settings) {
-    const QString text = settings.GetSetting(SettingKey::TextWidth).trimmed();
+    const QString text = StoredWord(settings, SettingKey::TextWidth);
     if (text == QLatin1String(kPerPixel)) return {TextWidth::Kind::PerPixel, 0};
     bool whole = false;
     const int columns = text.toInt(&whole);
-    if (whole && columns >= 1 && columns <= kMaxTextWidth)
-        return {TextWidth::Kind::Columns, columns};
+    // A width past the limit is kept, to be refused where it is used, never taken for another.
+    if (whole && columns >= 1) return {TextWidth::Kind::Columns, columns};
     return {};
 }
 
@@ -72,8 +78,7 @@ QString TextOf(const TextWidth& width) {
 }
 
 OutputFormat StoredFormat(const SettingsStore& settings) {
-    return FormatNamed(settings.GetSetting(SettingKey::ResultFormat).trimmed())
-        .value_or(OutputFormat::Text);
+    return FormatNamed(StoredWord(settings, SettingKey::ResultFormat)).value_or(OutputFormat::Text);
 }
 
 bool StoredCollectFailures(const SettingsStore& settings) {
@@ -85,16 +90,15 @@ bool StoredKeepFolders(const SettingsStore& settings) {
 }
 
 Symbols StoredSymbols(const SettingsStore& settings) {
-    return SymbolsNamed(settings.GetSetting(SettingKey::Symbols).trimmed()).value_or(Symbols::Ramp);
+    return SymbolsNamed(StoredWord(settings, SettingKey::Symbols)).value_or(Symbols::Ramp);
 }
 
 Dither StoredDither(const SettingsStore& settings) {
-    return DitherNamed(settings.GetSetting(SettingKey::Dithering).trimmed()).value_or(Dither::Auto);
+    return DitherNamed(StoredWord(settings, SettingKey::Dithering)).value_or(Dither::Auto);
 }
 
 ShapeSet StoredShapeSet(const SettingsStore& settings) {
-    return ShapeSetNamed(settings.GetSetting(SettingKey::ShapeSet).trimmed())
-        .value_or(ShapeSet::Ascii);
+    return ShapeSetNamed(StoredWord(settings, SettingKey::ShapeSet)).value_or(ShapeSet::Ascii);
 }
 
 void StoreSymbols(SettingsStore& settings, Symbols symbols) {
@@ -123,7 +127,7 @@ std::optional<QRect> StoredPreviewGeometry(const SettingsStore& settings) {
 }
 
 bool StoredPreviewActual(const SettingsStore& settings) {
-    return settings.GetSetting(SettingKey::PreviewView) == QLatin1String("Actual");
+    return StoredWord(settings, SettingKey::PreviewView) == QLatin1String("actual");
 }
 
 bool StoredPreviewColour(const SettingsStore& settings) {

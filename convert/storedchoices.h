@@ -36,7 +36,8 @@ QString StoredOutputFolder(const SettingsStore& settings, const QString& whenAbs
 // A stored value that is not understood counts as the key's default.
 
 // "Text Width" (see TextWidth): "0" or nothing stored for the default, "pixels" for one
-// character per pixel for every format, or a number of characters.
+// character per pixel for every format, or a number of characters (one past kMaxTextWidth too,
+// which a run refuses before it starts).
 TextWidth StoredTextWidth(const SettingsStore& settings);
 QString TextOf(const TextWidth& width);
 

@@ -43,13 +43,29 @@ bool IsRootFolder(const QString& folder) {
     return CollapseSeparators(folder) == QString(kSeparator);
 }
 
+// Whether the walk enters a folder, and when its rules leave an existing folder out, why.
+struct Examined {
+    bool enter = false;
+    std::optional<LeftOutBecause> leftOut;
+};
+
 // An existing folder that the walk may enter: a drive's root, or any folder whose attribute
 // total marks it neither protected nor a protected link.
-bool IsFolderToEnter(const QString& folder) {
+Examined ExamineFolder(const QString& folder) {
     const std::optional<quint32> attributes = FileAttributesOf(folder);
-    if (!attributes || (*attributes & kAttrDirectory) == 0) return false;
-    return IsRootFolder(folder) ||
-           (*attributes != kProtectedFolder && *attributes != kProtectedLinkedFolder);
+    if (!attributes || (*attributes & kAttrDirectory) == 0) return {};
+    if (IsRootFolder(folder) ||
+        (*attributes != kProtectedFolder && *attributes != kProtectedLinkedFolder))
+        return {true, std::nullopt};
+    return {false, LeftOutBecause::SystemFolder};
+}
+
+bool IsFolderToEnter(const QString& folder) {
+    return ExamineFolder(folder).enter;
+}
+
+QString WithoutTrailingSeparator(const QString& folder) {
+    return folder.endsWith(kSeparator) && folder.size() > 1 ? folder.chopped(1) : folder;
 }
 
 char16_t Folded(QChar c) {
@@ -109,10 +125,13 @@ bool SubfolderNameAccepted(const QString& name) {
 // Adds the subfolders of D's listing to found. Returns false when the listing failed for lack of
 // rights or because the folder is gone.
 bool CollectSubfolders(const QString& folder, const Listing& listing, QStringList& found,
-                       WalkState& walk) {
+                       WalkState& walk, ScanSink& sink) {
     walk.filesByFolder.insert(folder, listing.files);
     for (const Subfolder& subfolder : listing.folders) {
-        if (!SubfolderNameAccepted(subfolder.name)) continue;
+        if (!SubfolderNameAccepted(subfolder.name)) {
+            sink.LeftOut(folder + subfolder.name, LeftOutBecause::UnsafeFolderName);
+            continue;
+        }
         if (walk.entered.contains(subfolder.identity)) continue;  // seen through another link
         walk.entered.insert(subfolder.identity);
         found << folder + subfolder.name + kSeparator;
@@ -124,10 +143,14 @@ void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& wa
     QStringList toEnter;
     for (const QString& folder : folders) {
         if (sink.Cancelled()) return;
-        const Outcome<bool> enter =
-            Attempt([&] { return folder.size() < kPathLimit && IsFolderToEnter(folder); });
-        if (!enter) sink.Report(kExamineFolder, enter.failure());
-        if (enter && enter.value()) toEnter << folder;
+        const Outcome<Examined> examined = Attempt([&] {
+            return folder.size() < kPathLimit ? ExamineFolder(folder)
+                                              : Examined{false, LeftOutBecause::PathTooLong};
+        });
+        if (!examined) sink.Report(kExamineFolder, examined.failure());
+        if (examined && examined.value().enter) toEnter << folder;
+        if (examined && examined.value().leftOut)
+            sink.LeftOut(WithoutTrailingSeparator(folder), *examined.value().leftOut);
     }
     // The folders of one level are read side by side on the machine's cores; their listings are
     // then taken in the level's order, so the result is the same as reading them one by one.
@@ -135,11 +158,17 @@ void WalkLevel(QStringList& folders, bool recurse, ScanSink& sink, WalkState& wa
     RunForEach(ScanThreads(), int(toEnter.size()),
                [&](int i) { listings[i] = ListFolder(toEnter.at(i)); });
     QStringList found;
-    for (qsizetype i = 0; i < toEnter.size(); ++i)
-        if (!CollectSubfolders(toEnter.at(i), listings.at(i), found, walk)) {
+    for (qsizetype i = 0; i < toEnter.size(); ++i) {
+        const int error = listings.at(i).error;
+        if (!CollectSubfolders(toEnter.at(i), listings.at(i), found, walk, sink)) {
             folders.removeOne(toEnter.at(i));
-            sink.Skipped(toEnter.at(i), listings.at(i).error);
+            sink.Skipped(toEnter.at(i), error);
+        } else if (error != 0) {
+            // Listed in part, or not at all (no descriptor left, an I/O error): kept with what
+            // was found, and said.
+            sink.Skipped(toEnter.at(i), error);
         }
+    }
     if (recurse && !found.isEmpty()) WalkLevel(found, true, sink, walk);
     for (const QString& folder : found) {
         const Outcome<bool> enter = Attempt([&] { return IsFolderToEnter(folder); });
@@ -170,6 +199,29 @@ bool GlobMatch(QStringView name, QStringView pattern) {
 }
 }  // namespace
 
+QString DescriptionOf(LeftOutBecause why) {
+    switch (why) {
+        case LeftOutBecause::UnsafeFolderName:
+            return QStringLiteral(
+                "a folder whose name holds a control character, '?' or "
+                "bytes that are not UTF-8 is not entered");
+        case LeftOutBecause::SystemFolder:
+            return QStringLiteral("a trash or a virtual file system's folder is not entered");
+        case LeftOutBecause::PathTooLong:
+            return QStringLiteral("a folder whose path is %1 characters or longer is not entered")
+                .arg(kPathLimit);
+        case LeftOutBecause::TildeName:
+            return QStringLiteral(
+                "a name starting with '~' (a draft or temporary file) is "
+                "left out");
+        case LeftOutBecause::HiddenFile:
+            return QStringLiteral("a hidden file (its name starts with '.') is left out");
+        case LeftOutBecause::UnopenableName:
+            return QStringLiteral("a name that is not UTF-8 and cannot be opened is left out");
+    }
+    return {};
+}
+
 bool HasUnsafeCharacters(const QString& name) {
     const QList<uint> codePoints = name.toUcs4();
     return std::any_of(codePoints.begin(), codePoints.end(), [](uint c) {
@@ -188,14 +240,18 @@ bool MatchesPattern(const QString& name, const QString& pattern) {
 }
 
 namespace {
-QStringList MatchingFiles(const QString& base, const QStringList& files, const QString& pattern) {
+QStringList MatchingFiles(const QString& base, const QStringList& files, const QString& pattern,
+                          ScanSink* sink = nullptr) {
     const QString foldedPattern = pattern.toCaseFolded();
     const bool everything = MatchesEveryName(pattern);
     QStringList names;
     for (const QString& name : files) {
         if (!everything && !GlobMatch(name.toCaseFolded(), foldedPattern)) continue;
         // A name that does not survive decoding (bytes that are not UTF-8) cannot be opened by it.
-        if (name.contains(QChar::ReplacementCharacter) && !IsExistingFile(base + name)) continue;
+        if (name.contains(QChar::ReplacementCharacter) && !IsExistingFile(base + name)) {
+            if (sink) sink->LeftOut(base + name, LeftOutBecause::UnopenableName);
+            continue;
+        }
         names << name;
     }
     return names;
@@ -234,19 +290,25 @@ void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink)
         const QString folder = entry.chopped(1);
         // Folders the walk entered were read already; the others are read now.
         const auto listed = walk.filesByFolder.constFind(entry);
-        const QStringList names = listed != walk.filesByFolder.cend()
-                                      ? MatchingFiles(entry, *listed, pattern)
-                                      : GetFolderFiles(folder, pattern);
+        const QStringList names =
+            listed != walk.filesByFolder.cend()
+                ? MatchingFiles(entry, *listed, pattern, &sink)
+                : MatchingFiles(entry, ListFolder(entry).files, pattern, &sink);
         // A name holds no separator, so only the folder part can hold doubled ones.
         const QString prefix = CollapseSeparators(entry);
         QStringList accepted;
         accepted.reserve(names.size());
         for (const QString& name : names) {
-            if (name.startsWith(u'~')) continue;
+            if (name.startsWith(u'~')) {
+                sink.LeftOut(prefix + name, LeftOutBecause::TildeName);
+                continue;
+            }
             // Each name was found to be an existing file as its folder was read. Only a hidden
             // name can make the total hidden + archive.
-            if (name.startsWith(u'.') && FileAttributesOf(entry + name) == kHiddenArchiveFile)
+            if (name.startsWith(u'.') && FileAttributesOf(entry + name) == kHiddenArchiveFile) {
+                sink.LeftOut(prefix + name, LeftOutBecause::HiddenFile);
                 continue;
+            }
             QString path;
             path.reserve(prefix.size() + name.size());
             accepted << path.append(prefix).append(name);  // the prefix ends in the separator

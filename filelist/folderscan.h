@@ -25,6 +25,18 @@ bool HasUnsafeCharacters(const QString& name);
 // matches every name, with or without a dot.
 bool MatchesPattern(const QString& name, const QString& pattern);
 
+// Why the scan's rules leave an entry of the tree out.
+enum class LeftOutBecause {
+    UnsafeFolderName,  // a folder whose name holds a control character, "?" or bytes not UTF-8
+    SystemFolder,      // a trash or a virtual file system's mount point (hidden + system)
+    PathTooLong,       // a folder whose path reaches kPathLimit
+    TildeName,         // a file whose name starts with "~" (a draft or temporary file)
+    HiddenFile,        // a file whose name starts with "."
+    UnopenableName,    // a file whose name is not UTF-8 and cannot be opened by its text
+};
+// The reason in words, as the command line lists it.
+QString DescriptionOf(LeftOutBecause why);
+
 // What a scan hands over: accepted paths, and failures to report under the scan's location.
 class ScanSink {
 public:
@@ -35,11 +47,18 @@ public:
     }
     virtual void Report(int label, const QString& description) = 0;
     virtual bool Cancelled() const { return false; }
-    // A folder of the tree that could not be listed (no rights, gone) and is left out, as the
-    // walk's rule says; the command line tells it, the window does not.
+    // A folder of the tree that could not be listed, or only in part (no rights, gone, no
+    // descriptor left), with the system's error number; the command line tells it, the window
+    // does not.
     virtual void Skipped(const QString& folder, int error) {
         Q_UNUSED(folder);
         Q_UNUSED(error);
+    }
+    // An entry the scan's rules leave out (a folder not entered, a file not listed); the command
+    // line counts them, the window does not.
+    virtual void LeftOut(const QString& path, LeftOutBecause why) {
+        Q_UNUSED(path);
+        Q_UNUSED(why);
     }
 };
 

@@ -51,7 +51,8 @@ _glyphcaster_cli() {
         mapfile -t COMPREPLY < <(compgen -W '--size= --ramp= --preset= --width= --cell-ratio=
             --format= --colors= --invert --background --symbols= --shape-set= --dither=
             --from-settings --output= --tree=
-            --update --ext= --jobs= --quiet --help --version -s -r -w -f -o -u -j -q -h -0 -' \
+            --update --ext= --list-skipped --jobs= --quiet --help --version
+            -s -r -w -f -o -u -j -q -h -0 -' \
             -- "$cur")
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

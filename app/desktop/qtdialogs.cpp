@@ -174,6 +174,8 @@ QString QtDialogs::ChooseSaveFile(const QString& title, const QString& suggested
     QFileDialog dialog(asking, CaptionFor(title), FolderOf(suggestedPath),
                        QtFilters(filter).join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The patterns that match any letter case are for the dialog, not for reading.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setDefaultSuffix(QFileInfo(suggestedPath).suffix());
     dialog.selectFile(suggestedPath);
     if (dialog.exec() != QDialog::Accepted) return {};

@@ -17,6 +17,8 @@ namespace glyphcaster {
 
 namespace {
 constexpr qreal kDefaultPointSize = 9;
+// Keys of characters of several code points, past the last code point.
+constexpr uint kCharacterKeys = 0x110000;
 const QRgb kPaper = qRgb(255, 255, 255);
 const QRgb kInk = qRgb(0, 0, 0);
 
@@ -96,6 +98,10 @@ void GlyphView::IndexRows() {
     rowStarts_.clear();
     columns_ = document_.columns();
     ascii_ = IsAscii(document_.text);
+    characters_.clear();
+    characterKeys_.clear();
+    glyphs_.clear();
+    cellColumns_ = 1;
     const QByteArray& text = document_.text;
     qsizetype start = 0;
     for (int row = 0; row < document_.rows(); ++row) {
@@ -104,6 +110,27 @@ void GlyphView::IndexRows() {
         if (end < 0) break;
         start = end + 1;
     }
+    // Cells as many columns wide as the first row's cells are, each.
+    if (document_.layout == RampLayout::AsSeen && !ascii_ && !rowStarts_.isEmpty() &&
+        columns_ > 0) {
+        qsizetype end = text.indexOf('\r', rowStarts_.first());
+        if (end < 0) end = text.size();
+        int columns = 0;
+        for (const char32_t codePoint :
+             QString::fromUtf8(text.constData() + rowStarts_.first(), end - rowStarts_.first())
+                 .toUcs4())
+            columns += TerminalColumnsOf(codePoint);
+        cellColumns_ = qMax(1, columns / columns_);
+    }
+}
+
+uint GlyphView::KeyOf(const QString& character) const {
+    const QList<uint> codePoints = character.toUcs4();
+    if (codePoints.size() == 1) return codePoints.first();
+    const auto known = characterKeys_.constFind(character);
+    if (known != characterKeys_.cend()) return *known;
+    characters_ << character;
+    return *characterKeys_.insert(character, kCharacterKeys + uint(characters_.size() - 1));
 }
 
 QList<uint> GlyphView::RowCharacters(int row) const {
@@ -117,22 +144,38 @@ QList<uint> GlyphView::RowCharacters(int row) const {
         for (qsizetype i = start; i < end; ++i) characters << uchar(text.at(i));
         return characters;
     }
-    return QString::fromUtf8(text.constData() + start, end - start).toUcs4();
+    if (document_.layout != RampLayout::AsSeen)
+        return QString::fromUtf8(text.constData() + start, end - start).toUcs4();
+    // Each cell's character, without the spaces that fill it to its columns.
+    QList<uint> characters;
+    const QList<qsizetype> starts =
+        CellStartsAsSeen(text.constData() + start, end - start, columns_);
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype cellEnd = i + 1 < starts.size() ? starts[i + 1] : end - start;
+        QString character =
+            QString::fromUtf8(text.constData() + start + starts[i], cellEnd - starts[i]);
+        while (character.size() > 1 && character.endsWith(u' ')) character.chop(1);
+        characters << KeyOf(character);
+    }
+    return characters;
 }
 
-const QImage& GlyphView::Glyph(uint codePoint) const {
-    auto found = glyphs_.find(codePoint);
+const QImage& GlyphView::Glyph(uint key) const {
+    auto found = glyphs_.find(key);
     if (found != glyphs_.end()) return *found;
-    QImage drawn(cell_, QImage::Format_ARGB32_Premultiplied);
+    const char32_t codePoint = key;
+    const QString character = key >= kCharacterKeys
+                                  ? characters_.at(qsizetype(key - kCharacterKeys))
+                                  : QString::fromUcs4(&codePoint, 1);
+    QImage drawn(cellSize(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     {
         QPainter painter(&drawn);
         painter.setFont(font_);
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(0, ascent_),
-                         QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1));
+        painter.drawText(QPoint(0, ascent_), character);
     }
-    return *glyphs_.insert(codePoint, drawn.convertToFormat(QImage::Format_Alpha8));
+    return *glyphs_.insert(key, drawn.convertToFormat(QImage::Format_Alpha8));
 }
 
 void GlyphView::DrawCells(QImage& image, QPoint origin, int firstRow, int lastRow, int firstColumn,
@@ -142,7 +185,7 @@ void GlyphView::DrawCells(QImage& image, QPoint origin, int firstRow, int lastRo
         const int top = origin.y() + row * cell_.height();
         for (int column = firstColumn; column < lastColumn && column < characters.size();
              ++column) {
-            const int left = origin.x() + column * cell_.width();
+            const int left = origin.x() + column * cellSize().width();
             const PixelValue value = document_.ColourAt(row, column);
             const QRgb colour = qRgb(value & 255, (value >> 8) & 255, (value >> 16) & 255);
             // Art of two colours per cell shows both wherever colours are shown.
@@ -179,8 +222,8 @@ void GlyphView::paintEvent(QPaintEvent*) {
     const int y = verticalScrollBar()->value();
     const int firstRow = y / cell_.height();
     const int lastRow = qMin(rows(), (y + frame.height()) / cell_.height() + 1);
-    const int firstColumn = x / cell_.width();
-    const int lastColumn = qMin(columns_, (x + frame.width()) / cell_.width() + 1);
+    const int firstColumn = x / cellSize().width();
+    const int lastColumn = qMin(columns_, (x + frame.width()) / cellSize().width() + 1);
     DrawCells(frame, QPoint(-x, -y), firstRow, lastRow, firstColumn, lastColumn);
     painter.drawImage(0, 0, frame);
 }
@@ -199,7 +242,7 @@ void GlyphView::UpdateScrollBars() {
     verticalScrollBar()->setRange(0, qMax(0, whole.height() - seen.height()));
     horizontalScrollBar()->setPageStep(seen.width());
     verticalScrollBar()->setPageStep(seen.height());
-    horizontalScrollBar()->setSingleStep(cell_.width() * 4);
+    horizontalScrollBar()->setSingleStep(cellSize().width() * 4);
     verticalScrollBar()->setSingleStep(cell_.height() * 2);
 }
 

@@ -34,7 +34,9 @@ public:
     // The characters' size in points; the cells follow.
     void SetPointSize(qreal points);
     qreal pointSize() const { return font_.pointSizeF(); }
-    QSize cellSize() const { return cell_; }
+    // A cell's size: a character's, or for a ramp's characters laid out as seen, as many
+    // characters wide as each cell has columns (a wide character's two).
+    QSize cellSize() const { return {cell_.width() * cellColumns_, cell_.height()}; }
     int rows() const { return int(rowStarts_.size()); }
     int columns() const { return columns_; }
 
@@ -43,7 +45,7 @@ public:
     int FitWidth() const;
 
     // The whole rendering's size in pixels at the current size.
-    QSize ArtSize() const { return {columns_ * cell_.width(), rows() * cell_.height()}; }
+    QSize ArtSize() const { return {columns_ * cellSize().width(), rows() * cell_.height()}; }
     // The whole rendering drawn at the current size, coloured or not; empty when it would take
     // more than maxPixels.
     QImage DrawAll(qint64 maxPixels) const;
@@ -60,7 +62,9 @@ protected:
 private:
     void IndexRows();
     void UpdateScrollBars();
-    const QImage& Glyph(uint codePoint) const;
+    // The glyph of a character: a code point, or one of characters_ (kCharacterKeys + index).
+    const QImage& Glyph(uint key) const;
+    uint KeyOf(const QString& character) const;
     // Draws rows [firstRow, lastRow) and columns [firstColumn, lastColumn) into image at origin.
     void DrawCells(QImage& image, QPoint origin, int firstRow, int lastRow, int firstColumn,
                    int lastColumn) const;
@@ -70,6 +74,7 @@ private:
     QString message_;
     QList<qsizetype> rowStarts_;  // byte offset of each row in the text
     int columns_ = 0;
+    int cellColumns_ = 1;
     bool ascii_ = true;
     bool background_ = false;
     bool coloured_ = true;
@@ -77,6 +82,9 @@ private:
     QSize cell_;
     int ascent_ = 0;
     mutable QHash<uint, QImage> glyphs_;  // alpha of each character's cell at the current size
+    // The characters of more than one code point met so far (a base with its marks), by key.
+    mutable QStringList characters_;
+    mutable QHash<QString, uint> characterKeys_;
 };
 
 // The art, as a screen reader takes it: its rows as text, read line by line, read-only. Once is

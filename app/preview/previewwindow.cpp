@@ -79,8 +79,9 @@ void PreviewWindow::BuildControls() {
     actualAction_ = Choice(QStringLiteral("Actual"), *views);
     fitAction_->setToolTip(QStringLiteral(
         "The whole picture in the window, its proportions kept with the characters'"));
+    // True whatever the Text Width: one character per pixel, or some columns.
     actualAction_->setToolTip(
-        QStringLiteral("The result itself, one character per pixel (Ctrl + wheel zooms)"));
+        QStringLiteral("The result itself, as the run writes it (Ctrl + wheel zooms)"));
     colourAction_ = Choice(QStringLiteral("Coloured"), *colours);
     colourAction_->setToolTip(QStringLiteral("Each character in its pixel's colour"));
     monochromeAction_ = Choice(QStringLiteral("Monochrome"), *colours);
@@ -244,7 +245,10 @@ void PreviewWindow::OnRendered(const PreviewResult& result) {
         glyphs_->SetMessage(result.coloured.failure());
         status_->setText(FileNameOf(source_));
     } else {
+        const QSize cellBefore = glyphs_->cellSize();
         glyphs_->SetDocument(result.coloured.value());
+        // Characters of two columns make cells twice as wide: Fit takes half as many.
+        if (glyphs_->cellSize() != cellBefore) lastRequest_.reset();
         // In Fit both sizes: what is shown, and the result a run writes.
         const QSize written = result.resultSize;
         status_->setText(view_ == View::Fit ? QStringLiteral("%1 — fit %2 × %3 of %4 × %5")
@@ -258,7 +262,7 @@ void PreviewWindow::OnRendered(const PreviewResult& result) {
                                                   .arg(glyphs_->columns())
                                                   .arg(glyphs_->rows()));
     }
-    const bool shapeLearnt = result.pictureSize != pictureSize_;
+    const bool shapeLearnt = result.pictureSize != pictureSize_ || !lastRequest_;
     pictureSize_ = result.pictureSize;
     emit shown();
     if (view_ == View::Fit && shapeLearnt) Render();  // now the whole picture in sight

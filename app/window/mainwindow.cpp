@@ -16,6 +16,7 @@
 #include "art/symbols.h"
 #include "buildconfig.h"
 #include "convert/formats.h"
+#include "convert/picturework.h"
 #include "convert/storedchoices.h"
 #include "filelist/filelistmodel.h"
 
@@ -183,11 +184,11 @@ void MainWindow::BuildDrawingMenus(QMenu* options) {
             form_->entryActions().FollowChoices();
         });
     shapesFromRamp_->setCheckable(true);
-    dithers_ = AddChoiceItems<Dither>(options->addMenu(QStringLiteral("&Dithering")), AllDithers(),
-                                      this, [this](Dither choice) {
-                                          StoreDither(settings_, choice);
-                                          form_->entryActions().FollowChoices();
-                                      });
+    dithering_ = options->addMenu(QStringLiteral("&Dithering"));
+    dithers_ = AddChoiceItems<Dither>(dithering_, AllDithers(), this, [this](Dither choice) {
+        StoreDither(settings_, choice);
+        form_->entryActions().FollowChoices();
+    });
 }
 
 namespace {
@@ -216,7 +217,19 @@ void MainWindow::ShowOptionsAsStored() {
     keepFolders_->setChecked(choices.keepFolders);
     CheckChoice(symbols_, choices.symbols);
     CheckChoice(dithers_, choices.dither);
+    ShowWhetherDitheringApplies(choices);
     shapesFromRamp_->setChecked(choices.shapeSet == ShapeSet::Ramp);
+}
+
+// Blocks in pages and ANSI text take no dithering: the menu says so and takes no choice then.
+void MainWindow::ShowWhetherDitheringApplies(const OptionsMenuChoices& choices) {
+    ConversionOptions drawn;
+    drawn.format = choices.format;
+    drawn.symbols = choices.symbols;
+    const bool applies = TakesDithering(DrawingStyleOf(drawn));
+    dithering_->setTitle(applies ? QStringLiteral("&Dithering")
+                                 : QStringLiteral("&Dithering (none for Blocks in HTML and ANSI)"));
+    dithering_->menuAction()->setEnabled(applies);
 }
 
 void MainWindow::ChooseTextWidth() {

@@ -8,6 +8,8 @@ class QActionGroup;
 
 namespace glyphcaster {
 
+struct OptionsMenuChoices;
+
 // The program's window: the design's client area (Form1, unchanged: every control in its place,
 // the same tab order) under a menu bar in the desktop's conventions. The window is as tall as
 // the client area and the menu bar. The menus call the same commands as the buttons, and hold
@@ -31,6 +33,7 @@ private:
     void ChooseTextWidth();
     void ChooseFormat(OutputFormat format);
     void ShowOptionsAsStored();
+    void ShowWhetherDitheringApplies(const OptionsMenuChoices& choices);
     void ShowKeyboardShortcuts();
     void ShowAbout();
 
@@ -43,6 +46,7 @@ private:
     QAction* keepFolders_ = nullptr;
     QActionGroup* symbols_ = nullptr;
     QActionGroup* dithers_ = nullptr;
+    QMenu* dithering_ = nullptr;
     QAction* shapesFromRamp_ = nullptr;
     class RunNotice* notice_ = nullptr;
     QString runFolder_;  // the folder the run writes to, as it last did

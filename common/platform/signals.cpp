@@ -1,6 +1,8 @@
 // Stop requests and standard error on Linux: sigaction with a self-pipe, dup of descriptor 2.
 #include "common/platform/signals.h"
 
+#include "common/platform/terminals.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@ std::atomic<bool> stopRequested{false};
 // the program ends by the signal at once, as if it had never been caught.
 void OnStopRequest(int signal) {
     if (stopRequested.exchange(true)) {
+        RestoreEchoOnOutputTerminal();
         ::signal(signal, SIG_DFL);
         ::raise(signal);
         return;

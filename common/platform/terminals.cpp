@@ -1,11 +1,15 @@
-// The standard streams' terminals over POSIX: isatty and the window size.
+// The standard streams' terminals over POSIX: isatty, the window size, the echo, the locale.
 #include "common/platform/terminals.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace glyphcaster::platform {
@@ -77,6 +81,48 @@ void WriteToStandardOutputWithoutWaiting(const char* data, int size) {
         size -= int(written);
     }
     ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
+namespace {
+// The terminal whose echo was stopped (a descriptor of its own: standard output may be ended
+// before the echo is put back) and its settings before; -1 while the echo is as it was.
+std::atomic<int> echoStoppedOn{-1};
+termios echoBefore{};
+}  // namespace
+
+bool StopEchoOnOutputTerminal() {
+    if (echoStoppedOn.load() >= 0 || ::isatty(STDOUT_FILENO) != 1) return false;
+    // A job in the background changing the terminal would be stopped, and must not change it.
+    if (::tcgetpgrp(STDOUT_FILENO) != ::getpgrp()) return false;
+    if (::tcgetattr(STDOUT_FILENO, &echoBefore) != 0 || (echoBefore.c_lflag & ECHO) == 0)
+        return false;
+    const int terminal = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (terminal < 0) return false;
+    termios quiet = echoBefore;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    // TCSANOW: the art waiting to be drawn is not waited for.
+    if (::tcsetattr(terminal, TCSANOW, &quiet) != 0) {
+        ::close(terminal);
+        return false;
+    }
+    echoStoppedOn.store(terminal);
+    return true;
+}
+
+void RestoreEchoOnOutputTerminal() {
+    const int terminal = echoStoppedOn.exchange(-1);
+    if (terminal < 0) return;
+    ::tcsetattr(terminal, TCSANOW, &echoBefore);
+    ::close(terminal);
+}
+
+QByteArray LocaleCharacterSet() {
+    const locale_t user = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
+    // A locale that is not installed leaves programs in the C locale.
+    if (user == locale_t(0)) return QByteArrayLiteral("ANSI_X3.4-1968");
+    const QByteArray set(::nl_langinfo_l(CODESET, user));
+    ::freelocale(user);
+    return set;
 }
 
 }  // namespace glyphcaster::platform

@@ -3,6 +3,7 @@
 // The terminal the program's standard streams may be connected to, as plain functions over the
 // system's calls (here POSIX on Linux). A port implements this file for its own system;
 // docs/PORTING.md says how.
+#include <QByteArray>
 #include <optional>
 
 namespace glyphcaster::platform {
@@ -24,5 +25,17 @@ void WriteToStandardOutputWithoutWaiting(const char* data, int size);
 // Ends standard output: what is buffered goes, and its reader (a pager) sees the end; writes to it
 // afterwards go nowhere.
 void EndStandardOutput();
+
+// While art is drawn on the terminal standard output is, what the user types (Ctrl-C's "^C"
+// among it) is not echoed: a terminal echoes a key the moment it is pressed, wherever the output
+// has come to, and would cut a colour code in two. Only the terminal's foreground job changes
+// it; false when nothing was changed.
+bool StopEchoOnOutputTerminal();
+// Puts the echo back as it was; safe in a signal handler, and more than once.
+void RestoreEchoOnOutputTerminal();
+
+// The character set of the user's locale (LC_ALL, LC_CTYPE, LANG) as the C library names it:
+// "UTF-8", "ANSI_X3.4-1968" for the C locale or one that is not installed, "ISO-8859-1", ...
+QByteArray LocaleCharacterSet();
 
 }  // namespace glyphcaster::platform

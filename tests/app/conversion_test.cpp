@@ -186,6 +186,18 @@ TEST_F(ConversionTest, ChecksBeforeTheRunShowTheirMessageAndConvertNothing) {
     EXPECT_TRUE(dialogs_.messages[0].text.contains(QStringLiteral("ramp is empty")));
     EXPECT_TRUE(EntriesOf(out_.path()).isEmpty());
     EXPECT_FALSE(form_->conversionJob().running());
+
+    // A hand-edited Text Width past the widest made: said once, before the run, not in an error
+    // report for each picture.
+    dialogs_.messages.clear();
+    testing::Ui(*form_).Combo1->setEditText(QStringLiteral(" #"));
+    settings_.SaveSetting(SettingKey::TextWidth, QStringLiteral("100000"));
+    Add({Source("two.png", kSmall), Source("three.png", kSmall)});
+    Convert();
+    EXPECT_EQ(dialogs_.messageTexts(),
+              QStringList({"The Text Width is too wide: a width of 100000 characters is more than "
+                           "the 5000 this program makes."}));
+    EXPECT_TRUE(EntriesOf(out_.path()).isEmpty());
 }
 
 TEST_F(ConversionTest, ASecondRunReplacesTheEarlierOutputs) {

@@ -245,6 +245,38 @@ TEST_F(MainWindowTest, TextWidthSaysThePixelsPerCharacterOfSymbolsDrawnInParts) 
     }
 }
 
+// Dithering changes nothing for blocks in pages and ANSI text (two colours per cell, the best
+// for each cell's parts): the menu says so then, and takes no choice.
+TEST_F(MainWindowTest, DitheringSaysWhenItChangesNothing) {
+    QMenu* options = window_.menuBar()->actions().at(2)->menu();
+    const struct {
+        const char* symbols;
+        const char* format;
+        bool applies;
+    } rows[] = {{"blocks", "html", false},
+                {"blocks", "ansi", false},
+                {"blocks", "txt", true},
+                {"braille", "html", true},
+                {"ramp", "ansi", true}};
+    for (const auto& row : rows) {
+        settings_.SaveSetting(SettingKey::Symbols, QLatin1String(row.symbols));
+        settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(row.format));
+        options->popup(window_.mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); }, 5000));
+        options->close();
+        QAction* dithering = nullptr;
+        for (QAction* item : options->actions())
+            if (item->menu() && item->text().remove(u'&').startsWith(QLatin1String("Dithering")))
+                dithering = item;
+        ASSERT_NE(dithering, nullptr);
+        const QString says = row.applies
+                                 ? QStringLiteral("Dithering")
+                                 : QStringLiteral("Dithering (none for Blocks in HTML and ANSI)");
+        EXPECT_EQ(dithering->text().remove(u'&'), says) << row.symbols << " " << row.format;
+        EXPECT_EQ(dithering->isEnabled(), row.applies) << row.symbols << " " << row.format;
+    }
+}
+
 // The Options menu shows the stored choices as they are each time it opens: another window or an
 // edited settings file may have changed them since it was last open.
 TEST_F(MainWindowTest, TheOptionsMenuShowsTheStoredChoicesEachTimeItOpens) {

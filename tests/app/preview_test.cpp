@@ -401,6 +401,24 @@ TEST_F(PreviewTest, FitShowsTheWholePictureAndIgnoresZoom) {
               FitWholeColumnsAndRows({100, 75}, room(), Shown().cellSize()));
 }
 
+// The result itself with a ramp of wide characters (each two columns on a terminal): the view
+// gives each cell two characters' width, so the art keeps the shape a terminal shows, and a cell
+// filled with spaces is one cell. " 一" as seen on a 3 x 2 picture of white then black: "  一".
+TEST(GlyphView, ARampsWideCharactersTakeTwoColumnsAsOnATerminal) {
+    GlyphView view;
+    const int narrow = view.cellSize().width();
+    const QImage picture = testing::MakePicture(3, 2, {{2, 1, qRgb(0, 0, 0)}});
+    RenderHooks hooks;
+    hooks.ramp = [] { return QString::fromUtf8(" \u4E00"); };
+    hooks.layout = RampLayout::AsSeen;
+    view.SetDocument({RenderText(picture, hooks).value(), picture, QImage(), RampLayout::AsSeen});
+    EXPECT_EQ(view.columns(), 2);
+    EXPECT_EQ(view.cellSize().width(), 2 * narrow);
+    EXPECT_EQ(view.ArtSize().width(), 4 * narrow);
+    view.SetDocument({RenderText(picture, hooks).value(), picture, QImage()});
+    EXPECT_EQ(view.cellSize().width(), narrow) << "a code point a cell, as before";
+}
+
 TEST_F(PreviewTest, ADamagedPictureShowsItsReasonInsideThePreview) {
     const QString damaged = sources_.filePath(QStringLiteral("damaged.png"));
     testing::WriteFileBytes(damaged, QByteArray("\x89PNG\r\n\x1a\n but nothing more"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -121,16 +122,19 @@ TEST(QtDialogs, TheTextWidthDialog) {
 }
 
 // Saving starts in the suggested file's folder with its name filled in; a name typed without an
-// extension gets the suggested one.
+// extension gets the suggested one. Its file type reads as the caller wrote it, never with the
+// patterns that match any letter case beside it.
 TEST(QtDialogs, SavingSuggestsTheNameAndKeepsItsExtension) {
     QTemporaryDir folder;
     QtDialogs dialogs;
-    QString startFolder, startName;
+    QString startFolder, startName, fileType;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         startFolder = dialog->directory().absolutePath();
         startName = dialog->selectedFiles().value(0);
+        if (const auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+            fileType = types->currentText();
         dialog->selectFile(QStringLiteral("art"));
         static_cast<QDialog*>(dialog)->accept();  // as the Save button does
     });
@@ -139,6 +143,7 @@ TEST(QtDialogs, SavingSuggestsTheNameAndKeepsItsExtension) {
                                QStringLiteral("PNG picture (*.png)|*.png|"));
     EXPECT_EQ(startFolder, folder.path());
     EXPECT_EQ(startName, folder.filePath("photo.png"));
+    EXPECT_EQ(fileType, QStringLiteral("PNG picture (*.png)"));
     EXPECT_EQ(chosen, folder.filePath("art.png"));
 }
 

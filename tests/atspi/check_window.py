@@ -284,16 +284,54 @@ def main():
     return 1 if failures else 0
 
 
+# The Options menu's toggles, and its groups of exclusive choices (as the window starts: the first
+# of each chosen), each item as a reader must find it: one that can be checked, checked or not.
+TOGGLES = ["Keep Folders", "Collect Failures", "Shapes From the Ramp's Characters"]
+CHOICE_GROUPS = {
+    "Result Format": ["Text (.txt)", "HTML Page (.html)", "ANSI Colour Text (.ans)"],
+    "Symbols": ["Ramp (one tone per character)", "Shapes (characters by their shape)",
+                "Blocks (2 x 2 per character)", "Braille (2 x 4 dots per character)"],
+    "Dithering": ["Automatic (as the symbols suit)", "None", "Ordered Pattern", "Error Diffusion"],
+}
+CHECK_ROLES = ("check box", "check menu item")
+CHOICE_ROLES = ("radio button", "radio menu item")
+
+
+def checkable(item, roles):
+    """What tells a reader an item can be checked: its role, or the checkable state."""
+    return item.getRoleName() in roles or states(item).contains(pyatspi.STATE_CHECKABLE)
+
+
 def check_menus(window):
-    """Menu items are named by their command alone (a key they answer to is their shortcut)."""
+    """Menu items are named by their command alone (a key they answer to is their shortcut);
+    toggles and exclusive choices read as such, checked or not, each at its place in its menu."""
     bar = next((n for n in descendants(window) if n.getRoleName() == "menu bar"), None)
     if bar is None:
         fail("the window has no menu bar")
         return
+    items = {}
     for item in descendants(bar):
-        if item.getRoleName() in ("menu item", "check menu item", "radio menu item") and \
-                "\t" in (item.name or ""):
-            fail("the menu item %r names its key" % item.name)
+        if item.getRoleName() in ("menu item",) + CHECK_ROLES + CHOICE_ROLES:
+            items[item.name] = item
+            if "\t" in (item.name or ""):
+                fail("the menu item %r names its key" % item.name)
+            if item.parent is not None and item.parent[item.getIndexInParent()] != item:
+                fail("the menu item %r is not found at its index in its menu" % item.name)
+    for name in TOGGLES:
+        item = items.get(name)
+        if item is None or not checkable(item, CHECK_ROLES):
+            fail("the toggle %r reads as a %s a reader cannot check"
+                 % (name, item.getRoleName() if item else "missing item"))
+    for group, names in CHOICE_GROUPS.items():
+        found = [items.get(name) for name in names]
+        for name, item in zip(names, found):
+            if item is None or not checkable(item, CHOICE_ROLES):
+                fail("the %s item %r reads as a %s, not one of exclusive choices"
+                     % (group, name, item.getRoleName() if item else "missing item"))
+        chosen = [n for n, item in zip(names, found)
+                  if item is not None and states(item).contains(pyatspi.STATE_CHECKED)]
+        if chosen != names[:1]:
+            fail("the %s menu reads as chosen: %r, not %r" % (group, chosen, names[:1]))
 
 
 def check_entry_menu(app, keyboard):
@@ -356,6 +394,10 @@ def check_preview(app, keyboard):
             fail("the preview's %r is folded away at its first size" % tool)
     if "width" in (by_name["Fit"].description if "Fit" in by_name else ""):
         fail("Fit's description speaks of the width: %r" % by_name["Fit"].description)
+    # Actual is the result at whatever Text Width is chosen, not always one character per pixel.
+    if "per pixel" in (by_name["Actual"].description if "Actual" in by_name else ""):
+        fail("Actual's description promises one character per pixel: %r"
+             % by_name["Actual"].description)
     # The Symbols choice reads as the choice it shows (a combo box's name, on this desktop) and
     # is labelled by its label, which a reader says first.
     symbols = next((n for n in nodes if n.getRoleName() == "combo box"), None)

@@ -104,8 +104,14 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
         {{"-j", "0", "pic.png"},
          "glyphcaster-cli: --jobs must be a whole number from 1 to 256, not '0' (see "
          "glyphcaster-cli --help)"},
-        {{"-w", "100001", "pic.png"},
-         "glyphcaster-cli: --width must be a whole number from 0 to 100000, not '100001' (see "
+        {{"-w", "5001", "pic.png"},
+         "glyphcaster-cli: --width is too wide: a width of 5001 characters is more than the 5000 "
+         "this program makes (see glyphcaster-cli --help)"},
+        {{"-w", "99999999999", "pic.png"},
+         "glyphcaster-cli: --width is too wide: a width of 99999999999 characters is more than "
+         "the 5000 this program makes (see glyphcaster-cli --help)"},
+        {{"-w", "-1", "pic.png"},
+         "glyphcaster-cli: --width must be a whole number from 0 to 5000, not '-1' (see "
          "glyphcaster-cli --help)"},
         {{"--cell-ratio", "-1", "-w", "10", "pic.png"},
          "glyphcaster-cli: --cell-ratio must be a number from 0.1 to 10, not '-1' (see "
@@ -243,6 +249,77 @@ TEST_F(CliTest, FoldersAndPathsFromStandardInput) {
     }
 }
 
+// A folder scanned without --ext gives the pictures in it: run again beside the first run's
+// results, the pictures are converted again and the rest (those results, a note) counted as
+// skipped. --ext '*' tries every file, and a file named on the command line is tried whatever
+// it is.
+TEST_F(CliTest, RunningAgainBesideItsOwnResultsSkipsThem) {
+    Picture("tree/a.png");
+    Picture("tree/deeper/b.PNG");
+    WriteFileBytes(At("tree/notes.txt"), "not a picture");
+    const QRegularExpression once(
+        QStringLiteral("^glyphcaster-cli: 2 converted, 1 skipped, 0 failed, \\d+\\.\\d s\\n$"));
+    const QRegularExpression again(
+        QStringLiteral("^glyphcaster-cli: 2 converted, 3 skipped, 0 failed, \\d+\\.\\d s\\n$"));
+    const Ran first = Run({"-r", " .:+H#W@", "tree"});
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(once.match(QString::fromUtf8(first.err)).hasMatch()) << first.err.toStdString();
+    const Ran second = Run({"-r", " .:+H#W@", "tree"});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(again.match(QString::fromUtf8(second.err)).hasMatch()) << second.err.toStdString();
+    EXPECT_EQ(ReadFileBytes(At("tree/a.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(At("tree/deeper/b.txt")), kSmallText);
+
+    const Ran everyFile = Run({"--ext", "*", "tree"});
+    EXPECT_EQ(everyFile.exitCode, 1);
+    EXPECT_TRUE(
+        everyFile.err.split('\n').at(3).startsWith("glyphcaster-cli: 2 converted, 3 failed"))
+        << everyFile.err.toStdString();
+    const Ran named = Run({"-q", "tree/notes.txt"});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_EQ(named.err, "glyphcaster-cli: tree/notes.txt: Unsupported image format\n");
+}
+
+// The folder scan's rules leave out folders whose names hold "?", a tab or bytes that are not
+// UTF-8, drafts named "~..." and hidden files: the closing line counts them, and --list-skipped
+// names each (quoted as ls quotes names) with the reason, in the scan's order.
+TEST_F(CliTest, EntriesTheScanLeavesOutAreCountedAndListed) {
+    for (const char* name : {"q/a.png", "q/ok/b.png", "q/Why?/c.png", "q/tab\tdir/d.png",
+                             "q/~draft.png", "q/.hidden.png"})
+        Picture(QString::fromUtf8(name));
+    const QByteArray latin1 = QFile::encodeName(At("q")) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0755), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(Picture("q/e.png")).constData(),
+                       (latin1 + "/e.png").constData()),
+              0);
+    QDir(dir_.path()).mkdir("out");
+    const Ran counted = Run({"-r", " .:+H#W@", "--tree", "q", "-o", "out", "q"});
+    EXPECT_EQ(counted.exitCode, 0);
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^glyphcaster-cli: 2 converted, 5 skipped, 0 failed, [^\\n]*\\n$"))
+            .match(QString::fromUtf8(counted.err))
+            .hasMatch())
+        << counted.err.toStdString();
+    const QByteArray folder =
+        " a folder whose name holds a control character, '?' or bytes that "
+        "are not UTF-8 is not entered\n";
+    const Ran listed = Run({"-q", "--list-skipped", "--tree", "q", "-o", "out", "q"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(
+        listed.err,
+        "glyphcaster-cli: skipped 'q/caf'$'\\351':" + folder +
+            "glyphcaster-cli: skipped 'q/tab'$'\\011''dir':" + folder +
+            "glyphcaster-cli: skipped q/Why?:" + folder +
+            "glyphcaster-cli: skipped q/.hidden.png: a hidden file (its name starts with '.') "
+            "is left out\n"
+            "glyphcaster-cli: skipped q/~draft.png: a name starting with '~' (a draft or "
+            "temporary file) is left out\n");
+    EXPECT_EQ(EntriesOf(At("out")), QStringList({"a.txt", "ok"}));
+    ::unlink((latin1 + "/e.png").constData());
+    ::rmdir(latin1.constData());
+}
+
 // -o - writes the results to standard output, one after another; each format is the exporter's
 // text, and the files' names say their format.
 TEST_F(CliTest, StandardOutputAndFormats) {
@@ -318,9 +395,53 @@ TEST_F(CliTest, WidthScalesToColumnsKeepingTheProportions) {
     }
 }
 
+// A ramp's characters are what a reader sees (a base with its marks) and -w counts the columns
+// a terminal gives them: every row of " .e̊" at -w 30 is 30 of its characters, of the CJK
+// "　一二三" 15 (two columns each), of " 一" 15 cells with the space filled to two columns. One
+// character per pixel (a text file's default) keeps the design's rule, a code point each: the
+// 3 x 3 picture's black, white / white, grey 128 with " .e̊" (L = 4) are the ring alone, " " /
+// " ", "e".
+TEST_F(CliTest, ARampsCharactersAreWhatAReaderSeesAndTheWidthCountsColumns) {
+    QImage photo(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x * 2, y * 2, x + y));
+    Picture("photo.png", photo);
+    const struct {
+        const char* ramp;
+        QStringList cells;
+        int cellsPerRow;
+    } rows[] = {
+        {" .e\u030A", {" ", ".", "e\u030A"}, 30},
+        {"\u3000\u4E00\u4E8C\u4E09", {"\u3000", "\u4E00", "\u4E8C", "\u4E09"}, 15},
+        {" \u4E00", {"  ", "\u4E00"}, 15},
+    };
+    for (const auto& row : rows) {
+        const Ran ran =
+            Run({"-q", "-r", QString::fromUtf8(row.ramp), "-w", "30", "-o", "-", "photo.png"});
+        ASSERT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        const QStringList lines = QString::fromUtf8(ran.out).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 30 * 90 / (120 * 2) + 2) << row.ramp;  // and "\r\n", the end
+        for (const QString& line : lines.mid(0, lines.size() - 2)) {
+            // Taken apart into the ramp's cells, longest first: the line is only those.
+            int cells = 0;
+            for (qsizetype at = 0; at < line.size(); ++cells) {
+                qsizetype taken = 0;
+                for (const QString& cell : row.cells)
+                    if (line.mid(at, cell.size()) == cell) taken = qMax(taken, cell.size());
+                ASSERT_GT(taken, 0) << row.ramp << ": " << line.toStdString();
+                at += taken;
+            }
+            EXPECT_EQ(cells, row.cellsPerRow) << row.ramp << ": " << line.toStdString();
+        }
+    }
+    Picture("small.png");
+    EXPECT_EQ(Run({"-r", QString::fromUtf8(" .e\u030A"), "small.png"}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(At("small.txt")), QByteArray("\u030A \r\n e\r\n\r\n"));
+}
+
 // A width whose scaled picture passes the pixel limit is refused as a too-large picture is, never
-// a crash or an empty result: 20000 columns of a square at cell ratio 1 need 20001 x 20001
-// pixels; 100000 columns of a 2 x 1000 picture at ratio 0.1 make 100000 x 1000 / (2 x 0.1) rows.
+// a crash or an empty result: 5000 columns of a square at cell ratio 0.1 make 5000 x 10 / (10 x
+// 0.1) rows; 5000 columns of a 2 x 1000 picture at ratio 0.1 make 5000 x 1000 / (2 x 0.1).
 TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
     QImage square(10, 10, QImage::Format_RGB32);
     square.fill(Qt::gray);
@@ -332,14 +453,14 @@ TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
         QStringList arguments;
         const char* err;
     } cases[] = {
-        // 20000 columns of a square with square cells: 20000 rows.
-        {{"-q", "-w", "20000", "--cell-ratio", "1", "square.png"},
-         "glyphcaster-cli: square.png: at 20000 characters wide its result would be 20000 x 20000 "
+        // 5000 x 10 / (10 x 0.1) = 50000 rows.
+        {{"-q", "-w", "5000", "--cell-ratio", "0.1", "square.png"},
+         "glyphcaster-cli: square.png: at 5000 characters wide its result would be 5000 x 50000 "
          "characters, more than the 100 million this program converts\n"},
-        // 100000 x 1000 / (2 x 0.1) = 500000000 rows.
-        {{"-q", "-w", "100000", "--cell-ratio", "0.1", "thin.png"},
-         "glyphcaster-cli: thin.png: at 100000 characters wide its result would be 100000 x "
-         "500000000 characters, more than the 100 million this program converts\n"},
+        // 5000 x 1000 / (2 x 0.1) = 25000000 rows.
+        {{"-q", "-w", "5000", "--cell-ratio", "0.1", "thin.png"},
+         "glyphcaster-cli: thin.png: at 5000 characters wide its result would be 5000 x "
+         "25000000 characters, more than the 100 million this program converts\n"},
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.arguments);
@@ -382,6 +503,16 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
     WriteFileBytes(ini, "[Glyphcaster]\nOption4=False\nOption5=False\nCombo=\" X\"\n");
     EXPECT_EQ(Run({"--from-settings", "pic.png"}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(At("pic.txt")), QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n");
+
+    // A stored width past the widest made is refused in the window's words; -w wins over it.
+    WriteFileBytes(ini, "[Glyphcaster]\nText%20Width=100000\n");
+    const Ran tooWide = Run({"--from-settings", "pic.png"});
+    EXPECT_EQ(tooWide.exitCode, 2);
+    EXPECT_EQ(tooWide.err,
+              "glyphcaster-cli: the stored Text Width is too wide: a width of 100000 "
+              "characters is more than the 5000 this program makes (see "
+              "glyphcaster-cli --help)\n");
+    EXPECT_EQ(Run({"--from-settings", "-w", "8", "-o", "-", "pic.png"}).exitCode, 0);
     QFile::remove(ini);
 }
 
@@ -1041,6 +1172,164 @@ TEST_F(CliTest, ArtOnTheTerminalHasNoProgressLineInIt) {
     EXPECT_TRUE(shown.contains("glyphcaster-cli: 2 converted, 0 failed, ")) << shown.toStdString();
 }
 
+// Standard output a pipe, standard error the terminal (a pseudo-terminal through script(1)):
+// without -o the results go to files and one line says so; with -o - the art goes to the pipe,
+// and the closing line, which would be drawn in the middle of what the reader shows, is left out
+// when all went well (a failure is still said).
+TEST_F(CliTest, APipeIsToldWhereTheResultsWentAndGetsNoClosingLineInItsArt) {
+    Picture("a.png");
+    QProcess terminal;
+    terminal.setWorkingDirectory(dir_.path());
+    terminal.start("script", {"-q", "-e", "-c",
+                              QStringLiteral("'%1' -r ' .:+H#W@' a.png | cat; echo '[beside]'; "
+                                             "'%1' -r ' .:+H#W@' -o - a.png | cat; echo '[art]'; "
+                                             "'%1' -o - missing.png | cat")
+                                  .arg(kCli),
+                              "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(30'000));
+    const QByteArray shown = terminal.readAllStandardOutput().replace("\r\n", "\n");
+    EXPECT_TRUE(shown.startsWith(
+        "glyphcaster-cli: the results are written beside their pictures, not to standard output: "
+        "-o - writes them to the pipe\n"))
+        << shown.toStdString();
+    EXPECT_EQ(shown.count("results are written"), 1) << shown.toStdString();
+    EXPECT_EQ(shown.count("converted"), 2) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("[beside]\n" + kSmallText + "[art]\n")) << shown.toStdString();
+    EXPECT_TRUE(
+        shown.contains("glyphcaster-cli: missing.png: No such file or directory\n"
+                       "glyphcaster-cli: 0 converted, 1 failed, "))
+        << shown.toStdString();
+    EXPECT_TRUE(QFile::exists(At("a.txt")));
+}
+
+// Art beyond ASCII shown on a terminal whose locale's character set is not UTF-8 would come out
+// as other characters and control codes: refused in one line naming what does show. Results in
+// files are UTF-8 whatever the locale.
+TEST(TerminalDefaults, ArtBeyondAsciiIsRefusedWhereTheTerminalIsNotUtf8) {
+    const TerminalFacts terminal{true, false, false, 80, 0, "xterm", "", false, 8};
+    TerminalFacts pager = terminal;
+    pager.outputIsTerminal = false;
+    pager.outputIsPipe = true;
+    pager.terminalAtHand = true;
+    TerminalFacts pipe = pager;
+    pipe.terminalAtHand = false;
+    const struct {
+        const char* what;
+        Symbols symbols;
+        const char* ramp;
+        ShapeSet shapeSet;
+        bool toStandardOutput;
+        TerminalFacts facts;
+        const char* characterSet;
+        bool refused;
+    } rows[] = {
+        {"braille on a C terminal", Symbols::Braille, " .#", ShapeSet::Ascii, true, terminal,
+         "ANSI_X3.4-1968", true},
+        {"blocks to a pager there", Symbols::Blocks, " .#", ShapeSet::Ascii, true, pager,
+         "ANSI_X3.4-1968", true},
+        {"a Latin-1 terminal", Symbols::Braille, " .#", ShapeSet::Ascii, true, terminal,
+         "ISO-8859-1", true},
+        {"a ramp of shades", Symbols::Ramp, "░▒▓█", ShapeSet::Ascii, true, terminal,
+         "ANSI_X3.4-1968", true},
+        {"shapes from a ramp of shades", Symbols::Shapes, "░▒▓█", ShapeSet::Ramp, true, terminal,
+         "ANSI_X3.4-1968", true},
+        {"an ASCII ramp", Symbols::Ramp, " .:+H#W@", ShapeSet::Ascii, true, terminal,
+         "ANSI_X3.4-1968", false},
+        {"shapes from ASCII", Symbols::Shapes, "░▒▓█", ShapeSet::Ascii, true, terminal,
+         "ANSI_X3.4-1968", false},
+        {"braille into files", Symbols::Braille, " .#", ShapeSet::Ascii, false, terminal,
+         "ANSI_X3.4-1968", false},
+        {"braille to a pipe, no terminal", Symbols::Braille, " .#", ShapeSet::Ascii, true, pipe,
+         "ANSI_X3.4-1968", false},
+        {"braille on a UTF-8 terminal", Symbols::Braille, " .#", ShapeSet::Ascii, true, terminal,
+         "UTF-8", false},
+        {"as some systems spell it", Symbols::Braille, " .#", ShapeSet::Ascii, true, terminal,
+         "utf8", false},
+    };
+    for (const auto& row : rows) {
+        CliOptions options;
+        options.conversion.symbols = row.symbols;
+        options.conversion.ramp = QString::fromUtf8(row.ramp);
+        options.conversion.shapeSet = row.shapeSet;
+        options.toStandardOutput = row.toStandardOutput;
+        TerminalFacts facts = row.facts;
+        facts.characterSet = row.characterSet;
+        const QString refusal = cli::CharactersTheTerminalCannotShow(options, facts);
+        EXPECT_EQ(!refusal.isEmpty(), row.refused) << row.what << ": " << refusal.toStdString();
+        if (row.refused)
+            EXPECT_EQ(refusal, QStringLiteral("the terminal's character set is %1, not UTF-8, and "
+                                              "cannot show this art: use --symbols ramp with an "
+                                              "ASCII ramp, or a UTF-8 locale")
+                                   .arg(QLatin1String(row.characterSet)))
+                << row.what;
+    }
+}
+
+// The note on a pipe that gets no results: said to a person (standard error a terminal) when no
+// -o was given, naming where the results go instead; never when standard output is a terminal
+// or a file, or -o says where they go.
+TEST(TerminalDefaults, APipeWithoutResultsIsToldWhereTheyGo) {
+    const TerminalFacts pipe{false, true, true, 80, 0, "xterm", "", false, 8, true};
+    TerminalFacts unwatched = pipe;
+    unwatched.errorIsTerminal = false;
+    TerminalFacts terminal = pipe;
+    terminal.outputIsTerminal = true;
+    terminal.outputIsPipe = false;
+    const QString beside = QStringLiteral(
+        "the results are written beside their pictures, not to standard output: -o - writes them "
+        "to the pipe");
+    const struct {
+        const char* what;
+        TerminalFacts facts;
+        bool outputGiven;
+        OutputChoice output;
+        QString note;
+    } rows[] = {
+        {"a pipe, no -o", pipe, false, OutputChoice::BesideSource, beside},
+        {"the stored output folder", pipe, false, OutputChoice::Folder,
+         QStringLiteral("the results are written into the folder 'out dir', not to standard "
+                        "output: -o - writes them to the pipe")},
+        {"-o given", pipe, true, OutputChoice::BesideSource, QString()},
+        {"no one at a terminal", unwatched, false, OutputChoice::BesideSource, QString()},
+        {"a terminal", terminal, false, OutputChoice::BesideSource, QString()},
+    };
+    for (const auto& row : rows) {
+        CliOptions options;
+        options.outputGiven = row.outputGiven;
+        options.conversion.output = row.output;
+        options.conversion.outputFolder = QStringLiteral("out dir");
+        EXPECT_EQ(cli::WhereTheResultsGoInsteadOfThePipe(options, row.facts), row.note) << row.what;
+    }
+}
+
+// The same in a real terminal started in the C locale: braille refused in one line (exit status
+// 2, nothing drawn), the default ramp drawn, braille into a file written.
+TEST_F(CliTest, ATerminalInTheCLocaleIsToldInOneLine) {
+    Picture("a.png");
+    QDir(dir_.path()).mkdir("out");
+    QProcess terminal;
+    terminal.setWorkingDirectory(dir_.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LANG", "C");
+    environment.insert("LC_ALL", "C");
+    terminal.setProcessEnvironment(environment);
+    terminal.start("script",
+                   {"-q", "-e", "-c",
+                    QStringLiteral("'%1' -q --symbols braille -o - a.png; echo \"[$?]\"; "
+                                   "'%1' -q -r ' .:+H#W@' -o - a.png; echo \"[$?]\"; "
+                                   "'%1' -q --symbols braille -o out a.png; echo \"[$?]\"")
+                        .arg(kCli),
+                    "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(30'000));
+    const QByteArray shown = terminal.readAllStandardOutput().replace("\r\n", "\n");
+    EXPECT_EQ(shown,
+              "glyphcaster-cli: the terminal's character set is ANSI_X3.4-1968, not UTF-8, "
+              "and cannot show this art: use --symbols ramp with an ASCII ramp, or a "
+              "UTF-8 locale\n[2]\n" +
+                  kSmallText + "[0]\n[0]\n");
+    EXPECT_TRUE(ReadFileBytes(At("out/a.txt")).startsWith("\xe2\xa0")) << "braille, in UTF-8";
+}
+
 // What a result shown on a terminal gets by default, worked out from the terminal's conventions:
 // --colors auto and the width left to the terminal or the format. Art piped to a pager is shown
 // on the terminal the user sits at.
@@ -1206,7 +1495,9 @@ TEST_F(CliTest, ArtOnATerminalFitsItsWidthAndColours) {
 }
 
 // Ctrl-C in the middle of ANSI art on a terminal (a pseudo-terminal, the key typed into it): the
-// art ends with the colours reset, so the prompt after it is not drawn in the picture's colours.
+// art ends with the colours reset, so the prompt after it is not drawn in the picture's colours;
+// the key is not echoed into the art, and the terminal echoes again afterwards (the shell there
+// lives on through the key, as an interactive one does).
 TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
     QImage photo(1500, 1200, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)
@@ -1217,9 +1508,11 @@ TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("COLORTERM", "truecolor");
     terminal.setProcessEnvironment(environment);
-    terminal.start("script",
-                   {"-q", "-e", "-c",
-                    QStringLiteral("'%1' -q -f ansi -w 0 -o - photo.png").arg(kCli), "/dev/null"});
+    terminal.start("script", {"-q", "-e", "-c",
+                              QStringLiteral("trap : INT; '%1' -q -f ansi -w 0 -o - photo.png; "
+                                             "echo \"[$?]\"; stty -a")
+                                  .arg(kCli),
+                              "/dev/null"});
     QByteArray shown;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -1234,6 +1527,23 @@ TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
     const qsizetype lastReset = shown.lastIndexOf("\x1b[0m");
     EXPECT_GT(lastReset, lastColour) << shown.right(200).toStdString();
     EXPECT_LT(shown.size(), (1499 * 20 + 8) * 1199) << "the art did not end early";
+    const qsizetype status = shown.lastIndexOf("[130]");
+    ASSERT_GT(status, lastReset) << shown.right(300).toStdString();
+    // Echoed as "^C", the key would end a colour code at "^" and leave the rest of it as text:
+    // every colour code is whole (control characters, which a terminal takes inside a code,
+    // aside).
+    const QByteArray art = shown.left(status);
+    EXPECT_FALSE(art.contains("^C")) << art.right(200).toStdString();
+    QByteArray codes = art;
+    codes.replace('\r', "").replace('\n', "").replace('\x03', "");
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("\x1b\\[(?![0-9;]*m)"))
+                     .match(QString::fromLatin1(codes))
+                     .hasMatch())
+        << art.right(200).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\secho\\s"))
+                    .match(QString::fromLatin1(shown.mid(status)))
+                    .hasMatch())
+        << shown.mid(status).toStdString();
 }
 
 // Pages and ANSI files default to 160 columns (a small picture keeps its own); -w 0 gives one
@@ -1371,6 +1681,16 @@ TEST_F(CliTest, LimitsOfTheMachineFailPicturesWithReasonsNeverHangs) {
         });
         EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
         EXPECT_EQ(EntriesOf(At("out")).size(), 6);
+    }
+    {
+        SCOPED_TRACE("too few open files to read a folder");
+        Picture("tree/g.png");
+        const Ran ran = Run({"-q", "tree"}, {}, [] {
+            const rlimit files{5, 5};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        });
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_EQ(ran.err, "glyphcaster-cli: tree: Too many open files\n");
     }
     if (::geteuid() != 0) return;  // only root can run a child as a user with no processes
     {

@@ -282,19 +282,27 @@ TEST_P(ConversionJobTest, ChecksBeforeTheRunEndItWithTheirMessage) {
         const char* ramp;
         bool empty;
         const char* message;
+        int width = 0;
     } cases[] = {
         {"", OutputChoice::Folder, " #", true, "No files added."},
         {"/no/such/folder", OutputChoice::Folder, " #", false,
          "Folder does not exist. Please select another folder."},
         {"", OutputChoice::Folder, "", false,
          "The character ramp is empty. Please pick or type the characters to draw with."},
+        // A stored width past the widest made: said once, not a failure for every picture.
+        {"", OutputChoice::Folder, " #", false,
+         "The Text Width is too wide: a width of 100000 characters is more than the 5000 this "
+         "program makes.",
+         100'000},
     };
     for (const auto& c : cases) {
         log_.clear();
-        items_ = c.empty ? QStringList() : QStringList({Source("pic.png", kSmall)});
+        items_ = c.empty ? QStringList()
+                         : QStringList({Source("pic.png", kSmall), Source("other.png", kSmall)});
         options_.outputFolder = *c.folder ? QString::fromLatin1(c.folder) : out_.path();
         options_.output = c.output;
         options_.ramp = QString::fromLatin1(c.ramp);
+        options_.width = c.width;
         auto job = MakeJob();
         Run(*job);
         EXPECT_EQ(log_, QStringList({QStringLiteral("message ") + c.message, "finished"}));

@@ -275,6 +275,32 @@ TEST(Exporters, UnicodeRampsAndEmptyRenderings) {
     EXPECT_EQ(ResultBytes(empty, Styled(OutputFormat::Ansi)), QByteArray());
 }
 
+// A ramp's characters as seen are a cell each, with their marks and the spaces that fill them:
+// each cell's colour is its own pixel's. " .e̊" as seen: red and black (sums 255 and 0, below
+// the middle) are "e̊", white " "; " 一": white two spaces, black "一".
+TEST(Exporters, CellsOfARampsCharactersAsSeenTakeTheirOwnColours) {
+    const QRgb red = qRgb(255, 0, 0), black = qRgb(0, 0, 0);
+    const struct {
+        const char* ramp;
+        QImage picture;
+        const char* ansi;
+    } rows[] = {
+        {" .e\u030A", testing::MakePicture(4, 2, {{1, 1, red}, {3, 1, black}}),
+         "\x1b[38;2;255;0;0me\u030A\x1b[38;2;255;255;255m \x1b[38;2;0;0;0me\u030A\x1b[0m\n"},
+        {" \u4E00", testing::MakePicture(3, 2, {{2, 1, black}}),
+         "\x1b[38;2;255;255;255m  \x1b[38;2;0;0;0m\u4E00\x1b[0m\n"},
+    };
+    for (const auto& row : rows) {
+        RenderHooks hooks;
+        const QString ramp = QString::fromUtf8(row.ramp);
+        hooks.ramp = [ramp] { return ramp; };
+        hooks.layout = RampLayout::AsSeen;
+        const ColouredText art{RenderText(row.picture, hooks).value(), row.picture, QImage(),
+                               RampLayout::AsSeen};
+        EXPECT_EQ(ResultBytes(art, Styled(OutputFormat::Ansi)), QByteArray(row.ansi)) << row.ramp;
+    }
+}
+
 // Results are handed over a few rows at a time: a large rendering comes in many pieces, none much
 // larger than the 64 KB a piece collects plus one row, which together are the whole result.
 TEST(Exporters, ColouredResultsComeInPiecesOfAFewRows) {

@@ -116,6 +116,26 @@ TEST_F(PreviewRendererTest, APictureThatCannotBeReadGivesItsReason) {
     EXPECT_FALSE(result.coloured.failure().isEmpty());
 }
 
+// The result itself at a stored Text Width past the widest made shows the run's refusal, in the
+// run's words, whatever the picture (a small one could be drawn that wide); Fit is unaffected.
+TEST_F(PreviewRendererTest, AStoredWidthPastTheLimitShowsTheRunsRefusal) {
+    const QString small = Source("small.png", testing::SmallPicture());
+    PreviewRequest actual = Request(small, QStringLiteral(" #"));
+    actual.drawing.width = 100'000;
+    renderer_.Request(actual);
+    ASSERT_TRUE(rendered_.wait(10'000));
+    const auto refused = rendered_.at(0).at(0).value<PreviewResult>();
+    ASSERT_FALSE(refused.coloured);
+    EXPECT_EQ(refused.coloured.failure(),
+              QStringLiteral("The Text Width is too wide: a width of 100000 characters is more "
+                             "than the 5000 this program makes."));
+    PreviewRequest fit = actual;
+    fit.columns = 4;
+    renderer_.Request(fit);
+    ASSERT_TRUE(rendered_.wait(10'000));
+    EXPECT_TRUE(rendered_.at(1).at(0).value<PreviewResult>().coloured);
+}
+
 // A photo shown to fit some columns is decoded only as large as they need, yet the view learns
 // its true size; the true result (Actual) then reads it whole. 800 x 600 at 40 columns with cells
 // twice as tall: 40 x 600 / 800 / 2 = 15 rows.

@@ -8,10 +8,11 @@ namespace glyphcaster {
 namespace {
 
 // The stored Text Width as the window, its preview and --from-settings read it: a number of
-// characters from 1 to the documented 100000, "pixels", or the default for anything else (a
-// value another version or a hand edit left must never make a run fail or explode in size).
-// What is stored for a choice reads back as that choice.
-TEST(StoredChoices, TheTextWidthTakesItsWholeRangeAndNothingPast) {
+// characters from 1 on, "pixels" (in any letter case), or the default for anything else. A
+// number past the widest made (5000) is kept as it is, for the run to refuse before it starts:
+// taken for the default it would change the results without a word. What is stored for a choice
+// reads back as that choice.
+TEST(StoredChoices, TheTextWidthTakesAnyNumberOfCharactersAndPixels) {
     using Kind = TextWidth::Kind;
     const struct {
         const char* stored;
@@ -22,12 +23,14 @@ TEST(StoredChoices, TheTextWidthTakesItsWholeRangeAndNothingPast) {
         {"pixels", TextWidth{Kind::PerPixel, 0}},
         {"1", TextWidth{Kind::Columns, 1}},
         {" 40 ", TextWidth{Kind::Columns, 40}},
+        {"5000", TextWidth{Kind::Columns, 5'000}},
         {"100000", TextWidth{Kind::Columns, 100'000}},
-        {"100001", TextWidth{}},
+        {"99999999999", TextWidth{}},
         {"-40", TextWidth{}},
         {"4e4", TextWidth{}},
         {"40.5", TextWidth{}},
-        {"Pixels", TextWidth{}},
+        {"Pixels", TextWidth{Kind::PerPixel, 0}},
+        {"pixel", TextWidth{}},
     };
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath("settings.ini"));
@@ -40,9 +43,9 @@ TEST(StoredChoices, TheTextWidthTakesItsWholeRangeAndNothingPast) {
     }
 }
 
-// Symbols, Dithering and Shape Set take their tables' words (blanks around them allowed) and read
-// anything else as their defaults, the original rule's: ramp, auto (none for the ramp), ascii.
-// Each writer stores what its reader reads back.
+// Symbols, Dithering and Shape Set take their tables' words (in any letter case, blanks around
+// them allowed: a hand edit writes "Blocks") and read anything else as their defaults, the original
+// rule's: ramp, auto (none for the ramp), ascii. Each writer stores what its reader reads back.
 TEST(StoredChoices, TheDrawingKeysTakeTheirWordsAndNothingElse) {
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath("settings.ini"));
@@ -60,7 +63,9 @@ TEST(StoredChoices, TheDrawingKeysTakeTheirWordsAndNothingElse) {
         {"ordered", Symbols::Ramp, Dither::Ordered, ShapeSet::Ascii},
         {"diffusion", Symbols::Ramp, Dither::Diffusion, ShapeSet::Ascii},
         {"ramp", Symbols::Ramp, Dither::Auto, ShapeSet::Ramp},
-        {"Braille", Symbols::Ramp, Dither::Auto, ShapeSet::Ascii},
+        {"Braille", Symbols::Braille, Dither::Auto, ShapeSet::Ascii},
+        {"DIFFUSION ", Symbols::Ramp, Dither::Diffusion, ShapeSet::Ascii},
+        {"brail", Symbols::Ramp, Dither::Auto, ShapeSet::Ascii},
         {"", Symbols::Ramp, Dither::Auto, ShapeSet::Ascii},
         {"blocks,braille", Symbols::Ramp, Dither::Auto, ShapeSet::Ascii},
     };
@@ -83,6 +88,27 @@ TEST(StoredChoices, TheDrawingKeysTakeTheirWordsAndNothingElse) {
     for (const ShapeSet set : AllShapeSets()) {
         StoreShapeSet(settings, set);
         EXPECT_EQ(StoredShapeSet(settings), set);
+    }
+}
+
+// The other words stored by the window are read in any letter case too, as a hand edit writes them.
+TEST(StoredChoices, ResultFormatAndPreviewViewTakeTheirWordsInAnyCase) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.ini"));
+    const struct {
+        const char* stored;
+        OutputFormat format;
+        bool actual;
+    } rows[] = {
+        {"HTML", OutputFormat::Html, false},  {"Ansi", OutputFormat::Ansi, false},
+        {"actual", OutputFormat::Text, true}, {"ACTUAL ", OutputFormat::Text, true},
+        {"Fit", OutputFormat::Text, false},
+    };
+    for (const auto& row : rows) {
+        settings.SaveSetting(SettingKey::ResultFormat, QString::fromLatin1(row.stored));
+        settings.SaveSetting(SettingKey::PreviewView, QString::fromLatin1(row.stored));
+        EXPECT_EQ(StoredFormat(settings), row.format) << '"' << row.stored << '"';
+        EXPECT_EQ(StoredPreviewActual(settings), row.actual) << '"' << row.stored << '"';
     }
 }
 

@@ -27,7 +27,9 @@ using testing::WriteFileBytes;
 struct CollectingSink : ScanSink {
     QStringList paths;
     QStringList reports;
+    QList<std::pair<QString, LeftOutBecause>> leftOut;
     void Accept(const QString& path) override { paths << path; }
+    void LeftOut(const QString& path, LeftOutBecause why) override { leftOut.append({path, why}); }
     void Report(int label, const QString& description) override {
         reports << QString::number(label) + u' ' + description;
     }
@@ -46,6 +48,9 @@ protected:
         CollectingSink sink;
         ScanFolderTree(At("R"), pattern, sink);
         EXPECT_TRUE(sink.reports.isEmpty()) << sink.reports.join(u'\n').toStdString();
+        leftOut_.clear();
+        for (const auto& [path, why] : sink.leftOut)
+            leftOut_.append({QDir(dir_.path()).relativeFilePath(path), why});
         return Relative(sink.paths);
     }
     QStringList Relative(QStringList paths) const {
@@ -58,7 +63,10 @@ protected:
                   0);
     }
     QTemporaryDir dir_;
+    QList<std::pair<QString, LeftOutBecause>> leftOut_;  // by the last Scan, relative
 };
+
+using Why = LeftOutBecause;
 
 // R with subfolders A and B, A holding A1 and A2, B holding B1: the collection is R, R/A, R/B,
 // R/A/A1, R/A/A2, R/B/B1, and files come in that folder order.
@@ -133,6 +141,10 @@ TEST_F(FolderScanTest, SkipsTildeNamesAndFoldersWithUnsafeNames) {
     ASSERT_EQ(::mkdir(invalid.constData(), 0755), 0);
     ::close(::open(inside.constData(), O_CREAT | O_WRONLY, 0644));
     EXPECT_EQ(Scan(), QStringList({"R/keep.txt", "R/ok/inside.txt"}));
+    EXPECT_EQ(leftOut_, (QList<std::pair<QString, Why>>{
+                            {QString::fromUtf16(u"R/bad\xDCFF\xDCFE"), Why::UnsafeFolderName},
+                            {QStringLiteral("R/ctl\x01name"), Why::UnsafeFolderName},
+                            {QStringLiteral("R/~lock.txt"), Why::TildeName}}));
     ::unlink(inside.constData());  // names Qt cannot spell are removed by hand
     ::rmdir(invalid.constData());
 }
@@ -156,6 +168,7 @@ TEST_F(FolderScanTest, ListsRegularFilesOnlyAndNoHiddenOnes) {
     ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(Scan(QStringLiteral("*.jpg")),
               QStringList({"R/.read-only.jpg", "R/a.jpg", "R/link.jpg", "R/sub/b.jpg"}));
+    EXPECT_EQ(leftOut_, (QList<std::pair<QString, Why>>{{"R/.thumbnail.jpg", Why::HiddenFile}}));
     ::close(socket);
 }
 
@@ -165,6 +178,9 @@ TEST_F(FolderScanTest, TrashAndVirtualFileSystemsAreNeverEntered) {
     MakeFiles({"R/a.txt", "R/.Trash-0/deleted.txt", "R/.Trash/old.txt", "R/.config/kept.txt"});
     Link(QStringLiteral("/proc"), "R/proc-link");
     EXPECT_EQ(Scan(), QStringList({"R/a.txt", "R/.config/kept.txt"}));
+    EXPECT_EQ(leftOut_, (QList<std::pair<QString, Why>>{{"R/.Trash", Why::SystemFolder},
+                                                        {"R/.Trash-0", Why::SystemFolder},
+                                                        {"R/proc-link", Why::SystemFolder}}));
     CollectingSink sink;
     QStringList folders = {QStringLiteral("/")};
     GetSubDirectories2016(folders, false, sink);
@@ -232,6 +248,7 @@ TEST(FolderScanLimits, PathsNearAndOverTheLimit) {
     ASSERT_GE(parent, 0);
     QString path = dir.path();
     QStringList fitting;  // files whose folder (with its separator) is shorter than the limit
+    QString firstPast;    // the first folder that is not: left out, and nothing below it
     for (int level = 0; level < 24; ++level) {
         ASSERT_EQ(::mkdirat(parent, name.constData(), 0755), 0);
         const int child = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY);
@@ -240,12 +257,16 @@ TEST(FolderScanLimits, PathsNearAndOverTheLimit) {
         path += u'/' + QString::fromLatin1(name);
         ::close(::openat(parent, "file.txt", O_CREAT | O_WRONLY, 0644));
         if (path.size() + 1 < kPathLimit) fitting << path + QStringLiteral("/file.txt");
+        if (path.size() + 1 >= kPathLimit && firstPast.isEmpty()) firstPast = path;
     }
     ::close(parent);
     ASSERT_LT(fitting.size(), 24) << "the chain must reach past the limit";
     CollectingSink sink;
     ScanFolderTree(dir.path(), QStringLiteral("*.*"), sink);
     EXPECT_EQ(sink.paths, fitting);
+    EXPECT_EQ(
+        sink.leftOut,
+        (QList<std::pair<QString, LeftOutBecause>>{{firstPast, LeftOutBecause::PathTooLong}}));
     // Names the toolkit cannot remove past the limit: take the chain down from the inside.
     QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()});
 }
