@@ -187,10 +187,8 @@ public:
     // The character's coverage in the cell; what falls outside the cell is cut off, as a
     // terminal cuts it.
     std::vector<float> Draw(char32_t character) const {
-        if (const std::optional<BlockElement> block = BlockElementOf(character))
-            return DrawnBlockElement(*block, cell_);
-        if (const std::optional<int> dots = BrailleDotsOf(character))
-            return DrawnBraille(*dots, cell_);
+        if (std::optional<std::vector<float>> drawn = DrawnByTheTerminal(character, cell_))
+            return std::move(*drawn);
         std::vector<float> coverage(std::size_t(cell_.width()) * cell_.height(), 0.0f);
         FT_Face face = FaceFor(character);
         if (!face || FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
@@ -250,6 +248,13 @@ std::shared_ptr<const GlyphSet> GlyphSet::For(QSize cell, const std::u32string& 
     std::shared_ptr<const GlyphSet> set(new GlyphSet(cell, characters));
     kept.emplace(key, set);
     return set;
+}
+
+std::optional<std::vector<float>> DrawnByTheTerminal(char32_t character, QSize cell) {
+    if (const std::optional<BlockElement> block = BlockElementOf(character))
+        return DrawnBlockElement(*block, cell);
+    if (const std::optional<int> dots = BrailleDotsOf(character)) return DrawnBraille(*dots, cell);
+    return std::nullopt;
 }
 
 std::u32string PrintableAscii() {

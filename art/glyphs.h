@@ -9,6 +9,7 @@
 #include <QRgb>
 #include <QSize>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ private:
 
 // Space to tilde.
 std::u32string PrintableAscii();
+
+// A character a terminal draws itself rather than from its font (block elements, braille),
+// drawn in a cell of this size as such a terminal draws it: its coverage row by row, 0 to 1.
+// None for a character drawn from the font.
+std::optional<std::vector<float>> DrawnByTheTerminal(char32_t character, QSize cell);
 
 // Art's rows (UTF-8, lines ending in "\n" or "\r\n") drawn as a viewer sees them: each character
 // in a cell of this size in the monospace font, grey levels, dark ink on white (or light ink on

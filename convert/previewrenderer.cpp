@@ -46,13 +46,14 @@ ConversionOptions DrawingChoicesOf(const ConversionOptions& run) {
     drawing.shapeSet = run.shapeSet;
     drawing.dither = run.dither;
     drawing.lightInk = run.lightInk;
-    // Art of several pixels per character is drawn for its format: blocks take two colours per
-    // cell where the format shows them, and cells on their colour take their mean.
-    if (DrawingStyleOf(run) != DrawingStyleOf(drawing)) {
-        drawing.format = run.format;
-        drawing.colours = run.colours;
-        drawing.background = run.background;
-    }
+    return drawing;
+}
+
+ConversionOptions ShownIn(ConversionOptions drawing, PreviewColours colours) {
+    drawing.format =
+        colours == PreviewColours::Monochrome ? OutputFormat::Text : OutputFormat::Html;
+    drawing.colours = ColourDepth::TrueColour;
+    drawing.background = colours == PreviewColours::OnTheirColour;
     return drawing;
 }
 
@@ -189,15 +190,30 @@ Work RenderRequest(const PreviewRequest& request,
         return work;
     }
     const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
-    DrawingStyle style = DrawingStyleOf(request.drawing, work.loaded->pictureGrid);
-    if (request.columns > 0) {
-        style.cellRatio = request.cellRatio;  // the view's cells
-        style.grid = grid;
-    }
-    const Outcome<Drawn> drawn = RenderColoured(
-        shown, [ramp = request.drawing.ramp] { return ramp; }, progress, renderHelper, style);
-    work.result.coloured =
-        drawn ? Outcome<ColouredText>(drawn.value().coloured) : FailedAs<ColouredText>(drawn, 0);
+    // The art in the view's colours, and in one colour for saving as text: the same picture
+    // drawn twice where the colours change the characters.
+    auto styleIn = [&](PreviewColours colours) {
+        DrawingStyle style =
+            DrawingStyleOf(ShownIn(request.drawing, colours), work.loaded->pictureGrid);
+        if (request.columns > 0) {
+            style.cellRatio = request.cellRatio;  // the view's cells
+            style.grid = grid;
+        }
+        return style;
+    };
+    auto drawWith = [&](const DrawingStyle& style) {
+        const Outcome<Drawn> drawn = RenderColoured(
+            shown, [ramp = request.drawing.ramp] { return ramp; }, progress, renderHelper, style);
+        return drawn ? Outcome<ColouredText>(drawn.value().coloured)
+                     : FailedAs<ColouredText>(drawn, 0);
+    };
+    const DrawingStyle style = styleIn(request.colours),
+                       textStyle = styleIn(PreviewColours::Monochrome);
+    work.result.coloured = drawWith(style);
+    if (!work.result.coloured) return work;
+    const Outcome<ColouredText> text =
+        textStyle == style ? work.result.coloured : drawWith(textStyle);
+    work.result.text = text ? text.value().text : QByteArray();
     return work;
 }
 }  // namespace

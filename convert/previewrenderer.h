@@ -28,8 +28,16 @@ QSize FitWholeColumnsAndRows(const QSize& picture, const QSize& room, const QSiz
 
 // The choices that change what a picture's art looks like (its characters and their number),
 // taken from the run's: the rest (where results go, their format and colours) is left at the
-// defaults, so changing it draws nothing anew.
+// defaults, so changing it draws nothing anew. Which colours the art is drawn for is the view's
+// (PreviewColours).
 ConversionOptions DrawingChoicesOf(const ConversionOptions& run);
+
+// The colours a preview shows art in, each the art a run writes for them: in one colour (a text
+// result, or ANSI without colours), in its colours (an HTML or ANSI result: two colours a cell
+// for art of parts), or each cell on its colour (--background).
+enum class PreviewColours { Monochrome, Coloured, OnTheirColour };
+// The drawing choices of a view in these colours.
+ConversionOptions ShownIn(ConversionOptions drawing, PreviewColours colours);
 
 // What a preview shows: a picture of the list rendered with the run's choices, either the result
 // a run writes (Actual) or the art scaled to a number of columns (Fit).
@@ -38,10 +46,11 @@ struct PreviewRequest {
     ConversionOptions drawing;  // see DrawingChoicesOf
     int columns = 0;            // 0: the result itself
     double cellRatio = 2.0;     // of the view's cells, for columns
+    PreviewColours colours = PreviewColours::Coloured;
 
     bool operator==(const PreviewRequest& other) const {
         return source == other.source && drawing == other.drawing && columns == other.columns &&
-               cellRatio == other.cellRatio;
+               cellRatio == other.cellRatio && colours == other.colours;
     }
 };
 
@@ -53,6 +62,9 @@ struct PreviewResult {
     QSize pictureSize;
     // The columns and rows of the result a run writes with the request's choices.
     QSize resultSize;
+    // The same art as a text result holds it (the art shown where it is in one colour), for
+    // saving and copying as text.
+    QByteArray text;
 };
 
 // Renders previews on a worker thread, newest request first: a request made while another is

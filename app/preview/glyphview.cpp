@@ -3,6 +3,7 @@
 
 #include <QAccessibleWidget>
 
+#include "art/glyphs.h"
 #include "convert/exporters.h"
 
 #include <QFontDatabase>
@@ -11,12 +12,14 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
+#include <cmath>
 #include <optional>
 
 namespace glyphcaster {
 
 namespace {
 constexpr qreal kDefaultPointSize = 9;
+const QString kArtFont = QStringLiteral("DejaVu Sans Mono");
 // Keys of characters of several code points, past the last code point.
 constexpr uint kCharacterKeys = 0x110000;
 const QRgb kPaper = qRgb(255, 255, 255);
@@ -53,7 +56,9 @@ void DrawCell(QImage& image, int left, int top, const QImage& glyph, QRgb ink,
 }  // namespace
 
 GlyphView::GlyphView(QWidget* parent) : QAbstractScrollArea(parent) {
+    // The font shapes are chosen by, where it is installed (the package depends on it).
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::families().contains(kArtFont)) font_.setFamily(kArtFont);
     font_.setStyleHint(QFont::Monospace);
     SetPointSize(kDefaultPointSize);
     viewport()->setAutoFillBackground(false);
@@ -167,6 +172,16 @@ const QImage& GlyphView::Glyph(uint key) const {
     const QString character = key >= kCharacterKeys
                                   ? characters_.at(qsizetype(key - kCharacterKeys))
                                   : QString::fromUcs4(&codePoint, 1);
+    // Blocks and braille as terminals draw them, the rest from the font.
+    if (const std::optional<std::vector<float>> coverage =
+            key < kCharacterKeys ? DrawnByTheTerminal(codePoint, cellSize()) : std::nullopt) {
+        QImage alpha(cellSize(), QImage::Format_Alpha8);
+        for (int y = 0; y < alpha.height(); ++y)
+            for (int x = 0; x < alpha.width(); ++x)
+                alpha.scanLine(y)[x] =
+                    uchar(std::lround(255 * (*coverage)[std::size_t(y) * alpha.width() + x]));
+        return *glyphs_.insert(key, alpha);
+    }
     QImage drawn(cellSize(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     {

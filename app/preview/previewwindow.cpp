@@ -108,7 +108,7 @@ void PreviewWindow::BuildControls() {
     tools->addActions(colours->actions());
     tools->addSeparator();
     tools->addAction(QStringLiteral("Save as Text…"), this, &PreviewWindow::SaveAsText)
-        ->setToolTip(QStringLiteral("Save the art as shown, as plain text"));
+        ->setToolTip(QStringLiteral("Save the art as plain text, as a text result holds it"));
     tools->addAction(QStringLiteral("Save as HTML…"), this, &PreviewWindow::SaveAsHtml)
         ->setToolTip(QStringLiteral("Save the art as shown, coloured, as a web page"));
     tools->addAction(QStringLiteral("Save as PNG…"), this, &PreviewWindow::SaveAsPng)
@@ -216,6 +216,12 @@ void PreviewWindow::SetColoured(bool coloured, bool background) {
         ->setChecked(true);
     glyphs_->SetColoured(coloured);
     glyphs_->SetBackground(background);
+    Render();
+}
+
+PreviewColours PreviewWindow::ShownColours() const {
+    if (glyphs_->background()) return PreviewColours::OnTheirColour;
+    return glyphs_->coloured() ? PreviewColours::Coloured : PreviewColours::Monochrome;
 }
 
 void PreviewWindow::Render() {
@@ -223,6 +229,7 @@ void PreviewWindow::Render() {
     PreviewRequest request;
     request.source = source_;
     request.drawing = DrawingChoicesOf(choices_);
+    request.colours = ShownColours();
     if (view_ == View::Fit) {
         // The whole picture in sight once its shape is known; until then, the width.
         const QSize cell = glyphs_->cellSize();
@@ -242,11 +249,13 @@ void PreviewWindow::Render() {
 void PreviewWindow::OnRendered(const PreviewResult& result) {
     if (!result.coloured) {
         glyphs_->SetDocument({});
+        text_.clear();
         glyphs_->SetMessage(result.coloured.failure());
         status_->setText(FileNameOf(source_));
     } else {
         const QSize cellBefore = glyphs_->cellSize();
         glyphs_->SetDocument(result.coloured.value());
+        text_ = result.text;
         // Characters of two columns make cells twice as wide: Fit takes half as many.
         if (glyphs_->cellSize() != cellBefore) lastRequest_.reset();
         // In Fit both sizes: what is shown, and the result a run writes.
@@ -352,7 +361,7 @@ void PreviewWindow::SaveAs(const QString& title, const QString& suffix, const QS
 void PreviewWindow::SaveAsText() {
     SaveAs(QStringLiteral("Save as Text"), QStringLiteral(".txt"),
            QStringLiteral("Text (*.txt)|*.txt|"),
-           [this] { return [text = glyphs_->document().text] { return text; }; });
+           [this] { return [text = text_] { return text; }; });
 }
 
 void PreviewWindow::SaveAsHtml() {
@@ -390,7 +399,7 @@ void PreviewWindow::SaveAsPng() {
 }
 
 void PreviewWindow::CopyText() {
-    QGuiApplication::clipboard()->setText(TextWithLineFeeds(glyphs_->document().text));
+    QGuiApplication::clipboard()->setText(TextWithLineFeeds(text_));
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

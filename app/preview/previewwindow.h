@@ -40,9 +40,12 @@ public:
     const QString& source() const { return source_; }
     View view() const { return view_; }
     void SetView(View view);
-    // Coloured or monochrome characters; with background, coloured cells (see GlyphView).
+    // Coloured or monochrome characters; with background, coloured cells (see GlyphView). Each
+    // is the art a run writes for those colours, drawn anew.
     void SetColoured(bool coloured, bool background = false);
     GlyphView& glyphView() { return *glyphs_; }
+    // The art shown, as a text result holds it: what Save as Text and Copy take.
+    const QByteArray& textArt() const { return text_; }
     // Nothing is being drawn or about to be: what is shown is final for now.
     bool settled() const { return !renderer_.busy() && !resizeSettles_.isActive() && !saving_; }
 
@@ -64,6 +67,7 @@ private:
     void BuildControls();
     void ShowSymbols();
     void Render();
+    PreviewColours ShownColours() const;
     void OnRendered(const PreviewResult& result);
     void Zoom(int steps);
     void ResetZoom();
@@ -93,6 +97,7 @@ private:
     QString source_;
     ConversionOptions choices_;
     std::optional<PreviewRequest> lastRequest_;  // the one shown or being drawn
+    QByteArray text_;  // the art shown, as a text result holds it (saved and copied as text)
     View view_ = View::Fit;
     QSize pictureSize_;       // of the picture shown, once known: Fit keeps all of it in sight
     qreal fitPoints_ = 0;     // Fit's size of the characters, which zoom leaves alone

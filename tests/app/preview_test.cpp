@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -330,14 +331,52 @@ TEST_F(PreviewTest, TheSymbolsChoiceIsTheRunsAndTheArtFollowsIt) {
         return c == u'\r' || c == u'\n' || (c.unicode() >= 0x2800 && c.unicode() <= 0x28FF);
     })) << art.toStdString();
     Convert();
-    EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")));
+    EXPECT_EQ(Preview()->textArt(), ReadFileBytes(out_.filePath("gradient.txt")));
 
     settings_.SaveSetting(SettingKey::Symbols, QStringLiteral("blocks"));
     form_->entryActions().FollowChoices();
     Settle();
     EXPECT_EQ(symbols->currentText(), QStringLiteral("Blocks (2 x 2 per character)"));
     Convert();
-    EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")));
+    EXPECT_EQ(Preview()->textArt(), ReadFileBytes(out_.filePath("gradient.txt")));
+}
+
+// Each view shows the art a run writes for its colours, whatever the result format: Monochrome
+// the text result's, Coloured the two-colour cells of an ANSI (or HTML) result, each character on
+// its background. What is saved or copied as text is the text result's art in every view.
+TEST_F(PreviewTest, EachViewShowsTheArtARunWritesForItsColours) {
+    settings_.SaveSetting(SettingKey::PreviewView, QStringLiteral("Actual"));
+    settings_.SaveSetting(SettingKey::TextWidth, QStringLiteral("20"));
+    settings_.SaveSetting(SettingKey::Symbols, QStringLiteral("blocks"));
+    QImage picture(61, 45, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    Add({Source("colours.png", picture)});
+    auto resultOf = [this](const char* format, const char* name) {
+        settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(format));
+        Convert();
+        return ReadFileBytes(out_.filePath(QLatin1String(name)));
+    };
+    const QByteArray text = resultOf("txt", "colours.txt");
+    // The ANSI result's characters, its colour escapes left out, its rows as the text's.
+    QString ansi = QString::fromUtf8(resultOf("ansi", "colours.ans"));
+    ansi.remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m")))
+        .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    ASSERT_NE(ansi.toUtf8() + "\r\n", text) << "two colours draw other characters here";
+    for (const char* format : {"txt", "ansi"}) {
+        settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(format));
+        OpenPreviewOn(1);
+        Preview()->SetColoured(false);
+        Settle();
+        EXPECT_EQ(Shown().document().text, text) << format;
+        EXPECT_FALSE(Shown().document().hasBackgrounds()) << format;
+        Preview()->SetColoured(true);
+        Settle();
+        EXPECT_EQ(Shown().document().text, ansi.toUtf8() + "\r\n") << format;
+        EXPECT_TRUE(Shown().document().hasBackgrounds()) << format;
+        EXPECT_EQ(Preview()->textArt(), text) << format;
+    }
 }
 
 // Wherever it was remembered (a larger screen, another layout of screens), the preview opens
