@@ -163,8 +163,29 @@ private:
 
 // The characters the toolkit's HTML escaping replaces, replaced the same way; they are all ASCII,
 // so the UTF-8 bytes can be escaped as they are.
+// Whether the UTF-8 bytes at data are a braille pattern (U+2800-U+28FF: E2 A0-A3 xx).
+bool IsBrailleAt(const char* data, qsizetype left) {
+    return left >= 3 && uchar(data[0]) == 0xE2 && (uchar(data[1]) & 0xFC) == 0xA0;
+}
+
+// Monospace fonts have no braille: a browser takes it from another font whose characters are
+// wider, and a page of braille would come out a fifth wider than it is high. Each braille
+// character is therefore set in a box of one character's width (the page's "b" rule).
+bool HasBraille(const QByteArray& text) {
+    for (qsizetype i = 0; i + 2 < text.size(); ++i)
+        if (IsBrailleAt(text.constData() + i, text.size() - i)) return true;
+    return false;
+}
+
 void AppendHtmlEscaped(QByteArray& out, const char* data, qsizetype size) {
     for (qsizetype i = 0; i < size; ++i) {
+        if (IsBrailleAt(data + i, size - i)) {
+            out += "<b>";
+            out.append(data + i, 3);
+            out += "</b>";
+            i += 2;
+            continue;
+        }
         switch (data[i]) {
             case '<':
                 out += "&lt;";
@@ -303,6 +324,8 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
            escapedTitle + "</title>\n<style>\n";
     out += filledCells ? "body{background:#000;margin:0}\n" : "body{background:#fff;margin:0}\n";
     out += "pre{font-family:monospace;line-height:" + cellHeight + ";margin:0}\n";
+    if (HasBraille(coloured.text))
+        out += "b{display:inline-block;width:1ch;font-weight:normal;text-align:center}\n";
     // With backgrounds, each run fills its cells' whole height, and a pixel more that the next row
     // paints over, so rows that fall between device pixels leave no gaps.
     out += filledCells ? "i{font-style:normal;display:inline-block;height:calc(" + cellHeight +

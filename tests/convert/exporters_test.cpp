@@ -41,6 +41,25 @@ TEST(Exporters, HtmlIsAPageWithOneElementPerRunOfAColour) {
                          "</pre>\n</body>\n</html>\n"));
 }
 
+// Braille has no glyphs in monospace fonts: a browser takes wider ones from another font, so a
+// page of braille sets each pattern in a box one character wide (a page without braille has
+// neither the boxes nor their rule).
+TEST(Exporters, HtmlSetsEachBrailleCharacterInACellsWidth) {
+    const QRgb red = qRgb(255, 0, 0);
+    const QImage picture = testing::MakePicture(4, 2, {{1, 1, red}, {2, 1, red}});
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" \u28FF"); };
+    const ColouredText braille{RenderText(picture, hooks).value(), picture};
+    const QByteArray page = ResultBytes(braille, Styled(OutputFormat::Html));
+    EXPECT_TRUE(page.contains("b{display:inline-block;width:1ch;font-weight:normal;"
+                              "text-align:center}\n"));
+    EXPECT_TRUE(page.contains("<i style=color:#ff0000><b>\u28FF</b><b>\u28FF</b></i>"
+                              "<i style=color:#ffffff> </i>\n"))
+        << page.toStdString();
+    EXPECT_FALSE(ResultBytes(RedRedWhite(), Styled(OutputFormat::Html)).contains("<b>"));
+    EXPECT_FALSE(ResultBytes(RedRedWhite(), Styled(OutputFormat::Html)).contains("b{"));
+}
+
 // A 6 x 2 picture whose row samples red, white, red, white, blue: "& & &" with the ramp " &".
 // Red reaches its second run first (the third), so it is named "a", white "b"; blue, used once,
 // keeps its colour in place.
