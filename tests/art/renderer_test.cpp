@@ -252,5 +252,25 @@ TEST(ColouredText, EachCharacterTakesItsOwnPixelsColour) {
     EXPECT_EQ(rendered.ColourAt(0, 2), 0x00FFFFFF) << "past the last column reads as white";
 }
 
+// Cells shown on their colour take black ink on light cells and white ink on dark ones: each
+// character is the ramp's for the amount of its ink's colour the cell asks for, so black and
+// white cells stay blank rather than a dark cell turning grey under the densest character in
+// white. With the ramp " .:+H#W@" (8 characters) and the first row and column skipped: black
+// (dark, all its light 0) a space; grey 100 (luma 100, dark: white ink for its light 1 - 300/765,
+// position 8 - floor(0.608 x 7) = 4) "+"; grey 200 (light: black ink for its dark, its
+// brightness 600/765, 8 - floor(0.784 x 7) = 3) ":"; white a space. Without it, the ramp's rule:
+// "@", "#", ":", " ".
+TEST(DrawRamp, CellsOnTheirColourKeepDarkDarkAndLightLight) {
+    const QImage picture = MakePicture(
+        5, 2,
+        {{1, 1, qRgb(0, 0, 0)}, {2, 1, Grey(100)}, {3, 1, Grey(200)}, {4, 1, qRgb(255, 255, 255)}});
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" .:+H#W@"); };
+    DrawingStyle style;
+    EXPECT_EQ(DrawRamp(picture, style, hooks)->text, QByteArray("@#: \r\n\r\n"));
+    style.cellsOnTheirColour = true;
+    EXPECT_EQ(DrawRamp(picture, style, hooks)->text, QByteArray(" +: \r\n\r\n"));
+}
+
 }  // namespace
 }  // namespace glyphcaster

@@ -299,6 +299,43 @@ TEST(ToneFit, LevelsComeFromThePicturesOwnTones) {
                 cells::InkTable::Plain(false)[sum]);
 }
 
+// Braille's dots follow the picture's own tones, never all raised: a picture of dark greys only
+// (10, 30, 50, 70 in four cells of 2 x 4 pixels) keeps its lightest fifth as paper. The fifth
+// ends inside the cells of 70 (a quarter of the pixels), whose ink becomes none; 10 full ink;
+// between, in proportion: 30 two thirds ((210 - 90) / 180), raised; 50 a third, not.
+TEST(Braille, DarkPicturesKeepTheirShapesRatherThanFillEveryDot) {
+    QImage picture(8, 4, QImage::Format_RGB32);
+    const int greys[4] = {10, 30, 50, 70};
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 4; ++y) picture.setPixel(x, y, Grey(greys[x / 2]));
+    EXPECT_EQ(FirstRow(Draw(picture, Symbols::Braille, Dither::Auto)),
+              QList<uint>({0x28FF, 0x28FF, 0x2800, 0x2800}));
+}
+
+// Without a dithering asked for, neither blocks nor shapes put texture where the picture has
+// none: blocks draw a gradient with no checkerboards of quadrants, and shapes a flat grey beside
+// black and white as one character, cell after cell.
+TEST(Symbols, FlatAreasStayFlatByDefault) {
+    QImage gradient(32, 8, QImage::Format_RGB32);
+    for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 8; ++y) gradient.setPixel(x, y, Grey(x * 255 / 31));
+    const QString blocks = QString::fromUtf8(Draw(gradient, Symbols::Blocks, Dither::Auto).text);
+    EXPECT_FALSE(blocks.contains(QChar(0x259A)) || blocks.contains(QChar(0x259E)))
+        << blocks.toStdString();
+
+    // Four white cells (more than the share left paper), one black, five light grey.
+    QImage flat(8 * 10, 16, QImage::Format_RGB32);
+    flat.fill(Grey(200));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8 * 5; ++x) flat.setPixel(x, y, x < 8 * 4 ? kWhite : kBlack);
+    DrawingStyle style = ShapesForAWidth(false);
+    style.dither = Dither::Auto;
+    RenderHooks hooks;
+    const QList<uint> shapes = FirstRow(DrawArt(flat, style, hooks).value());
+    ASSERT_EQ(shapes.size(), 10);
+    for (int cell = 6; cell < 10; ++cell) EXPECT_EQ(shapes[cell], shapes[5]) << cell;
+}
+
 // A row of flat greys, white to black, is drawn in characters of more ink from cell to cell,
 // white as a space and black as the set's darkest character; with light ink the other way
 // round. The ramp's own characters are taken when asked.
