@@ -41,6 +41,14 @@ QString Describe(int label, const QString& source, const QString& reason) {
     return QStringLiteral("Cannot load the picture \"%1\": %2").arg(source, reason);
 }
 
+// The working copy's name in its own folder: "temp." and the extension of the picture's name, or
+// "temp" for a name without one; never any part of the picture's folders.
+QString WorkingCopyName(const QString& source) {
+    const QString name = FileNameOf(source);
+    const QString extension = ExtensionOf(name);
+    return extension == name ? QStringLiteral("temp") : QStringLiteral("temp.") + extension;
+}
+
 // The batch bar while a picture has its turn.
 QString ProcessingCaption(const QString& source) {
     return QStringLiteral("Processing: ") + FileNameOf(source);
@@ -445,13 +453,14 @@ void ConversionJob::Prepare(int position, const QString& source) {
     const bool helperReduces = picture->choices.reduction != Reduction::None &&
                                settings_.reduction == ReductionMethod::Helper;
     if (settings_.workingCopies || helperReduces) {
-        // Each preparation has a folder of its own, so its copy keeps the name "temp.EXT" and
+        // Each preparation has a folder of its own, so its copy keeps the name "temp.EXT" (or
+        // "temp") and
         // nothing but this preparation ever removes it (a picture prepared again while its
         // first preparation still runs gets another folder).
         const QString folder = PathFromNative(QByteArray::fromStdString(privateFolder_->path())) +
                                kSeparator + QString::number(picture->serial);
         QDir().mkdir(folder);
-        picture->workingCopy = folder + QStringLiteral("/temp.") + ExtensionOf(source);
+        picture->workingCopy = folder + kSeparator + WorkingCopyName(source);
     }
     Picture& added = *(pictures_[position] = std::move(picture));
     if (helperReduces) {
