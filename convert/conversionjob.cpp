@@ -336,7 +336,7 @@ void ConversionJob::BeginTurn() {
         return;
     }
     ++turn_;
-    if (items_.grows) count_ = items_.count();
+    if (items_.countAtTurn) count_ = items_.countAtTurn(turn_);
     if (turn_ > count_) {
         EndRun();
         return;

@@ -533,6 +533,30 @@ TEST_F(CliTest, PathsOnTheInputAreConvertedAsTheyCome) {
     EXPECT_EQ(ReadFileBytes(At("b.txt")), kSmallText);
 }
 
+// However many pictures are converted at once, each path that has come is converted while the
+// input stays open and brings nothing more: a producer that sends a batch and waits for its
+// results is never left waiting for the last of them.
+TEST_F(CliTest, EachPathThatCameIsConvertedWithoutWaitingForTheNext) {
+    Picture("a.png");
+    Picture("b.png");
+    for (const char* jobs : {"1", "2", "4"}) {
+        SCOPED_TRACE(jobs);
+        const QString out = At(QStringLiteral("out") + jobs);
+        QProcess cli;
+        cli.setWorkingDirectory(dir_.path());
+        cli.start(kCli, {"-q", "-j", jobs, "-r", " .:+H#W@", "-o", out, "-"});
+        ASSERT_TRUE(cli.waitForStarted(5000));
+        cli.write("a.png\nb.png\n");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QFile::exists(out + "/a.txt") && QFile::exists(out + "/b.txt"); }, 20'000))
+            << testing::EntriesOf(out).join(", ").toStdString();
+        cli.closeWriteChannel();
+        ASSERT_TRUE(cli.waitForFinished(30'000));
+        EXPECT_EQ(cli.exitCode(), 0);
+        EXPECT_EQ(ReadFileBytes(out + "/b.txt"), kSmallText);
+    }
+}
+
 // Ctrl-C while the run waits for the input's next path is an interrupt like any other: the
 // results so far kept, the closing line says so, exit status 130.
 TEST_F(CliTest, AnInterruptWhileTheInputIsAwaitedEndsTheRunAsInterrupted) {
