@@ -190,6 +190,10 @@ void CopyFileChecked(const QString& source, const QString& destination) {
         (void)CopyRegularFile(from, to);  // this copy never fails: the caller finds no copy
 }
 
+void MakeFolders(const QString& path) {
+    NamingWriteFailures(path, [&] { HeldFolder::OpenMadeAsNeeded(Native(path)); });
+}
+
 void ReplaceFileContents(const QByteArray& bytes, const QString& path, Durability durability) {
     NamingWriteFailures(path, [&] {
         ReplaceFileBytes(Native(path), bytes.constData(), size_t(bytes.size()), durability);
@@ -262,9 +266,11 @@ std::vector<Outcome<void>> PlaceTogether(const std::vector<UnplacedFile*>& files
         if (file->writer_) writers.push_back(file->writer_.get());
     const std::vector<int> syncErrors = SafeWriter::SyncTogether(writers);
     std::vector<Outcome<void>> placed;
-    std::vector<const SafeWriter*> folderOwners;  // one file of each folder that got a name
+    std::vector<const SafeWriter*> folderOwners;      // one file of each folder that got a name
+    std::vector<std::size_t> folderOf(files.size());  // each placed file's, in folderOwners
     std::size_t synced = 0;
-    for (UnplacedFile* file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        UnplacedFile* file = files[i];
         const int syncError = file->writer_ ? syncErrors[synced++] : 0;
         placed.push_back(Attempt([&] {
             if (!file->writer_) ThrowDropped(file->place_);
@@ -273,16 +279,32 @@ std::vector<Outcome<void>> PlaceTogether(const std::vector<UnplacedFile*>& files
                 file->writer_->Place();
             });
         }));
-        if (placed.back()) {
-            const SafeWriter& writer = *file->writer_;
-            if (std::none_of(folderOwners.begin(), folderOwners.end(),
-                             [&](const SafeWriter* owner) {
-                                 return owner->folder().SameAs(writer.folder());
-                             }))
-                folderOwners.push_back(&writer);
+        if (!placed.back()) continue;
+        const SafeWriter& writer = *file->writer_;
+        folderOf[i] = std::size_t(std::find_if(folderOwners.begin(), folderOwners.end(),
+                                               [&](const SafeWriter* owner) {
+                                                   return owner->folder().SameAs(writer.folder());
+                                               }) -
+                                  folderOwners.begin());
+        if (folderOf[i] == folderOwners.size()) folderOwners.push_back(&writer);
+    }
+    // A group is finished only once its folders are synced: where that fails, the names given in
+    // that folder may not survive a power cut, and each of its files fails with the reason.
+    for (std::size_t owner = 0; owner < folderOwners.size(); ++owner) {
+        try {
+            folderOwners[owner]->SyncFolder();
+        } catch (const WriteError& error) {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                if (!placed[i] || folderOf[i] != owner) continue;
+                const SafeWriter& writer = *files[i]->writer_;
+                placed[i] = Attempt([&] {
+                    NamingWriteFailures(files[i]->place_.path(), [&] {
+                        throw WriteError(writer.target(), error.error(), error.reason());
+                    });
+                });
+            }
         }
     }
-    for (const SafeWriter* owner : folderOwners) owner->SyncFolder();
     for (UnplacedFile* file : files) file->writer_.reset();
     return placed;
 }

@@ -55,6 +55,11 @@ std::optional<QString> OpeningRefusal(const QString& path);
 // source, missing destination folder, blank arguments, wildcards in the source).
 void CopyFileChecked(const QString& source, const QString& destination);
 
+// Makes the folder at path where missing, with the folders above it (as mkdir -p does), each
+// one made synced into its parent, so that results put in it survive a power cut with it.
+// Throws Failure naming the folder that failed.
+void MakeFolders(const QString& path);
+
 // Replaces the file with this text, encoded as UTF-8 without a byte-order mark. The new content
 // becomes visible only when completely written and synced; on failure the earlier file is left
 // as it was and no temporary file stays behind. A symbolic link at the path is replaced, never

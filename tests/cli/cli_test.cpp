@@ -735,16 +735,16 @@ TEST_F(CliTest, AFailedSyncOfTheFileSystemFallsBackToEachFilesOwn) {
 }
 
 // A folder a tree of results makes has its name synced into its parent before a result is put in
-// it: after a power cut a result that has its name is there with the folders above it.
-TEST_F(CliTest, FoldersMadeForATreeAreSyncedBeforeResultsGoIntoThem) {
+// it, and so has the -o folder and each folder above it made for it: after a power cut a result
+// that has its name is there with the folders above it.
+TEST_F(CliTest, FoldersMadeForResultsAreSyncedBeforeResultsGoIntoThem) {
     Picture("P/x/y/pic.png");
-    QDir(dir_.path()).mkdir("out");
     const QString log = At("calls.log");
-    ASSERT_EQ(RunNotingCalls(dir_.path(), {"-q", "--tree", "P", "-o", "out", "P"},
+    ASSERT_EQ(RunNotingCalls(dir_.path(), {"-q", "--tree", "P", "-o", "made/out", "P"},
                              {{"SYSCALL_ORDER_LOG", log}}),
               0);
-    ASSERT_TRUE(QFile::exists(At("out/x/y/pic.txt")));
-    const auto inode = [this](const char* folder) {
+    ASSERT_TRUE(QFile::exists(At("made/out/x/y/pic.txt")));
+    const auto inode = [this](const QString& folder) {
         struct stat info {};
         ::stat(QFile::encodeName(At(folder)).constData(), &info);
         return QByteArray::number(qulonglong(info.st_ino));
@@ -755,10 +755,81 @@ TEST_F(CliTest, FoldersMadeForATreeAreSyncedBeforeResultsGoIntoThem) {
                      [](const QByteArray& call) { return call.startsWith("rename "); }) -
         calls.begin();
     const QList<QByteArray> before = calls.mid(0, rename);
-    for (const char* parent : {"out", "out/x"})
+    for (const char* parent : {".", "made", "made/out", "made/out/x"})
         EXPECT_TRUE(before.contains("fsync folder " + inode(parent)))
             << parent << "\n"
             << ReadFileBytes(log).toStdString();
+}
+
+// A sync of the whole file system tells only the write errors no other program's sync has seen
+// first: each file of a group is asked for its own as well, and a picture whose data could not be
+// written back fails with the reason, its result never given its name.
+TEST_F(CliTest, AWriteErrorTheFileSystemsSyncMissedFailsThatPicture) {
+    QStringList arguments = {"-j", "4", "-o", "out"};
+    for (const char* name : {"a", "b", "c", "d"})
+        arguments << Picture(QLatin1String(name) + ".png");
+    QDir(dir_.path()).mkdir("out");
+    const QString log = At("calls.log");
+    EXPECT_EQ(RunNotingCalls(dir_.path(), arguments,
+                             {{"SYSCALL_ORDER_LOG", log},
+                              {"SYSCALL_ORDER_SYNCFS_FINDS_NOTHING", "1"},
+                              {"SYSCALL_ORDER_FILE_SYNCS_FAIL", "1"}}),
+              1);
+    EXPECT_EQ(EntriesOf(At("out")), QStringList());
+}
+
+// A group of results is finished only when its folder is synced, and a folder made for results
+// only when its name is synced into its parent: where a sync fails, each picture concerned fails
+// with the reason (a folder made for it is removed again), and an -o folder that cannot be made
+// so is wrong usage, as any other.
+TEST_F(CliTest, AFolderThatCannotBeSyncedFailsItsPictures) {
+    Picture("a.png");
+    Picture("b.png");
+    Picture("P/x/pic.png");
+    QDir(dir_.path()).mkpath("out1");
+    QDir(dir_.path()).mkpath("out2");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QStringList errors;  // standard error's lines, the closing one left out
+        const char* gone;    // what the run must not leave
+    } cases[] = {
+        {{"-o", "out1", "a.png", "b.png"},
+         1,
+         {"glyphcaster-cli: a.png: Cannot write \"out1/a.txt\": its folder could not be synced: "
+          "Input/output error",
+          "glyphcaster-cli: b.png: Cannot write \"out1/b.txt\": its folder could not be synced: "
+          "Input/output error"},
+         nullptr},
+        {{"--tree", "P", "-o", "out2", "P"},
+         1,
+         {"glyphcaster-cli: P/x/pic.png: Cannot write \"out2/x\": its name could not be synced "
+          "into its folder: Input/output error"},
+         "out2/x"},
+        {{"-o", "new/deeper", "a.png"},
+         2,
+         {"glyphcaster-cli: cannot make the output folder 'new/deeper'"},
+         "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess cli;
+        cli.setWorkingDirectory(dir_.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
+        environment.insert("SYSCALL_ORDER_FOLDER_SYNCS_FAIL", "1");
+        cli.setProcessEnvironment(environment);
+        cli.start(kCli, c.arguments);
+        ASSERT_TRUE(cli.waitForFinished(30'000));
+        EXPECT_EQ(cli.exitCode(), c.exitCode);
+        QStringList said = QString::fromUtf8(cli.readAllStandardError()).split('\n');
+        said.removeAll(QString());
+        if (c.exitCode == 1) said.removeLast();  // the closing line
+        EXPECT_EQ(said, c.errors);
+        if (c.gone) {
+            EXPECT_FALSE(QFileInfo::exists(At(c.gone))) << c.gone;
+        }
+    }
 }
 
 // A crash at any of the run's syncs and renames, one run killed at each in turn: the results
