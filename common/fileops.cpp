@@ -52,6 +52,30 @@ void NamingWriteFailures(const QString& path, Write write) {
     }
 }
 
+// The note a result keeps of its picture: the picture's path made absolute, by its bytes.
+constexpr char kSourceNote[] = "glyphcaster.source";
+
+std::string SourceNoteOf(const ResultPlace& place) {
+    return Native(AbsolutePathOf(place.source));
+}
+
+// A result never replaces its own picture: not where its name is the picture's (a PNG named
+// "photo.txt"), nor where it is another name of the picture's file, whatever the letter case.
+void RefuseToReplaceTheSource(const ResultPlace& place) {
+    if (place.source.isEmpty()) return;
+    const std::optional<platform::PathFacts> target =
+        platform::FactsOf(Encoded(place.path()).constData(), platform::Links::NotFollowed);
+    if (!target) return;
+    for (const platform::Links links : {platform::Links::NotFollowed, platform::Links::Followed}) {
+        const std::optional<platform::PathFacts> source =
+            platform::FactsOf(Encoded(place.source).constData(), links);
+        if (source && source->device == target->device && source->inode == target->inode)
+            throw Failure(QStringLiteral("Cannot write \"%1\": that is the picture itself, and a "
+                                         "result never replaces its picture")
+                              .arg(place.path()));
+    }
+}
+
 std::vector<std::string> NativeParts(const QStringList& parts) {
     std::vector<std::string> native;
     native.reserve(size_t(parts.size()));
@@ -120,6 +144,13 @@ bool IsNewerThan(const QString& path, const QString& other) {
     const std::optional<platform::PathFacts> one = platform::FactsOf(Encoded(path).constData());
     const std::optional<platform::PathFacts> two = platform::FactsOf(Encoded(other).constData());
     return one && two && one->regularFile && two->regularFile && one->modifiedNs > two->modifiedNs;
+}
+
+bool IsUpToDateResult(const ResultPlace& place) {
+    if (!IsNewerThan(place.path(), place.source)) return false;
+    const std::optional<std::string> noted =
+        platform::NoteOf(Encoded(place.path()).constData(), kSourceNote);
+    return noted && *noted == SourceNoteOf(place);
 }
 
 QString ResolvedLinkTarget(const QString& path) {
@@ -217,8 +248,10 @@ void WriteTextFile(const QString& text, const QString& path) {
 }
 
 void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place) {
+    RefuseToReplaceTheSource(place);
     NamingWriteFailures(place.path(), [&] {
         SafeWriter out(HoldFolderOf(place), Native(place.name));
+        if (!place.source.isEmpty()) out.Note(kSourceNote, SourceNoteOf(place));
         produce([&out](const char* data, qsizetype size) { out.Write(data, size_t(size)); });
         out.Commit(Durability::Synced);
     });
@@ -229,8 +262,10 @@ constexpr qint64 kWritebackFrom = 64 * 1024;
 }  // namespace
 
 UnplacedFile::UnplacedFile(const BytesInPieces& produce, const ResultPlace& place) : place_(place) {
+    RefuseToReplaceTheSource(place);
     NamingWriteFailures(place.path(), [&] {
         writer_ = std::make_unique<SafeWriter>(HoldFolderOf(place), Native(place.name));
+        if (!place.source.isEmpty()) writer_->Note(kSourceNote, SourceNoteOf(place));
         produce([this](const char* data, qsizetype size) {
             writer_->Write(data, size_t(size));
             size_ += size;
@@ -255,6 +290,7 @@ namespace {
 
 void UnplacedFile::Retarget(const ResultPlace& place) {
     if (!writer_) ThrowDropped(place);
+    RefuseToReplaceTheSource(place);
     NamingWriteFailures(place.path(),
                         [&] { writer_->Retarget(HoldFolderOf(place), Native(place.name)); });
     place_ = place;

@@ -363,11 +363,11 @@ void ConversionJob::BeginTurn() {
     if (Picture* current = Current(); current && current->ready) TakeReadyPicture();
 }
 
-// A picture whose result is newer than it needs no run, as with cp -u and make; its result's name
-// is claimed all the same, so a later picture of the same name never takes it.
+// A picture whose own result is newer than it needs no run, as with cp -u and make; its result's
+// name is claimed all the same, so a later picture of the same name never takes it.
 bool ConversionJob::SkippedAsUpToDate(const QString& source, const ConversionOptions& options) {
     const Outcome<ResultPlace> place = Attempt([&] { return names_.Claim(options, source); });
-    if (!place || !IsNewerThan(place.value().path(), source)) return false;
+    if (!place || !IsUpToDateResult(place.value())) return false;
     if (Picture* prepared = Current()) {
         if (prepared->wait) prepared->wait->Kill();
         prepared->progress->cancel.store(true);
@@ -419,7 +419,7 @@ bool ConversionJob::LooksUpToDate(int position, const QString& source) {
     if (!settings_.skipUpToDate) return false;
     const Outcome<ResultPlace> place =
         Attempt([&] { return OutputPlaceFor(ChoicesFor(position, source), source, &aheadFacts_); });
-    return place && IsNewerThan(place.value().path(), source);
+    return place && IsUpToDateResult(place.value());
 }
 
 // The run's choices for one picture, as it takes them: the reduction kept from picture to

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,24 @@ std::string CurrentFolder() {
 
 void RemoveFile(const char* path) {
     ::unlink(path);
+}
+
+bool SetNote(int fd, const std::string& name, const std::string& value) {
+    return ::fsetxattr(fd, ("user." + name).c_str(), value.data(), value.size(), 0) == 0;
+}
+
+std::optional<std::string> NoteOf(const char* path, const std::string& name) {
+    const std::string attribute = "user." + name;
+    // Asked for its size first; a note that grew meanwhile is asked again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::getxattr(path, attribute.c_str(), nullptr, 0);
+        if (size < 0) return std::nullopt;
+        std::string value(std::size_t(size), '\0');
+        const ssize_t got = ::getxattr(path, attribute.c_str(), value.data(), value.size());
+        if (got >= 0) return value.substr(0, std::size_t(got));
+        if (errno != ERANGE) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 OpenedFile OpenRegularFile(const char* path) {

@@ -50,6 +50,12 @@ std::string CurrentFolder();
 // Removes a file (never a folder); a failure is ignored.
 void RemoveFile(const char* path);
 
+// A short text kept with a file beside its content (an extended attribute in the user's
+// namespace, "user." + name). Setting it is false where the file system keeps none (FAT, exFAT,
+// some network shares); reading it gives nothing where the file has none (links followed).
+bool SetNote(int fd, const std::string& name, const std::string& value);
+std::optional<std::string> NoteOf(const char* path, const std::string& name);
+
 // The error of an opening that found something other than a regular file.
 constexpr int kNotARegularFile = -1;
 

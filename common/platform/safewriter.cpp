@@ -308,6 +308,10 @@ void SafeWriter::NameUnnamed() {
     Fail(EEXIST);
 }
 
+void SafeWriter::Note(const std::string& name, const std::string& value) {
+    (void)platform::SetNote(fd_, name, value);
+}
+
 void SafeWriter::Sync() {
     if (::fsync(fd_) != 0) Fail(errno);
     synced_ = true;

@@ -100,6 +100,9 @@ public:
     // Writes what is left of an open file, by the kernel where it can (no copy through this
     // process). Throws WriteError; a failure to read throws it with the reading's error.
     void CopyFrom(int input);
+    // Keeps a short note with the file (platform::SetNote); where the file system keeps none the
+    // file has none.
+    void Note(const std::string& name, const std::string& value);
     // Gets what is written so far onto the disk now, so that a later Commit(Synced) has only the
     // name left to put in place: files written ahead of their moment sync side by side.
     void Sync();

@@ -1062,6 +1062,72 @@ TEST_F(CliTest, UpdateChecksEachPictureAgainstItsOwnResult) {
     Q_UNUSED(b);
 }
 
+// A result a run leaves out must be the picture's own: under --tree a picture that joins a folder
+// may take the name another picture's result has (x.jpg.png takes x.jpg.txt, x.jpg moves on to
+// "x.jpg (2).txt"); however new that file is, it is not x.jpg.png's result, and the picture is
+// converted. Only what holds its own picture's result is left out.
+TEST_F(CliTest, UpdateLeavesOutOnlyAPicturesOwnResult) {
+    QImage dark(3, 2, QImage::Format_RGB32), light(3, 2, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    light.fill(Qt::white);
+    Picture("P/x.jpg", dark);  // a PNG, whatever its name says
+    Picture("P/x.png", dark);
+    const QStringList run = {"-u", "-r", " #", "--tree", "P", "-o", "out", "P"};
+    auto closing = [](const Ran& ran) { return QString::fromUtf8(ran.err).section(u',', 0, 2); };
+    EXPECT_EQ(closing(Run(run)),
+              QStringLiteral("glyphcaster-cli: 2 converted, 0 skipped, 0 failed"));
+    ASSERT_EQ(EntriesOf(At("out")), QStringList({"x.jpg.txt", "x.png.txt"}));
+    Picture("P/x.jpg.png", light);
+    QFile joined(At("P/x.jpg.png"));
+    ASSERT_TRUE(joined.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(joined.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                   QFileDevice::FileModificationTime));
+    joined.close();
+    EXPECT_EQ(closing(Run(run)),
+              QStringLiteral("glyphcaster-cli: 2 converted, 1 skipped, 0 failed"));
+    EXPECT_EQ(ReadFileBytes(At("out/x.jpg.txt")), "  \r\n\r\n");  // x.jpg.png's, light
+    EXPECT_EQ(ReadFileBytes(At("out/x.jpg (2).txt")), "##\r\n\r\n");
+    // Run again, each picture finds its own result.
+    EXPECT_EQ(closing(Run(run)),
+              QStringLiteral("glyphcaster-cli: 0 converted, 3 skipped, 0 failed"));
+}
+
+// A result never replaces its own picture, by name or by any other name of the picture's file: a
+// PNG named "selfname.txt" beside which results go, a result's name that is a link to the
+// picture's file. That picture fails with the reason, its file as it was; the others convert.
+TEST_F(CliTest, AResultNeverReplacesItsOwnPicture) {
+    const QString self = Picture("d/selfname.txt");
+    Picture("d/a.png");
+    Picture("e/x.png");
+    QDir(dir_.path()).mkpath("out");
+    ASSERT_TRUE(::link(QFile::encodeName(At("e/x.png")).constData(),
+                       QFile::encodeName(At("out/x.txt")).constData()) == 0);
+    const QByteArray picture = ReadFileBytes(self), linked = ReadFileBytes(At("e/x.png"));
+    const struct {
+        QStringList arguments;
+        QString refused;  // the picture, as named on the command line
+        QString result;   // its result's name
+    } cases[] = {
+        {{"-r", " .:+H#W@", "--ext", "*", "d"}, "d/selfname.txt", "d/selfname.txt"},
+        {{"-j", "4", "-r", " .:+H#W@", "d/a.png", "d/selfname.txt"},
+         "d/selfname.txt",
+         "d/selfname.txt"},
+        {{"-r", " .:+H#W@", "-o", "out", "e/x.png"}, "e/x.png", "out/x.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Ran ran = Run(c.arguments);
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_EQ(ran.FirstErrorLine(),
+                  QStringLiteral("glyphcaster-cli: %1: Cannot write \"%2\": that is the picture "
+                                 "itself, and a result never replaces its picture")
+                      .arg(c.refused, c.result));
+    }
+    EXPECT_EQ(ReadFileBytes(self), picture);
+    EXPECT_EQ(ReadFileBytes(At("d/a.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(At("e/x.png")), linked);
+}
+
 // The job-array script shares out the list's lines among the array's tasks, every line exactly
 // once for any range and step (run here with Slurm's variables set by hand); a task id that is
 // not one of the array's is an error, never an empty slice.

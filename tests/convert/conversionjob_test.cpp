@@ -431,6 +431,26 @@ TEST_P(ConversionJobTest, APictureNamedWithoutAnExtensionHasAWorkingCopyNamedTem
     EXPECT_EQ(ReadFileBytes(out_.filePath("x.txt")), "@@\r\n\r\n");
 }
 
+// A result never replaces its own picture, as the window's folder scan of "*" lists a PNG named
+// "notes.txt" beside which its result would go: that picture fails with the reason and its file
+// stays as it was; the others are written.
+TEST_P(ConversionJobTest, AResultNeverReplacesItsOwnPicture) {
+    options_.output = OutputChoice::BesideSource;
+    items_ = {Source("a.png", kSmall), Source("notes.txt", kSmall), Source("c.png", kSmall)};
+    const QByteArray picture = ReadFileBytes(items_[1]);
+    auto job = MakeJob();
+    Run(*job);
+    EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")),
+              QStringList({"written a.png a.txt", QStringLiteral("failed %1 notes.txt").arg(kWrite),
+                           "written c.png c.txt"}));
+    ASSERT_EQ(failures_.size(), 1);
+    EXPECT_EQ(failures_[0].reason,
+              QStringLiteral("Cannot write \"%1\": that is the picture itself, and a result never "
+                             "replaces its picture")
+                  .arg(items_[1]));
+    EXPECT_EQ(ReadFileBytes(items_[1]), picture);
+}
+
 // Abort ends a run at once: nothing more is told, no temporary file stays.
 TEST_P(ConversionJobTest, AbortTellsNothingMoreAndLeavesNothingBehind) {
     const QString helper = temp_.filePath("slow-helper");
