@@ -151,10 +151,89 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QSize& neede
     const QString said = QString::fromLatin1(tjGetErrorStr2(decoder.get()));
     if (tjGetErrorCode(decoder.get()) == TJERR_WARNING &&
         said.contains(QLatin1String("Premature end")))
-        Refuse(QStringLiteral("the picture could not be read completely: ") + said);
+        Refuse(TruncatedReason(said));
     return std::nullopt;
 }
+
+QString CutShort() {
+    return QStringLiteral("it ends before the marker that ends a JPEG picture");
+}
+
+// Walks a JPEG's markers to the end of its last scan: segments by their lengths, a scan's
+// entropy-coded data up to the next marker that is neither a stuffed 0xFF nor a restart.
+std::optional<QString> JpegTruncation(const uchar* data, qsizetype size) {
+    qsizetype at = 2;
+    for (;;) {
+        if (at >= size) return CutShort();
+        if (data[at] != 0xFF) return std::nullopt;  // no marker where one must be: damage
+        while (at < size && data[at] == 0xFF) ++at;
+        if (at >= size) return CutShort();
+        const uchar code = data[at++];
+        if (code == 0xD9) return std::nullopt;                         // the end of the picture
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;  // markers without a length
+        if (at + 2 > size) return CutShort();
+        const int length = (data[at] << 8) | data[at + 1];
+        if (length < 2) return std::nullopt;
+        at += length;
+        if (code != 0xDA) continue;
+        for (;;) {
+            const auto* mark = static_cast<const uchar*>(
+                at < size ? std::memchr(data + at, 0xFF, std::size_t(size - at)) : nullptr);
+            if (!mark || mark + 1 >= data + size) return CutShort();
+            at = mark - data;
+            const uchar next = mark[1];
+            if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) break;
+            at += next == 0xFF ? 1 : 2;
+        }
+    }
+}
+
+// A BMP's rows, uncompressed, take a known number of bytes after their offset; compressed ones
+// as many as the header says, where it says.
+std::optional<QString> BmpTruncation(const uchar* data, qsizetype size) {
+    constexpr qsizetype kFileHeader = 14;
+    if (size < kFileHeader + 12) return std::nullopt;
+    const qint64 offset = qFromLittleEndian<quint32>(data + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(data + kFileHeader);
+    qint64 width = 0, height = 0, bits = 0, compression = 0, imageBytes = 0;
+    if (infoSize == 12) {
+        width = qFromLittleEndian<quint16>(data + 18);
+        height = qFromLittleEndian<quint16>(data + 20);
+        bits = qFromLittleEndian<quint16>(data + 24);
+    } else if (infoSize >= 40 && size >= kFileHeader + 40) {
+        width = qFromLittleEndian<qint32>(data + 18);
+        height = std::abs(qint64(qFromLittleEndian<qint32>(data + 22)));
+        bits = qFromLittleEndian<quint16>(data + 28);
+        compression = qFromLittleEndian<quint32>(data + 30);
+        imageBytes = qFromLittleEndian<quint32>(data + 34);
+    } else {
+        return std::nullopt;
+    }
+    constexpr qint64 kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+    qint64 needed = 0;
+    if (compression == kRgb || compression == kBitFields || compression == kAlphaBitFields) {
+        if (width <= 0 || height <= 0 || bits <= 0 || bits > 32) return std::nullopt;
+        needed = offset + (width * bits + 31) / 32 * 4 * height;
+    } else if ((compression == kRle8 || compression == kRle4) && imageBytes > 0) {
+        needed = offset + imageBytes;
+    } else {
+        return std::nullopt;
+    }
+    if (needed <= size) return std::nullopt;
+    return QStringLiteral("it ends before its last row");
+}
 }  // namespace
+
+QString TruncatedReason(const QString& why) {
+    return QStringLiteral("the picture could not be read completely: ") + why;
+}
+
+std::optional<QString> TruncationOf(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return JpegTruncation(data, bytes.size());
+    if (bytes.startsWith("BM")) return BmpTruncation(data, bytes.size());
+    return std::nullopt;
+}
 
 namespace {
 QByteArray ReadWholeFile(const QString& path) {
@@ -206,9 +285,11 @@ QImage Decode(const QByteArray& bytes, const QSize& needed = QSize()) {
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     PrepareReader(reader);
-    if (!reader.canRead()) Refuse(reader.errorString());
+    const std::optional<QString> cut = TruncationOf(bytes);
+    if (!reader.canRead()) Refuse(cut ? TruncatedReason(*cut) : reader.errorString());
     const QSize announced = reader.size();
     if (announced.isValid()) CheckPixelCount(announced);
+    if (cut) Refuse(TruncatedReason(*cut));
     QImage picture;
     if (!reader.read(&picture)) {
         // The toolkit's reader says only "Unable to read image data" when it had no room.

@@ -37,6 +37,14 @@ QStringList PictureFileExtensions();
 // to look at the file.
 void PrepareReader(QImageReader& reader);
 
+// Why a picture's bytes end before the picture does, where its format tells without decoding: a
+// JPEG whose last scan has no end marker after it, a BMP shorter than its rows. The toolkit's
+// readers fill what is missing with grey or black rows and call the picture read. Nothing when
+// the bytes are whole, or when the format says too little to tell (the decoder judges then).
+std::optional<QString> TruncationOf(const QByteArray& bytes);
+// The reason a picture cut short is refused with.
+QString TruncatedReason(const QString& why);
+
 // Composites a picture over white into 32-bit RGB; opaque pictures are only converted.
 QImage OverWhite(const QImage& picture);
 

@@ -33,10 +33,13 @@ Outcome<QImage> ReducePicture(const QByteArray& bytes, int acrossPercent, int do
     QImageReader reader(&buffer);
     PrepareReader(reader);
     const QSize size = reader.size();
-    if (!size.isValid()) return Outcome<QImage>::Failed(reader.errorString());
+    const std::optional<QString> cut = TruncationOf(bytes);
+    if (!size.isValid())
+        return Outcome<QImage>::Failed(cut ? TruncatedReason(*cut) : reader.errorString());
     if (IsTooLarge(size.width(), size.height()))
         return Outcome<QImage>::Failed(
             QString::fromStdString(TooLargeReason(size.width(), size.height())));
+    if (cut) return Outcome<QImage>::Failed(TruncatedReason(*cut));
     reader.setScaledSize(Reduced(size, acrossPercent, downPercent));
     QImage reduced;
     if (!reader.read(&reduced)) return Outcome<QImage>::Failed(reader.errorString());
