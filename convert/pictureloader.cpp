@@ -17,6 +17,7 @@
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "convert/exiforientation.h"
+#include "convert/pixels.h"
 #include "convert/pngdecoder.h"
 
 namespace glyphcaster {
@@ -45,8 +46,8 @@ void CheckPixelCount(const QSize& size) {
 }  // namespace
 
 QImage OverWhite(const QImage& picture) {
-    if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
-    QImage result = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!picture.hasAlphaChannel()) return ConvertedHere(picture, QImage::Format_RGB32);
+    QImage result = ConvertedHere(picture, QImage::Format_ARGB32_Premultiplied);
     // Over white, a premultiplied channel p with coverage a becomes p + (255 - a).
     for (int y = 0; y < result.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));

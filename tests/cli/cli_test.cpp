@@ -1515,6 +1515,70 @@ TEST_F(CliTest, RunningOutOfMemoryFailsThatPictureAndTheRunGoesOn) {
 }
 #endif
 
+#ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
+// Under a memory limit every way of drawing ends, whatever the width or size asked for: a picture
+// that does not fit fails with the reason, the others convert, never a hang. Pictures are scaled
+// and converted on the program's own threads, never on the toolkit's pool, which loses a task for
+// good when it cannot start a thread; in the first case its threads can never start (each would
+// take a stack of 1.5 GB in 1 GB of address space), which left every run of old waiting for ever.
+TEST_F(CliTest, UnderAMemoryLimitEveryWayOfDrawingEnds) {
+    QImage gradient(2000, 1500, QImage::Format_RGB32), deep(1500, 1000, QImage::Format_RGBX64);
+    QImage seeThrough(1500, 1000, QImage::Format_ARGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    deep.fill(QColor(90, 160, 30));
+    seeThrough.fill(qRgba(20, 40, 200, 100));
+    const QStringList pictures = {Picture("gradient.png", gradient), Picture("deep.png", deep),
+                                  Picture("see-through.png", seeThrough), Picture("small.png")};
+    ASSERT_TRUE(gradient.save(At("photo.jpg"), "JPEG"));
+    const QStringList all = pictures + QStringList{At("photo.jpg")};
+    const struct {
+        const char* limit;
+        rlim_t addressSpace, stack;  // RLIM_INFINITY: as it is
+    } limits[] = {
+        {"the toolkit's pool can start no thread", rlim_t(1) << 30, rlim_t(3) << 29},
+        {"160 MB", rlim_t(160) << 20, RLIM_INFINITY},
+        {"400 MB", rlim_t(400) << 20, RLIM_INFINITY},
+    };
+    const QList<QStringList> ways = {{"--symbols", "ramp", "-w", "200"},
+                                     {"--symbols", "shapes", "-w", "200"},
+                                     {"--symbols", "blocks", "-w", "120"},
+                                     {"--symbols", "braille", "-w", "80"},
+                                     {"-s", "half"}};
+    int run = 0;
+    for (const auto& limit : limits) {
+        for (const QStringList& way : ways) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(limit.limit, way.join(' ')).toStdString());
+            const QString out = At(QStringLiteral("out%1").arg(++run));
+            const Ran ran = Run(QStringList{"-q", "-j", "4", "-o", out} + way + all, {}, [limit] {
+                const rlimit addressSpace{limit.addressSpace, limit.addressSpace};
+                ::setrlimit(RLIMIT_AS, &addressSpace);
+                if (limit.stack == RLIM_INFINITY) return;
+                rlimit stack{};
+                ::getrlimit(RLIMIT_STACK, &stack);
+                stack.rlim_cur = limit.stack;
+                if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < limit.stack)
+                    stack.rlim_max = limit.stack;
+                ::setrlimit(RLIMIT_STACK, &stack);
+            });
+            ASSERT_TRUE(ran.exitCode == 0 || ran.exitCode == 1) << ran.err.toStdString();
+            // Each picture has its result or its line.
+            for (const QString& picture : all) {
+                const bool written = QFile::exists(out + '/' + QFileInfo(picture).baseName() +
+                                                   QStringLiteral(".txt"));
+                EXPECT_NE(written, ran.err.contains(QFile::encodeName(picture)))
+                    << picture.toStdString() << "\n"
+                    << ran.err.toStdString();
+            }
+            if (limit.stack != RLIM_INFINITY) {
+                EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+            }
+        }
+    }
+}
+#endif
+
 // The machine's limits are met with a reason for each picture and an exit status of the
 // program's own, never a hang or a crash: threads that cannot be started fail the pictures that
 // need them; few open files give fewer pictures at once.

@@ -427,7 +427,10 @@ TEST_P(ConversionJobTest, APictureNamedWithoutAnExtensionHasAWorkingCopyNamedTem
     EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")),
               QStringList({"written README .txt", "written photo .txt (2)", "written x.png x.txt"}))
         << log_.join('\n').toStdString();
-    EXPECT_EQ(ReadFileBytes(log), "temp\ntemp\ntemp.png\n");
+    // Copies are reduced side by side, in any order.
+    QList<QByteArray> copies = ReadFileBytes(log).trimmed().split('\n');
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, QList<QByteArray>({"temp", "temp", "temp.png"}));
     EXPECT_EQ(ReadFileBytes(out_.filePath("x.txt")), "@@\r\n\r\n");
 }
 
