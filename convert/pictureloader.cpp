@@ -85,7 +85,16 @@ QStringList PictureFileExtensions() {
     return extensions;
 }
 
-void PrepareReader(QImageReader& reader) {
+namespace {
+// The toolkit makes a reader's handler under a lock of its own, which it never releases when an
+// allocation fails meanwhile (its code unwinds without releasing locks): every later reader would
+// wait for that lock for ever. So handlers are made one at a time, and once memory ran out while
+// one was made, none is made again in this process: each picture that needs one fails at once.
+std::mutex handlerMaking;
+bool readersLost = false;
+}  // namespace
+
+bool PrepareReader(QImageReader& reader) {
     RaiseAllocationLimitOnce();
     reader.setAutoTransform(true);
     if (reader.device() && !reader.device()->isOpen()) reader.device()->open(QIODevice::ReadOnly);
@@ -94,6 +103,17 @@ void PrepareReader(QImageReader& reader) {
         reader.setDecideFormatFromContent(true);
     } else {
         reader.setFormat(format);
+    }
+    const std::lock_guard<std::mutex> making(handlerMaking);
+    if (readersLost)
+        Refuse(
+            QStringLiteral("memory ran out while the picture reader was made for an earlier "
+                           "picture, which leaves it unusable until the program starts again"));
+    try {
+        return reader.canRead();
+    } catch (const std::bad_alloc&) {
+        readersLost = true;
+        throw;
     }
 }
 
@@ -225,6 +245,13 @@ std::optional<QString> BmpTruncation(const uchar* data, qsizetype size) {
 }
 }  // namespace
 
+QString ReadFailure(const QImageReader& reader, const QSize& announced) {
+    // The toolkit's reader says only "Unable to read image data" when it had no room.
+    if (announced.isValid() && QImage(announced, QImage::Format_ARGB32).isNull())
+        return QString::fromStdString(NoMemoryReason(announced.width(), announced.height()));
+    return reader.errorString();
+}
+
 QString TruncatedReason(const QString& why) {
     return QStringLiteral("the picture could not be read completely: ") + why;
 }
@@ -285,19 +312,13 @@ QImage Decode(const QByteArray& bytes, const QSize& needed = QSize()) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    PrepareReader(reader);
     const std::optional<QString> cut = TruncationOf(bytes);
-    if (!reader.canRead()) Refuse(cut ? TruncatedReason(*cut) : reader.errorString());
+    if (!PrepareReader(reader)) Refuse(cut ? TruncatedReason(*cut) : reader.errorString());
     const QSize announced = reader.size();
     if (announced.isValid()) CheckPixelCount(announced);
     if (cut) Refuse(TruncatedReason(*cut));
     QImage picture;
-    if (!reader.read(&picture)) {
-        // The toolkit's reader says only "Unable to read image data" when it had no room.
-        if (announced.isValid() && QImage(announced, QImage::Format_ARGB32).isNull())
-            Refuse(QString::fromStdString(NoMemoryReason(announced.width(), announced.height())));
-        Refuse(reader.errorString());
-    }
+    if (!reader.read(&picture)) Refuse(ReadFailure(reader, announced));
     CheckPixelCount(picture.size());
     return OverWhite(picture);
 }

@@ -28,9 +28,8 @@ Outcome<QImage> ReducedOverWhite(const QImage& picture, int acrossPercent, int d
             QString::fromStdString(NoMemoryReason(picture.width(), picture.height())));
     return reduced;
 }
-}  // namespace
 
-Outcome<QImage> ReducePicture(const QByteArray& bytes, int acrossPercent, int downPercent) {
+Outcome<QImage> Reduce(const QByteArray& bytes, int acrossPercent, int downPercent) {
     // Pictures the toolkit's reader gets wrong are decoded by the program's own decoder.
     if (IsPngTheToolkitMisreads(bytes)) {
         const Outcome<QImage> picture = DecodeRgb16WithTransparentColour(bytes);
@@ -40,9 +39,8 @@ Outcome<QImage> ReducePicture(const QByteArray& bytes, int acrossPercent, int do
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    PrepareReader(reader);
-    const QSize size = reader.size();
     const std::optional<QString> cut = TruncationOf(bytes);
+    const QSize size = PrepareReader(reader) ? reader.size() : QSize();
     if (!size.isValid())
         return Outcome<QImage>::Failed(cut ? TruncatedReason(*cut) : reader.errorString());
     if (IsTooLarge(size.width(), size.height()))
@@ -50,22 +48,31 @@ Outcome<QImage> ReducePicture(const QByteArray& bytes, int acrossPercent, int do
             QString::fromStdString(TooLargeReason(size.width(), size.height())));
     if (cut) return Outcome<QImage>::Failed(TruncatedReason(*cut));
     QImage whole;
-    if (!reader.read(&whole)) return Outcome<QImage>::Failed(reader.errorString());
+    if (!reader.read(&whole)) return Outcome<QImage>::Failed(ReadFailure(reader, size));
     return ReducedOverWhite(whole, acrossPercent, downPercent);
+}
+}  // namespace
+
+// Memory may run out on the way (the picture's bytes copied, the BMP made): the picture fails.
+Outcome<QImage> ReducePicture(const QByteArray& bytes, int acrossPercent, int downPercent) {
+    return Attempt([&] { return Reduce(bytes, acrossPercent, downPercent); });
 }
 
 Outcome<QImage> LoadReduced(const QByteArray& bytes, Reduction reduction) {
-    const int percent = PercentOf(reduction);
-    // Only a JPEG has a quicker way; no other picture's bytes are copied for it.
-    if (!bytes.startsWith(QByteArray("\xFF\xD8", 2))) return ReducePicture(bytes, percent, percent);
-    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-    std::string tooLarge;
-    const std::optional<std::vector<unsigned char>> bmp =
-        resizehelper::ReduceJpegToBmp(data, {percent, percent, {}}, tooLarge);
-    if (!tooLarge.empty()) return Outcome<QImage>::Failed(QString::fromStdString(tooLarge));
-    if (!bmp) return ReducePicture(bytes, percent, percent);
-    return DecodePictureBytes(
-        QByteArray(reinterpret_cast<const char*>(bmp->data()), qsizetype(bmp->size())));
+    return Attempt([&]() -> Outcome<QImage> {
+        const int percent = PercentOf(reduction);
+        // Only a JPEG has a quicker way; no other picture's bytes are copied for it.
+        if (!bytes.startsWith(QByteArray("\xFF\xD8", 2)))
+            return ReducePicture(bytes, percent, percent);
+        const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+        std::string tooLarge;
+        const std::optional<std::vector<unsigned char>> bmp =
+            resizehelper::ReduceJpegToBmp(data, {percent, percent, {}}, tooLarge);
+        if (!tooLarge.empty()) return Outcome<QImage>::Failed(QString::fromStdString(tooLarge));
+        if (!bmp) return ReducePicture(bytes, percent, percent);
+        return DecodePictureBytes(
+            QByteArray(reinterpret_cast<const char*>(bmp->data()), qsizetype(bmp->size())));
+    });
 }
 
 }  // namespace glyphcaster
