@@ -383,8 +383,13 @@ int OwnSync(int fd) {
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-int OwnDataSync(int fd) {
-    return ::fdatasync(fd) == 0 ? 0 : errno;
+// A file's own write-back error since it was opened, once a sync of the whole file system put its
+// data on the disk: waits for write-back still on its way and asks for nothing more, where a sync
+// of the file would flush the disk's cache once more for each file.
+int OwnWriteBackError(int fd) {
+    constexpr unsigned int kWaitAndTell =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    return ::sync_file_range(fd, 0, 0, kWaitAndTell) == 0 ? 0 : errno;
 }
 }  // namespace
 
@@ -403,8 +408,8 @@ std::vector<int> SafeWriter::SyncTogether(const std::vector<SafeWriter*>& files)
             (::syncfs(file.fd_) == 0 ? systemsSynced : systemsFailed).push_back(device);
         // A sync of the whole file system tells only the errors no other caller has seen yet
         // (another program's sync may have met this file's first): each file is asked for its
-        // own all the same, cheap once its data is on the disk.
-        errors[i] = device != dev_t(-1) && seen(systemsSynced, device) ? OwnDataSync(file.fd_)
+        // own all the same.
+        errors[i] = device != dev_t(-1) && seen(systemsSynced, device) ? OwnWriteBackError(file.fd_)
                                                                        : OwnSync(file.fd_);
         file.synced_ = errors[i] == 0;
     }

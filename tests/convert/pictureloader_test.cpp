@@ -2,7 +2,6 @@
 // decoding.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <turbojpeg.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -12,6 +11,7 @@
 #include "common/failure.h"
 #include "convert/pictureloader.h"
 #include "convert/reduction.h"
+#include "support/cmykjpeg.h"
 #include "support/loadpicture.h"
 #include "support/pictures.h"
 #include "support/png16.h"
@@ -100,22 +100,6 @@ QByteArray Encoded(const QImage& picture, const char* format) {
     return bytes;
 }
 
-// A CMYK JPEG (as print shops and some scanners write them), which the toolkit decodes.
-QByteArray CmykJpeg(int width, int height) {
-    std::vector<unsigned char> cmyk(std::size_t(width) * std::size_t(height) * 4);
-    for (std::size_t i = 0; i < cmyk.size(); ++i) cmyk[i] = static_cast<unsigned char>(i * 7);
-    tjhandle encoder = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    const int failed = tjCompress2(encoder, cmyk.data(), width, 0, height, TJPF_CMYK, &jpeg, &size,
-                                   TJSAMP_444, 90, 0);
-    QByteArray bytes =
-        failed ? QByteArray() : QByteArray(reinterpret_cast<char*>(jpeg), qsizetype(size));
-    tjFree(jpeg);
-    tjDestroy(encoder);
-    return bytes;
-}
-
 // A picture whose data is cut short (a download that stopped) is refused as such, never filled
 // up with grey or black rows: JPEGs of every kind (those libjpeg-turbo decodes, and CMYK or
 // turned ones the toolkit does) and BMPs, whole or reduced.
@@ -126,7 +110,7 @@ TEST(PicturesCutShort, AreRefusedAsCutShortWholeOrReduced) {
         qsizetype kept;  // bytes left of it
     } cases[] = {
         {"RGB JPEG", Encoded(Gradient(64, 48), "JPEG"), -1},
-        {"CMYK JPEG", CmykJpeg(64, 48), -1},
+        {"CMYK JPEG", testing::CmykJpeg(64, 48), -1},
         {"JPEG turned by EXIF", testing::JpegWithOrientation(Gradient(64, 48), 6), -1},
         {"24-bit BMP", Encoded(Gradient(64, 48), "BMP"), 500},
         {"8-bit BMP", Encoded(Gradient(64, 48).convertToFormat(QImage::Format_Indexed8), "BMP"),

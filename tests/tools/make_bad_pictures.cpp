@@ -8,9 +8,8 @@
 #include <QImage>
 #include <QtEndian>
 #include <cstdio>
-#include <vector>
 
-#include <turbojpeg.h>
+#include "support/cmykjpeg.h"
 
 namespace {
 
@@ -127,23 +126,6 @@ QByteArray TinyGif() {
         43);
 }
 
-// A CMYK JPEG, as print shops and some scanners write them (Qt writes none).
-QByteArray CmykJpeg() {
-    constexpr int kSide = 64;
-    std::vector<unsigned char> cmyk(kSide * kSide * 4);
-    for (std::size_t i = 0; i < cmyk.size(); ++i) cmyk[i] = static_cast<unsigned char>(i * 7);
-    tjhandle encoder = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    const int failed = tjCompress2(encoder, cmyk.data(), kSide, 0, kSide, TJPF_CMYK, &jpeg, &size,
-                                   TJSAMP_444, 90, 0);
-    const QByteArray bytes =
-        failed ? QByteArray() : QByteArray(reinterpret_cast<char*>(jpeg), qsizetype(size));
-    tjFree(jpeg);
-    tjDestroy(encoder);
-    return bytes;
-}
-
 QImage Strip(int width, int height) {
     QImage image(width, height, QImage::Format_Grayscale8);
     image.fill(128);
@@ -157,13 +139,14 @@ int main(int argc, char* argv[]) {
     if (argc != 2) return 2;
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const QByteArray jpeg = Encoded(Sample(), "JPEG"), png = Encoded(Sample(), "PNG");
+    const QByteArray cmyk = glyphcaster::testing::CmykJpeg(64, 64);
     const std::pair<const char*, QByteArray> corpus[] = {
         {"zero-bytes.jpg", {}},
         {"text-named.jpg", "This is a note, not a picture.\n"},
         {"truncated.jpg", jpeg.left(jpeg.size() * 6 / 10)},
         {"truncated.png", png.left(png.size() / 2)},
         {"truncated.gif", TinyGif().left(36)},
-        {"truncated-cmyk.jpg", CmykJpeg().left(CmykJpeg().size() / 2)},
+        {"truncated-cmyk.jpg", cmyk.left(cmyk.size() / 2)},
         {"truncated.bmp", Encoded(Sample(), "BMP").left(500)},
         {"huge-header.png", HugePng()},
         {"huge-header.jpg", HugeJpeg()},

@@ -7,7 +7,8 @@
 // the disk, each when its variable is set: $SYSCALL_ORDER_SYNCFS_FAILS, every syncfs fails with
 // EIO; $SYSCALL_ORDER_SYNCFS_FINDS_NOTHING, every syncfs succeeds at once (the errors it would
 // meet were seen by another program's sync first); $SYSCALL_ORDER_FILE_SYNCS_FAIL, every sync of
-// a regular file fails with EIO (its data could not be written back); and
+// a regular file, and every wait for its write-back, fails with EIO (its data could not be
+// written back); and
 // $SYSCALL_ORDER_FOLDER_SYNCS_FAIL, every sync of a folder fails with EIO.
 #include <dlfcn.h>
 #include <errno.h>
@@ -112,6 +113,12 @@ int syncfs(int fd) {
     if (getenv("SYSCALL_ORDER_SYNCFS_FAILS")) return FailWithEio();
     if (getenv("SYSCALL_ORDER_SYNCFS_FINDS_NOTHING")) return 0;
     return Next<int (*)(int)>("syncfs")(fd);
+}
+
+int sync_file_range(int fd, off64_t offset, off64_t size, unsigned int flags) {
+    if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) && SyncFails(fd)) return FailWithEio();
+    return Next<int (*)(int, off64_t, off64_t, unsigned int)>("sync_file_range")(fd, offset, size,
+                                                                                 flags);
 }
 
 ssize_t write(int fd, const void* data, size_t size) {
