@@ -126,7 +126,8 @@ std::shared_ptr<const HeldFolder> HeldFolder::MakeBelow(
         path += part;
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
             throw WriteError(path, EINVAL);
-        // The results' own syncs keep only their names in it.
+        // A folder made here has its name synced into its parent: the results' own syncs keep
+        // only their names in it.
         MakeFolderIn(parent, part, path);
         const int fd =
             ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
