@@ -67,7 +67,12 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
                        return picture;
                    },
                    {},
-                   pictures_->streamed()},
+                   pictures_->streamed() ? std::function<int(int)>([this](int turn) {
+                       const int count = pictures_->CountThrough(turn);
+                       TellProblems();
+                       return count;
+                   })
+                                         : nullptr},
         [conversion] { return conversion; }, settings);
     connect(job_.get(), &ConversionJob::failed, this, [this](const JobFailure& failure) {
         ++failed_;

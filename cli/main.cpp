@@ -1,6 +1,5 @@
 // glyphcaster-cli: the window's conversion from a shell. See HelpText() in clioptions.cpp.
 #include <QCoreApplication>
-#include <QDir>
 #include <QSocketNotifier>
 #include <atomic>
 #include <cstdio>
@@ -22,7 +21,8 @@ namespace {
 
 std::FILE* errors = stderr;
 
-// -o DIR makes a missing folder, its parents too, as mkdir -p does; a file there is no folder.
+// -o DIR makes a missing folder, its parents too, as mkdir -p does (each synced into its parent,
+// as the folders of a tree are); a file there is no folder.
 QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
     using glyphcaster::FolderState;
     if (options.toStandardOutput || options.conversion.output != glyphcaster::OutputChoice::Folder)
@@ -37,7 +37,7 @@ QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
         case FolderState::Unreadable:
             break;
     }
-    if (QDir().mkpath(folder)) return {};
+    if (glyphcaster::Attempt([&] { glyphcaster::MakeFolders(folder); })) return {};
     return QStringLiteral("cannot make the output folder %1")
         .arg(glyphcaster::QuotedInMessage(folder));
 }

@@ -61,7 +61,11 @@ PictureSource::PictureSource(const CliOptions& options, int input,
 }
 
 int PictureSource::Count() {
-    while (!ended_ && found() <= furthestAsked_ && FindNext()) {
+    return CountThrough(furthestAsked_ + 1);
+}
+
+int PictureSource::CountThrough(int position) {
+    while (!ended_ && found() < position && FindNext()) {
     }
     while (!ended_ && found() < furthestAsked_ + lookAhead_ && FindNext(false)) {
     }

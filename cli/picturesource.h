@@ -43,6 +43,9 @@ public:
     // known (waiting for the input if it must), and up to lookAhead more where the input has
     // them already.
     int Count();
+    // The same, waiting only until the picture at position is known: pictures asked for ahead
+    // of their turn (already known) never make it wait for the input's next path.
+    int CountThrough(int position);
     // The picture at a position from 1 (one still kept: at most lookAhead behind the furthest
     // asked for).
     std::optional<QString> At(int position);

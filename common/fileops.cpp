@@ -52,6 +52,30 @@ void NamingWriteFailures(const QString& path, Write write) {
     }
 }
 
+// The note a result keeps of its picture: the picture's path made absolute, by its bytes.
+constexpr char kSourceNote[] = "glyphcaster.source";
+
+std::string SourceNoteOf(const ResultPlace& place) {
+    return Native(AbsolutePathOf(place.source));
+}
+
+// A result never replaces its own picture: not where its name is the picture's (a PNG named
+// "photo.txt"), nor where it is another name of the picture's file, whatever the letter case.
+void RefuseToReplaceTheSource(const ResultPlace& place) {
+    if (place.source.isEmpty()) return;
+    const std::optional<platform::PathFacts> target =
+        platform::FactsOf(Encoded(place.path()).constData(), platform::Links::NotFollowed);
+    if (!target) return;
+    for (const platform::Links links : {platform::Links::NotFollowed, platform::Links::Followed}) {
+        const std::optional<platform::PathFacts> source =
+            platform::FactsOf(Encoded(place.source).constData(), links);
+        if (source && source->device == target->device && source->inode == target->inode)
+            throw Failure(QStringLiteral("Cannot write \"%1\": that is the picture itself, and a "
+                                         "result never replaces its picture")
+                              .arg(place.path()));
+    }
+}
+
 std::vector<std::string> NativeParts(const QStringList& parts) {
     std::vector<std::string> native;
     native.reserve(size_t(parts.size()));
@@ -122,6 +146,13 @@ bool IsNewerThan(const QString& path, const QString& other) {
     return one && two && one->regularFile && two->regularFile && one->modifiedNs > two->modifiedNs;
 }
 
+bool IsUpToDateResult(const ResultPlace& place) {
+    if (!IsNewerThan(place.path(), place.source)) return false;
+    const std::optional<std::string> noted =
+        platform::NoteOf(Encoded(place.path()).constData(), kSourceNote);
+    return noted && *noted == SourceNoteOf(place);
+}
+
 QString ResolvedLinkTarget(const QString& path) {
     constexpr int kMaxLinks = 40;  // the system's own limit on a chain of links
     QString current = path;
@@ -190,6 +221,10 @@ void CopyFileChecked(const QString& source, const QString& destination) {
         (void)CopyRegularFile(from, to);  // this copy never fails: the caller finds no copy
 }
 
+void MakeFolders(const QString& path) {
+    NamingWriteFailures(path, [&] { HeldFolder::OpenMadeAsNeeded(Native(path)); });
+}
+
 void ReplaceFileContents(const QByteArray& bytes, const QString& path, Durability durability) {
     NamingWriteFailures(path, [&] {
         ReplaceFileBytes(Native(path), bytes.constData(), size_t(bytes.size()), durability);
@@ -213,8 +248,10 @@ void WriteTextFile(const QString& text, const QString& path) {
 }
 
 void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place) {
+    RefuseToReplaceTheSource(place);
     NamingWriteFailures(place.path(), [&] {
         SafeWriter out(HoldFolderOf(place), Native(place.name));
+        if (!place.source.isEmpty()) out.Note(kSourceNote, SourceNoteOf(place));
         produce([&out](const char* data, qsizetype size) { out.Write(data, size_t(size)); });
         out.Commit(Durability::Synced);
     });
@@ -225,8 +262,10 @@ constexpr qint64 kWritebackFrom = 64 * 1024;
 }  // namespace
 
 UnplacedFile::UnplacedFile(const BytesInPieces& produce, const ResultPlace& place) : place_(place) {
+    RefuseToReplaceTheSource(place);
     NamingWriteFailures(place.path(), [&] {
         writer_ = std::make_unique<SafeWriter>(HoldFolderOf(place), Native(place.name));
+        if (!place.source.isEmpty()) writer_->Note(kSourceNote, SourceNoteOf(place));
         produce([this](const char* data, qsizetype size) {
             writer_->Write(data, size_t(size));
             size_ += size;
@@ -251,6 +290,7 @@ namespace {
 
 void UnplacedFile::Retarget(const ResultPlace& place) {
     if (!writer_) ThrowDropped(place);
+    RefuseToReplaceTheSource(place);
     NamingWriteFailures(place.path(),
                         [&] { writer_->Retarget(HoldFolderOf(place), Native(place.name)); });
     place_ = place;
@@ -262,9 +302,11 @@ std::vector<Outcome<void>> PlaceTogether(const std::vector<UnplacedFile*>& files
         if (file->writer_) writers.push_back(file->writer_.get());
     const std::vector<int> syncErrors = SafeWriter::SyncTogether(writers);
     std::vector<Outcome<void>> placed;
-    std::vector<const SafeWriter*> folderOwners;  // one file of each folder that got a name
+    std::vector<const SafeWriter*> folderOwners;      // one file of each folder that got a name
+    std::vector<std::size_t> folderOf(files.size());  // each placed file's, in folderOwners
     std::size_t synced = 0;
-    for (UnplacedFile* file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        UnplacedFile* file = files[i];
         const int syncError = file->writer_ ? syncErrors[synced++] : 0;
         placed.push_back(Attempt([&] {
             if (!file->writer_) ThrowDropped(file->place_);
@@ -273,16 +315,32 @@ std::vector<Outcome<void>> PlaceTogether(const std::vector<UnplacedFile*>& files
                 file->writer_->Place();
             });
         }));
-        if (placed.back()) {
-            const SafeWriter& writer = *file->writer_;
-            if (std::none_of(folderOwners.begin(), folderOwners.end(),
-                             [&](const SafeWriter* owner) {
-                                 return owner->folder().SameAs(writer.folder());
-                             }))
-                folderOwners.push_back(&writer);
+        if (!placed.back()) continue;
+        const SafeWriter& writer = *file->writer_;
+        folderOf[i] = std::size_t(std::find_if(folderOwners.begin(), folderOwners.end(),
+                                               [&](const SafeWriter* owner) {
+                                                   return owner->folder().SameAs(writer.folder());
+                                               }) -
+                                  folderOwners.begin());
+        if (folderOf[i] == folderOwners.size()) folderOwners.push_back(&writer);
+    }
+    // A group is finished only once its folders are synced: where that fails, the names given in
+    // that folder may not survive a power cut, and each of its files fails with the reason.
+    for (std::size_t owner = 0; owner < folderOwners.size(); ++owner) {
+        try {
+            folderOwners[owner]->SyncFolder();
+        } catch (const WriteError& error) {
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                if (!placed[i] || folderOf[i] != owner) continue;
+                const SafeWriter& writer = *files[i]->writer_;
+                placed[i] = Attempt([&] {
+                    NamingWriteFailures(files[i]->place_.path(), [&] {
+                        throw WriteError(writer.target(), error.error(), error.reason());
+                    });
+                });
+            }
         }
     }
-    for (const SafeWriter* owner : folderOwners) owner->SyncFolder();
     for (UnplacedFile* file : files) file->writer_.reset();
     return placed;
 }

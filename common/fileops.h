@@ -55,6 +55,11 @@ std::optional<QString> OpeningRefusal(const QString& path);
 // source, missing destination folder, blank arguments, wildcards in the source).
 void CopyFileChecked(const QString& source, const QString& destination);
 
+// Makes the folder at path where missing, with the folders above it (as mkdir -p does), each
+// one made synced into its parent, so that results put in it survive a power cut with it.
+// Throws Failure naming the folder that failed.
+void MakeFolders(const QString& path);
+
 // Replaces the file with this text, encoded as UTF-8 without a byte-order mark. The new content
 // becomes visible only when completely written and synced; on failure the earlier file is left
 // as it was and no temporary file stays behind. A symbolic link at the path is replaced, never
@@ -72,20 +77,31 @@ void WriteFileInPieces(const BytesInPieces& produce, const QString& path);
 // Where a result goes: a folder taken as the user gave it (links on its way followed: they are
 // the user's own), the folders below it a tree of results needs (made as needed, and never
 // through a link: a result is made below the folder only), and the file's name.
+//
+// A result knows its picture (source): it never replaces it (a picture whose result's name is
+// the picture itself fails), and the file keeps a note of it, which -u reads.
 struct ResultPlace {
     QString folder;  // empty: the working folder
     QStringList below;
     QString name;
+    QString source;  // empty: no picture's (nothing checked, nothing noted)
 
     QString path() const;
     // The folder the file goes into, as path() names it.
     QString FolderPath() const;
     bool operator==(const ResultPlace& other) const {
-        return folder == other.folder && below == other.below && name == other.name;
+        return folder == other.folder && below == other.below && name == other.name &&
+               source == other.source;
     }
 };
 // WriteFileInPieces at a place: folders below it made as needed.
 void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place);
+
+// True when the file at the place is a result of its own picture (its note names the picture,
+// as the writes above keep it) and newer than the picture: a run that converts only what is new
+// leaves that picture out. A result of another picture that now has its name, or one without a
+// note (written by an earlier version, or on a file system that keeps no notes), is not.
+bool IsUpToDateResult(const ResultPlace& place);
 
 // A result's file in two moments: its bytes written first (beside the other work, or in its
 // turn), and put in place later with the others of its group (PlaceTogether), under a name that

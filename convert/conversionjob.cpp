@@ -42,6 +42,14 @@ QString Describe(int label, const QString& source, const QString& reason) {
     return QStringLiteral("Cannot load the picture \"%1\": %2").arg(source, reason);
 }
 
+// The working copy's name in its own folder: "temp." and the extension of the picture's name, or
+// "temp" for a name without one; never any part of the picture's folders.
+QString WorkingCopyName(const QString& source) {
+    const QString name = FileNameOf(source);
+    const QString extension = ExtensionOf(name);
+    return extension == name ? QStringLiteral("temp") : QStringLiteral("temp.") + extension;
+}
+
 // The batch bar while a picture has its turn.
 QString ProcessingCaption(const QString& source) {
     return QStringLiteral("Processing: ") + FileNameOf(source);
@@ -333,7 +341,7 @@ void ConversionJob::BeginTurn() {
         return;
     }
     ++turn_;
-    if (items_.grows) count_ = items_.count();
+    if (items_.countAtTurn) count_ = items_.countAtTurn(turn_);
     if (turn_ > count_) {
         EndRun();
         return;
@@ -360,11 +368,11 @@ void ConversionJob::BeginTurn() {
     if (Picture* current = Current(); current && current->ready) TakeReadyPicture();
 }
 
-// A picture whose result is newer than it needs no run, as with cp -u and make; its result's name
-// is claimed all the same, so a later picture of the same name never takes it.
+// A picture whose own result is newer than it needs no run, as with cp -u and make; its result's
+// name is claimed all the same, so a later picture of the same name never takes it.
 bool ConversionJob::SkippedAsUpToDate(const QString& source, const ConversionOptions& options) {
     const Outcome<ResultPlace> place = Attempt([&] { return names_.Claim(options, source); });
-    if (!place || !IsNewerThan(place.value().path(), source)) return false;
+    if (!place || !IsUpToDateResult(place.value())) return false;
     if (Picture* prepared = Current()) {
         if (prepared->wait) prepared->wait->Kill();
         prepared->progress->cancel.store(true);
@@ -416,7 +424,7 @@ bool ConversionJob::LooksUpToDate(int position, const QString& source) {
     if (!settings_.skipUpToDate) return false;
     const Outcome<ResultPlace> place =
         Attempt([&] { return OutputPlaceFor(ChoicesFor(position, source), source, &aheadFacts_); });
-    return place && IsNewerThan(place.value().path(), source);
+    return place && IsUpToDateResult(place.value());
 }
 
 // The run's choices for one picture, as it takes them: the reduction kept from picture to
@@ -451,13 +459,14 @@ void ConversionJob::Prepare(int position, const QString& source) {
     const bool helperReduces = picture->choices.reduction != Reduction::None &&
                                settings_.reduction == ReductionMethod::Helper;
     if (settings_.workingCopies || helperReduces) {
-        // Each preparation has a folder of its own, so its copy keeps the name "temp.EXT" and
+        // Each preparation has a folder of its own, so its copy keeps the name "temp.EXT" (or
+        // "temp") and
         // nothing but this preparation ever removes it (a picture prepared again while its
         // first preparation still runs gets another folder).
         const QString folder = PathFromNative(QByteArray::fromStdString(privateFolder_->path())) +
                                kSeparator + QString::number(picture->serial);
         QDir().mkdir(folder);
-        picture->workingCopy = folder + QStringLiteral("/temp.") + ExtensionOf(source);
+        picture->workingCopy = folder + kSeparator + WorkingCopyName(source);
     }
     Picture& added = *(pictures_[position] = std::move(picture));
     if (helperReduces) {

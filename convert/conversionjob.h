@@ -42,9 +42,11 @@ struct ItemSource {
     // The folder an entry was added from (see ConversionOptions::keepFolders); none may be
     // given, and an empty one means the picture's own folder.
     std::function<QString(int position)> addedFrom = {};
-    // A list that grows while the run goes on (paths read from a pipe as they are needed): its
-    // count is asked again at every turn, and the run ends when a turn finds none left.
-    bool grows = false;
+    // For a list that grows while the run goes on (paths read from a pipe as they are needed):
+    // the count as soon as it is known whether the list has an entry at this turn (waiting for
+    // that alone, never for a later entry). Asked at every turn; the run ends when a turn finds
+    // none left. Empty for a list whose count is known from the start.
+    std::function<int(int turn)> countAtTurn = {};
 };
 
 // The current choices, asked at the moments the run reads them.

@@ -146,7 +146,8 @@ ResultPlace OutputPlaceFor(const ConversionOptions& options, const QString& sour
             if (options.treeBase.isEmpty())
                 return {options.outputFolder,
                         {},
-                        OutputFileName(source, options.format, options.keepUndottedNames)};
+                        OutputFileName(source, options.format, options.keepUndottedNames),
+                        source};
             FolderFacts ownFacts;
             FolderFacts& known = facts ? *facts : ownFacts;
             const bool ignoreCase = known.IgnoresCase(options.outputFolder);
@@ -162,14 +163,17 @@ ResultPlace OutputPlaceFor(const ConversionOptions& options, const QString& sour
             const QString name =
                 known.Tree(folder, options.format, options.keepUndottedNames, ignoreCase)
                     .ResultName(FileNameOf(source));
-            return {options.outputFolder, below, name};
+            return {options.outputFolder, below, name, source};
         }
         case OutputChoice::BesideSource:
-            return {folder, {}, OutputFileName(source, options.format, options.keepUndottedNames)};
+            return {folder,
+                    {},
+                    OutputFileName(source, options.format, options.keepUndottedNames),
+                    source};
         case OutputChoice::Neither:
             break;
     }
-    return {folder, {}, StripExtension(FileNameOf(source)) + ExtensionFor(options.format)};
+    return {folder, {}, StripExtension(FileNameOf(source)) + ExtensionFor(options.format), source};
 }
 
 QString OutputPathFor(const ConversionOptions& options, const QString& source) {

@@ -17,6 +17,7 @@
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "convert/exiforientation.h"
+#include "convert/pixels.h"
 #include "convert/pngdecoder.h"
 
 namespace glyphcaster {
@@ -45,8 +46,8 @@ void CheckPixelCount(const QSize& size) {
 }  // namespace
 
 QImage OverWhite(const QImage& picture) {
-    if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
-    QImage result = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!picture.hasAlphaChannel()) return ConvertedHere(picture, QImage::Format_RGB32);
+    QImage result = ConvertedHere(picture, QImage::Format_ARGB32_Premultiplied);
     // Over white, a premultiplied channel p with coverage a becomes p + (255 - a).
     for (int y = 0; y < result.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
@@ -84,7 +85,16 @@ QStringList PictureFileExtensions() {
     return extensions;
 }
 
-void PrepareReader(QImageReader& reader) {
+namespace {
+// The toolkit makes a reader's handler under a lock of its own, which it never releases when an
+// allocation fails meanwhile (its code unwinds without releasing locks): every later reader would
+// wait for that lock for ever. So handlers are made one at a time, and once memory ran out while
+// one was made, none is made again in this process: each picture that needs one fails at once.
+std::mutex handlerMaking;
+bool readersLost = false;
+}  // namespace
+
+bool PrepareReader(QImageReader& reader) {
     RaiseAllocationLimitOnce();
     reader.setAutoTransform(true);
     if (reader.device() && !reader.device()->isOpen()) reader.device()->open(QIODevice::ReadOnly);
@@ -93,6 +103,17 @@ void PrepareReader(QImageReader& reader) {
         reader.setDecideFormatFromContent(true);
     } else {
         reader.setFormat(format);
+    }
+    const std::lock_guard<std::mutex> making(handlerMaking);
+    if (readersLost)
+        Refuse(
+            QStringLiteral("memory ran out while the picture reader was made for an earlier "
+                           "picture, which leaves it unusable until the program starts again"));
+    try {
+        return reader.canRead();
+    } catch (const std::bad_alloc&) {
+        readersLost = true;
+        throw;
     }
 }
 
@@ -151,10 +172,96 @@ std::optional<QImage> DecodePlainJpeg(const QByteArray& jpeg, const QSize& neede
     const QString said = QString::fromLatin1(tjGetErrorStr2(decoder.get()));
     if (tjGetErrorCode(decoder.get()) == TJERR_WARNING &&
         said.contains(QLatin1String("Premature end")))
-        Refuse(QStringLiteral("the picture could not be read completely: ") + said);
+        Refuse(TruncatedReason(said));
     return std::nullopt;
 }
+
+QString CutShort() {
+    return QStringLiteral("it ends before the marker that ends a JPEG picture");
+}
+
+// Walks a JPEG's markers to the end of its last scan: segments by their lengths, a scan's
+// entropy-coded data up to the next marker that is neither a stuffed 0xFF nor a restart.
+std::optional<QString> JpegTruncation(const uchar* data, qsizetype size) {
+    qsizetype at = 2;
+    for (;;) {
+        if (at >= size) return CutShort();
+        if (data[at] != 0xFF) return std::nullopt;  // no marker where one must be: damage
+        while (at < size && data[at] == 0xFF) ++at;
+        if (at >= size) return CutShort();
+        const uchar code = data[at++];
+        if (code == 0xD9) return std::nullopt;                         // the end of the picture
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;  // markers without a length
+        if (at + 2 > size) return CutShort();
+        const int length = (data[at] << 8) | data[at + 1];
+        if (length < 2) return std::nullopt;
+        at += length;
+        if (code != 0xDA) continue;
+        for (;;) {
+            const auto* mark = static_cast<const uchar*>(
+                at < size ? std::memchr(data + at, 0xFF, std::size_t(size - at)) : nullptr);
+            if (!mark || mark + 1 >= data + size) return CutShort();
+            at = mark - data;
+            const uchar next = mark[1];
+            if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7)) break;
+            at += next == 0xFF ? 1 : 2;
+        }
+    }
+}
+
+// A BMP's rows, uncompressed, take a known number of bytes after their offset; compressed ones
+// as many as the header says, where it says.
+std::optional<QString> BmpTruncation(const uchar* data, qsizetype size) {
+    constexpr qsizetype kFileHeader = 14;
+    if (size < kFileHeader + 12) return std::nullopt;
+    const qint64 offset = qFromLittleEndian<quint32>(data + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(data + kFileHeader);
+    qint64 width = 0, height = 0, bits = 0, compression = 0, imageBytes = 0;
+    if (infoSize == 12) {
+        width = qFromLittleEndian<quint16>(data + 18);
+        height = qFromLittleEndian<quint16>(data + 20);
+        bits = qFromLittleEndian<quint16>(data + 24);
+    } else if (infoSize >= 40 && size >= kFileHeader + 40) {
+        width = qFromLittleEndian<qint32>(data + 18);
+        height = std::abs(qint64(qFromLittleEndian<qint32>(data + 22)));
+        bits = qFromLittleEndian<quint16>(data + 28);
+        compression = qFromLittleEndian<quint32>(data + 30);
+        imageBytes = qFromLittleEndian<quint32>(data + 34);
+    } else {
+        return std::nullopt;
+    }
+    constexpr qint64 kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+    qint64 needed = 0;
+    if (compression == kRgb || compression == kBitFields || compression == kAlphaBitFields) {
+        if (width <= 0 || height <= 0 || bits <= 0 || bits > 32) return std::nullopt;
+        needed = offset + (width * bits + 31) / 32 * 4 * height;
+    } else if ((compression == kRle8 || compression == kRle4) && imageBytes > 0) {
+        needed = offset + imageBytes;
+    } else {
+        return std::nullopt;
+    }
+    if (needed <= size) return std::nullopt;
+    return QStringLiteral("it ends before its last row");
+}
 }  // namespace
+
+QString ReadFailure(const QImageReader& reader, const QSize& announced) {
+    // The toolkit's reader says only "Unable to read image data" when it had no room.
+    if (announced.isValid() && QImage(announced, QImage::Format_ARGB32).isNull())
+        return QString::fromStdString(NoMemoryReason(announced.width(), announced.height()));
+    return reader.errorString();
+}
+
+QString TruncatedReason(const QString& why) {
+    return QStringLiteral("the picture could not be read completely: ") + why;
+}
+
+std::optional<QString> TruncationOf(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return JpegTruncation(data, bytes.size());
+    if (bytes.startsWith("BM")) return BmpTruncation(data, bytes.size());
+    return std::nullopt;
+}
 
 namespace {
 QByteArray ReadWholeFile(const QString& path) {
@@ -205,17 +312,13 @@ QImage Decode(const QByteArray& bytes, const QSize& needed = QSize()) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    PrepareReader(reader);
-    if (!reader.canRead()) Refuse(reader.errorString());
+    const std::optional<QString> cut = TruncationOf(bytes);
+    if (!PrepareReader(reader)) Refuse(cut ? TruncatedReason(*cut) : reader.errorString());
     const QSize announced = reader.size();
     if (announced.isValid()) CheckPixelCount(announced);
+    if (cut) Refuse(TruncatedReason(*cut));
     QImage picture;
-    if (!reader.read(&picture)) {
-        // The toolkit's reader says only "Unable to read image data" when it had no room.
-        if (announced.isValid() && QImage(announced, QImage::Format_ARGB32).isNull())
-            Refuse(QString::fromStdString(NoMemoryReason(announced.width(), announced.height())));
-        Refuse(reader.errorString());
-    }
+    if (!reader.read(&picture)) Refuse(ReadFailure(reader, announced));
     CheckPixelCount(picture.size());
     return OverWhite(picture);
 }

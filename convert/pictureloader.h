@@ -34,8 +34,20 @@ QStringList PictureFileExtensions();
 // Prepares a reader for a picture file: the format comes from the file's first bytes (a name's
 // extension may lie), EXIF orientation applies, and Qt's allocation limit gives way to ours.
 // Common formats are recognised from their signature, so no other decoder has to be loaded
-// to look at the file.
-void PrepareReader(QImageReader& reader);
+// to look at the file. Whether the reader can read the picture (its errorString says why not).
+// Throws when memory runs out, and Failure for every reader after that (see the source).
+bool PrepareReader(QImageReader& reader);
+
+// Why a picture's bytes end before the picture does, where its format tells without decoding: a
+// JPEG whose last scan has no end marker after it, a BMP shorter than its rows. The toolkit's
+// readers fill what is missing with grey or black rows and call the picture read. Nothing when
+// the bytes are whole, or when the format says too little to tell (the decoder judges then).
+std::optional<QString> TruncationOf(const QByteArray& bytes);
+// The reason a picture cut short is refused with.
+QString TruncatedReason(const QString& why);
+
+// Why a prepared reader could not read the picture of the size it announced.
+QString ReadFailure(const QImageReader& reader, const QSize& announced);
 
 // Composites a picture over white into 32-bit RGB; opaque pictures are only converted.
 QImage OverWhite(const QImage& picture);

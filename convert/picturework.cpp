@@ -14,6 +14,7 @@
 #include "common/fileops.h"
 #include "convert/limits.h"
 #include "convert/pictureloader.h"
+#include "convert/pixels.h"
 #include "convert/reduction.h"
 
 namespace glyphcaster {
@@ -73,10 +74,8 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
         return Outcome<QImage>::Failed(QString::fromStdString(
             grid.skipsFirstRowAndColumn ? WidthTooLargeReason(width - 1, height - 1)
                                         : WidthTooLargeForPartsReason(columns, width, height)));
-    QImage scaled =
-        picture.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_RGB32);
-    // The toolkit answers a failed allocation with a null picture, which would render as empty.
+    const QImage scaled = ScaledSmoothly(picture, QSize(int(width), int(height)));
+    // A failed allocation gives a null picture, which would render as empty.
     if (scaled.isNull())
         return Outcome<QImage>::Failed(QString::fromStdString(NoMemoryReason(width, height)));
     return scaled;

@@ -2,10 +2,9 @@
 // and exit codes in resizehelper.h). The resize helper hands every picture it has no quicker way
 // for over to this program.
 //
-// Decodes at the reduced size where the format allows it (JPEG's scaled decoding), scales the
-// rest smoothly, composites transparency over white (as the program's loader would) and writes
-// the result back as an uncompressed BMP, whatever the file's name says: lossless, and the
-// quickest to write and to read back.
+// Decodes the picture, composites transparency over white (as the program's loader would), scales
+// it smoothly with the program's own scaler and writes the result back as an uncompressed BMP,
+// whatever the file's name says: lossless, and the quickest to write and to read back.
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,6 +109,24 @@ void RemoveFile(const char* path) {
     ::unlink(path);
 }
 
+bool SetNote(int fd, const std::string& name, const std::string& value) {
+    return ::fsetxattr(fd, ("user." + name).c_str(), value.data(), value.size(), 0) == 0;
+}
+
+std::optional<std::string> NoteOf(const char* path, const std::string& name) {
+    const std::string attribute = "user." + name;
+    // Asked for its size first; a note that grew meanwhile is asked again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::getxattr(path, attribute.c_str(), nullptr, 0);
+        if (size < 0) return std::nullopt;
+        std::string value(std::size_t(size), '\0');
+        const ssize_t got = ::getxattr(path, attribute.c_str(), value.data(), value.size());
+        if (got >= 0) return value.substr(0, std::size_t(got));
+        if (errno != ERANGE) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 OpenedFile OpenRegularFile(const char* path) {
     OpenedFile opened;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -189,6 +208,54 @@ void EmptyAndClose(int folder) {
     ::closedir(listing);
 }
 
+// The mark's text for the folder held open: its own identity, which no other folder has.
+std::string MarkFor(int folder) {
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) return {};
+    return "glyphcaster working folder " + std::to_string(std::uint64_t(info.st_dev)) + ' ' +
+           std::to_string(std::uint64_t(info.st_ino)) + '\n';
+}
+
+bool WriteMark(int folder) {
+    const std::string mark = MarkFor(folder);
+    if (mark.empty()) return false;
+    const int file = ::openat(folder, kWorkingFolderMark,
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    const bool written = ::write(file, mark.data(), mark.size()) == ssize_t(mark.size());
+    const int error = errno;
+    ::close(file);
+    errno = written ? 0 : (error != 0 ? error : EIO);
+    return written;
+}
+
+bool HoldsItsOwnMark(int folder) {
+    const std::string expected = MarkFor(folder);
+    const int file =
+        ::openat(folder, kWorkingFolderMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (expected.empty() || file < 0) return false;
+    char held[128];
+    struct stat info {};
+    const bool regular = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    const ssize_t got = regular ? ::read(file, held, sizeof held) : -1;
+    ::close(file);
+    return got == ssize_t(expected.size()) &&
+           std::memcmp(held, expected.data(), expected.size()) == 0;
+}
+
+// "<prefix>" and six letters or digits, as mkdtemp fills them in.
+bool IsWorkingFolderName(const std::string& name, const std::string& prefix) {
+    constexpr std::size_t kFilled = 6;
+    if (name.size() != prefix.size() + kFilled || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
 void RemoveFolderTree(const std::string& path) {
     const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) return;
@@ -203,9 +270,12 @@ std::unique_ptr<WorkingFolder> WorkingFolder::Make(const std::string& parent,
     std::string name = parent + '/' + prefix + "XXXXXX";
     if (!::mkdtemp(name.data())) return nullptr;
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (fd < 0 || ::flock(fd, LOCK_SH | LOCK_NB) != 0 || !WriteMark(fd)) {
         const int error = errno;
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) {
+            ::unlinkat(fd, kWorkingFolderMark, 0);
+            ::close(fd);
+        }
         ::rmdir(name.c_str());
         errno = error;
         return nullptr;
@@ -224,14 +294,15 @@ int RemoveAbandonedWorkingFolders(const std::string& parent, const std::string& 
     int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!IsWorkingFolderName(name, prefix)) continue;
         const int folder = ::openat(::dirfd(listing), name.c_str(),
                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0) continue;
         struct stat info {};
-        // In use while its process holds its mark; a folder of another user is never touched.
+        // Only the program's own (its mark inside, for this very folder), in use while its
+        // process holds its lock; a folder of another user is never touched.
         const bool abandoned = ::fstat(folder, &info) == 0 && info.st_uid == ::geteuid() &&
-                               ::flock(folder, LOCK_EX | LOCK_NB) == 0;
+                               HoldsItsOwnMark(folder) && ::flock(folder, LOCK_EX | LOCK_NB) == 0;
         if (!abandoned) {
             ::close(folder);
             continue;

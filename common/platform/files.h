@@ -50,6 +50,12 @@ std::string CurrentFolder();
 // Removes a file (never a folder); a failure is ignored.
 void RemoveFile(const char* path);
 
+// A short text kept with a file beside its content (an extended attribute in the user's
+// namespace, "user." + name). Setting it is false where the file system keeps none (FAT, exFAT,
+// some network shares); reading it gives nothing where the file has none (links followed).
+bool SetNote(int fd, const std::string& name, const std::string& value);
+std::optional<std::string> NoteOf(const char* path, const std::string& name);
+
 // The error of an opening that found something other than a regular file.
 constexpr int kNotARegularFile = -1;
 
@@ -77,10 +83,13 @@ long ReadSome(int fd, void* buffer, std::size_t size, bool wait, int wakeUp, int
 
 // A folder of this process's own for its working files: made with a fresh name and for its owner
 // alone, and marked as in use (a lock the system drops when the process ends, however it ends),
-// so that a later start can tell a folder left by a process that died from one in use.
+// so that a later start can tell a folder left by a process that died from one in use. Made, it
+// holds a mark naming its own identity on its file system (kWorkingFolderMark), which no folder
+// of the user's has, not even a copy of one of these: only what the program made is removed.
 class WorkingFolder {
 public:
-    // Makes "<parent>/<prefix>XXXXXX". Nothing, with errno, when it cannot be made.
+    // Makes "<parent>/<prefix>XXXXXX", X a letter or digit. Nothing, with errno, when it cannot
+    // be made.
     static std::unique_ptr<WorkingFolder> Make(const std::string& parent,
                                                const std::string& prefix);
     // Removes the folder with everything in it.
@@ -95,9 +104,13 @@ private:
     int fd_;
 };
 
-// Removes the folders "<parent>/<prefix>..." that processes of this user left when they died:
-// folders of this user's own (not links), that no living process marks as in use. Anything else
-// is left alone. Never follows a link inside them. Returns how many were removed.
+// The file inside a working folder that says the program made it.
+inline constexpr char kWorkingFolderMark[] = ".glyphcaster-working-folder";
+
+// Removes the folders "<parent>/<prefix>XXXXXX" that processes of this user left when they died:
+// folders of this user's own (not links), named as WorkingFolder names them, holding the mark it
+// wrote for that very folder, and that no living process marks as in use. Anything else is left
+// alone, whatever its name. Never follows a link inside them. Returns how many were removed.
 int RemoveAbandonedWorkingFolders(const std::string& parent, const std::string& prefix);
 
 }  // namespace glyphcaster::platform

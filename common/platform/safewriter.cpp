@@ -59,6 +59,36 @@ std::string WithSeparator(std::string path) {
     return path;
 }
 
+// The error of syncing a folder; 0 also where the file system cannot sync a folder at all (the
+// data, synced already, is safe there, and the names as safe as that system keeps them).
+int FolderSyncError(int folder) {
+    if (::fsync(folder) == 0) return 0;
+    const int error = errno;
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS ? 0
+                                                                                         : error;
+}
+
+std::string Said(int error) {
+    return std::generic_category().message(error);
+}
+
+// Makes the folder name in parent and syncs its name into parent before anything goes into it:
+// after a power cut a result that has its name is there with the folders above it. False when
+// it was there already. A folder whose name could not be synced is removed again (a later write
+// makes it anew); throws WriteError naming path.
+bool MakeFolderIn(int parent, const std::string& name, const std::string& path) {
+    if (::mkdirat(parent, name.c_str(), 0777) != 0) {
+        if (errno == EEXIST) return false;
+        throw WriteError(path, errno);
+    }
+    if (const int error = FolderSyncError(parent)) {
+        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+        throw WriteError(path, error,
+                         "its name could not be synced into its folder: " + Said(error));
+    }
+    return true;
+}
+
 }  // namespace
 
 WriteError::WriteError(const std::string& target, int error)
@@ -96,11 +126,9 @@ std::shared_ptr<const HeldFolder> HeldFolder::MakeBelow(
         path += part;
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
             throw WriteError(path, EINVAL);
-        const bool made = ::mkdirat(parent, part.c_str(), 0777) == 0;
-        if (!made && errno != EEXIST) throw WriteError(path, errno);
-        // A new folder's name is made durable in its parent before results go into it: the
-        // results' own syncs keep only their names in it.
-        if (made) ::fsync(parent);
+        // A folder made here has its name synced into its parent: the results' own syncs keep
+        // only their names in it.
+        MakeFolderIn(parent, part, path);
         const int fd =
             ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
@@ -118,6 +146,33 @@ std::shared_ptr<const HeldFolder> HeldFolder::MakeBelow(
     }
     if (!at) return Open(path_);
     return at;
+}
+
+std::shared_ptr<const HeldFolder> HeldFolder::OpenMadeAsNeeded(const std::string& path) {
+    std::string at = path.empty() || path.front() != '/' ? std::string() : std::string("/");
+    int parent = ::open(at.empty() ? "." : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t begin = 0;
+    while (parent >= 0 && begin < path.size()) {
+        const std::size_t slash = std::min(path.find('/', begin), path.size());
+        const std::string part = path.substr(begin, slash - begin);
+        begin = slash + 1;
+        if (part.empty()) continue;
+        at += part;
+        try {
+            if (part != "." && part != "..") MakeFolderIn(parent, part, at);
+        } catch (...) {
+            ::close(parent);
+            throw;
+        }
+        const int next = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int error = errno;
+        ::close(parent);
+        if (next < 0) throw WriteError(at, error);
+        parent = next;
+        at += '/';
+    }
+    if (parent < 0) throw WriteError(path, errno);
+    return std::shared_ptr<const HeldFolder>(new HeldFolder(parent, WithSeparator(path)));
 }
 
 bool HeldFolder::SameAs(const HeldFolder& other) const {
@@ -254,6 +309,10 @@ void SafeWriter::NameUnnamed() {
     Fail(EEXIST);
 }
 
+void SafeWriter::Note(const std::string& name, const std::string& value) {
+    (void)platform::SetNote(fd_, name, value);
+}
+
 void SafeWriter::Sync() {
     if (::fsync(fd_) != 0) Fail(errno);
     synced_ = true;
@@ -324,6 +383,15 @@ dev_t DeviceOf(int fd) {
 int OwnSync(int fd) {
     return ::fsync(fd) == 0 ? 0 : errno;
 }
+
+// A file's own write-back error since it was opened, once a sync of the whole file system put its
+// data on the disk: waits for write-back still on its way and asks for nothing more, where a sync
+// of the file would flush the disk's cache once more for each file.
+int OwnWriteBackError(int fd) {
+    constexpr unsigned int kWaitAndTell =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    return ::sync_file_range(fd, 0, 0, kWaitAndTell) == 0 ? 0 : errno;
+}
 }  // namespace
 
 std::vector<int> SafeWriter::SyncTogether(const std::vector<SafeWriter*>& files) {
@@ -339,14 +407,19 @@ std::vector<int> SafeWriter::SyncTogether(const std::vector<SafeWriter*>& files)
             files.size() > 1 && SyncsAsAWhole(file.fd_) ? DeviceOf(file.fd_) : dev_t(-1);
         if (device != dev_t(-1) && !seen(systemsSynced, device) && !seen(systemsFailed, device))
             (::syncfs(file.fd_) == 0 ? systemsSynced : systemsFailed).push_back(device);
-        errors[i] = device != dev_t(-1) && seen(systemsSynced, device) ? 0 : OwnSync(file.fd_);
+        // A sync of the whole file system tells only the errors no other caller has seen yet
+        // (another program's sync may have met this file's first): each file is asked for its
+        // own all the same.
+        errors[i] = device != dev_t(-1) && seen(systemsSynced, device) ? OwnWriteBackError(file.fd_)
+                                                                       : OwnSync(file.fd_);
         file.synced_ = errors[i] == 0;
     }
     return errors;
 }
 
 void SafeWriter::SyncFolder() const {
-    ::fsync(folder_->fd());  // Some file systems cannot sync a folder; the data is already safe.
+    if (const int error = FolderSyncError(folder_->fd()))
+        throw WriteError(target_, error, "its folder could not be synced: " + Said(error));
 }
 
 void ReplaceFileBytes(const std::string& path, const void* data, std::size_t size,

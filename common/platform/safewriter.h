@@ -58,6 +58,10 @@ public:
     // Opens the folder at path, following links (the path is the user's choice). Throws
     // WriteError.
     static std::shared_ptr<const HeldFolder> Open(const std::string& path);
+    // The same, the folder and those above it made first where missing (as mkdir -p makes
+    // them), each one made synced into its parent. Throws WriteError naming the folder that
+    // failed.
+    static std::shared_ptr<const HeldFolder> OpenMadeAsNeeded(const std::string& path);
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
     ~HeldFolder();
@@ -96,6 +100,9 @@ public:
     // Writes what is left of an open file, by the kernel where it can (no copy through this
     // process). Throws WriteError; a failure to read throws it with the reading's error.
     void CopyFrom(int input);
+    // Keeps a short note with the file (platform::SetNote); where the file system keeps none the
+    // file has none.
+    void Note(const std::string& name, const std::string& value);
     // Gets what is written so far onto the disk now, so that a later Commit(Synced) has only the
     // name left to put in place: files written ahead of their moment sync side by side.
     void Sync();
@@ -110,14 +117,15 @@ public:
     // Puts the complete file in place. Synced survives a power cut; Unsynced suits working files.
     void Commit(Durability durability);
     // Commit in two steps, for results put in place in groups: Place renames the file (synced
-    // already, or not, as the caller arranged) and leaves the folder's sync to SyncFolder.
+    // already, or not, as the caller arranged) and leaves the folder's sync to SyncFolder, which
+    // throws WriteError when it fails: the name, in place, may not survive a power cut.
     void Place();
     void SyncFolder() const;
     // Gets the data of several written files onto the disk, for files put in place in groups.
     // On a local file system one sync of the whole file system does it: one flush of the disk's
-    // cache for the group, where a sync per file costs one each. Elsewhere, and to find the file
-    // a failed sync concerns, each file is synced on its own. Each file's error number in turn,
-    // 0 for a file now synced.
+    // cache for the group, where a sync per file costs one each, each file then asked for its
+    // own error. Elsewhere, and to find the file a failed sync concerns, each file is synced on
+    // its own. Each file's error number in turn, 0 for a file now synced.
     static std::vector<int> SyncTogether(const std::vector<SafeWriter*>& files);
 
     const std::string& target() const { return target_; }

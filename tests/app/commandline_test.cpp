@@ -1,6 +1,10 @@
 // Tests of the window's command line: help and version without a display, files and folders listed.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,6 +13,7 @@
 #include "app/window/commandline.h"
 #include "app/window/form1.h"
 #include "buildconfig.h"
+#include "common/platform/files.h"
 #include "support/pictures.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
@@ -92,11 +97,32 @@ TEST(WindowCommandLine, BuildingTheWindowLoadsNoImagePlugin) {
 }
 
 // A window killed in the middle of a run leaves its private folder, with copies of the user's
-// pictures, in the temporary folder: the next start removes it.
+// pictures, in the temporary folder: the next start removes it, and nothing else of that name
+// prefix (the command line's results in "glyphcaster-art", the user's notes).
 TEST(WindowCommandLine, TheNextStartRemovesWhatAWindowKilledMidRunLeft) {
     QTemporaryDir runtime, config, temp;
-    QDir(temp.path()).mkpath("glyphcaster-Ab12Cd/3");
-    testing::WriteFileBytes(temp.filePath("glyphcaster-Ab12Cd/3/temp.jpg"), "a copy");
+    const pid_t killedWindow = ::fork();
+    ASSERT_GE(killedWindow, 0);
+    if (killedWindow == 0) {
+        const auto folder = platform::WorkingFolder::Make(
+            QFile::encodeName(temp.path()).toStdString(), "glyphcaster-");
+        if (folder) {
+            const QString copy = QFile::decodeName(QByteArray::fromStdString(folder->path())) +
+                                 QStringLiteral("/3/temp.jpg");
+            QDir().mkpath(QFileInfo(copy).path());
+            testing::WriteFileBytes(copy, "a copy");
+        }
+        ::_exit(folder ? 0 : 1);  // killed: the folder stays
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killedWindow, &status, 0), killedWindow);
+    ASSERT_EQ(status, 0);
+    const QStringList left = testing::EntriesOf(temp.path());
+    ASSERT_EQ(left.size(), 1);
+    for (const char* users : {"glyphcaster-art", "glyphcaster-notes/sub", "glyphcaster-Photos"}) {
+        QDir(temp.path()).mkpath(users);
+        testing::WriteFileBytes(temp.filePath(users) + "/kept.txt", "the user's");
+    }
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -105,10 +131,17 @@ TEST(WindowCommandLine, TheNextStartRemovesWhatAWindowKilledMidRunLeft) {
     environment.insert(QStringLiteral("TEMP"), temp.path());
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster"), {"--new-window"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::EntriesOf(temp.path()).isEmpty(); }, 10'000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(temp.filePath(left[0])); }, 10'000))
         << testing::EntriesOf(temp.path()).join(", ").toStdString();
+    // The window listens for later starts once it is built, long after the clean-up began.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !QDir(runtime.path()).entryList(QDir::System).isEmpty(); }, 10'000));
     program.kill();
     program.waitForFinished(5000);
+    EXPECT_EQ(testing::EntriesOf(temp.path()),
+              QStringList({"glyphcaster-Photos", "glyphcaster-art", "glyphcaster-notes"}));
+    EXPECT_EQ(testing::ReadFileBytes(temp.filePath("glyphcaster-notes/sub/kept.txt")),
+              "the user's");
 }
 
 // What "Open With" in a file manager gives the window: a picture and a folder, listed as a drop

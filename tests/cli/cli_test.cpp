@@ -664,6 +664,30 @@ TEST_F(CliTest, PathsOnTheInputAreConvertedAsTheyCome) {
     EXPECT_EQ(ReadFileBytes(At("b.txt")), kSmallText);
 }
 
+// However many pictures are converted at once, each path that has come is converted while the
+// input stays open and brings nothing more: a producer that sends a batch and waits for its
+// results is never left waiting for the last of them.
+TEST_F(CliTest, EachPathThatCameIsConvertedWithoutWaitingForTheNext) {
+    Picture("a.png");
+    Picture("b.png");
+    for (const char* jobs : {"1", "2", "4"}) {
+        SCOPED_TRACE(jobs);
+        const QString out = At(QStringLiteral("out") + jobs);
+        QProcess cli;
+        cli.setWorkingDirectory(dir_.path());
+        cli.start(kCli, {"-q", "-j", jobs, "-r", " .:+H#W@", "-o", out, "-"});
+        ASSERT_TRUE(cli.waitForStarted(5000));
+        cli.write("a.png\nb.png\n");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QFile::exists(out + "/a.txt") && QFile::exists(out + "/b.txt"); }, 20'000))
+            << testing::EntriesOf(out).join(", ").toStdString();
+        cli.closeWriteChannel();
+        ASSERT_TRUE(cli.waitForFinished(30'000));
+        EXPECT_EQ(cli.exitCode(), 0);
+        EXPECT_EQ(ReadFileBytes(out + "/b.txt"), kSmallText);
+    }
+}
+
 // Ctrl-C while the run waits for the input's next path is an interrupt like any other: the
 // results so far kept, the closing line says so, exit status 130.
 TEST_F(CliTest, AnInterruptWhileTheInputIsAwaitedEndsTheRunAsInterrupted) {
@@ -842,16 +866,16 @@ TEST_F(CliTest, AFailedSyncOfTheFileSystemFallsBackToEachFilesOwn) {
 }
 
 // A folder a tree of results makes has its name synced into its parent before a result is put in
-// it: after a power cut a result that has its name is there with the folders above it.
-TEST_F(CliTest, FoldersMadeForATreeAreSyncedBeforeResultsGoIntoThem) {
+// it, and so has the -o folder and each folder above it made for it: after a power cut a result
+// that has its name is there with the folders above it.
+TEST_F(CliTest, FoldersMadeForResultsAreSyncedBeforeResultsGoIntoThem) {
     Picture("P/x/y/pic.png");
-    QDir(dir_.path()).mkdir("out");
     const QString log = At("calls.log");
-    ASSERT_EQ(RunNotingCalls(dir_.path(), {"-q", "--tree", "P", "-o", "out", "P"},
+    ASSERT_EQ(RunNotingCalls(dir_.path(), {"-q", "--tree", "P", "-o", "made/out", "P"},
                              {{"SYSCALL_ORDER_LOG", log}}),
               0);
-    ASSERT_TRUE(QFile::exists(At("out/x/y/pic.txt")));
-    const auto inode = [this](const char* folder) {
+    ASSERT_TRUE(QFile::exists(At("made/out/x/y/pic.txt")));
+    const auto inode = [this](const QString& folder) {
         struct stat info {};
         ::stat(QFile::encodeName(At(folder)).constData(), &info);
         return QByteArray::number(qulonglong(info.st_ino));
@@ -862,10 +886,81 @@ TEST_F(CliTest, FoldersMadeForATreeAreSyncedBeforeResultsGoIntoThem) {
                      [](const QByteArray& call) { return call.startsWith("rename "); }) -
         calls.begin();
     const QList<QByteArray> before = calls.mid(0, rename);
-    for (const char* parent : {"out", "out/x"})
+    for (const char* parent : {".", "made", "made/out", "made/out/x"})
         EXPECT_TRUE(before.contains("fsync folder " + inode(parent)))
             << parent << "\n"
             << ReadFileBytes(log).toStdString();
+}
+
+// A sync of the whole file system tells only the write errors no other program's sync has seen
+// first: each file of a group is asked for its own as well, and a picture whose data could not be
+// written back fails with the reason, its result never given its name.
+TEST_F(CliTest, AWriteErrorTheFileSystemsSyncMissedFailsThatPicture) {
+    QStringList arguments = {"-j", "4", "-o", "out"};
+    for (const char* name : {"a", "b", "c", "d"})
+        arguments << Picture(QLatin1String(name) + ".png");
+    QDir(dir_.path()).mkdir("out");
+    const QString log = At("calls.log");
+    EXPECT_EQ(RunNotingCalls(dir_.path(), arguments,
+                             {{"SYSCALL_ORDER_LOG", log},
+                              {"SYSCALL_ORDER_SYNCFS_FINDS_NOTHING", "1"},
+                              {"SYSCALL_ORDER_FILE_SYNCS_FAIL", "1"}}),
+              1);
+    EXPECT_EQ(EntriesOf(At("out")), QStringList());
+}
+
+// A group of results is finished only when its folder is synced, and a folder made for results
+// only when its name is synced into its parent: where a sync fails, each picture concerned fails
+// with the reason (a folder made for it is removed again), and an -o folder that cannot be made
+// so is wrong usage, as any other.
+TEST_F(CliTest, AFolderThatCannotBeSyncedFailsItsPictures) {
+    Picture("a.png");
+    Picture("b.png");
+    Picture("P/x/pic.png");
+    QDir(dir_.path()).mkpath("out1");
+    QDir(dir_.path()).mkpath("out2");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QStringList errors;  // standard error's lines, the closing one left out
+        const char* gone;    // what the run must not leave
+    } cases[] = {
+        {{"-o", "out1", "a.png", "b.png"},
+         1,
+         {"glyphcaster-cli: a.png: Cannot write \"out1/a.txt\": its folder could not be synced: "
+          "Input/output error",
+          "glyphcaster-cli: b.png: Cannot write \"out1/b.txt\": its folder could not be synced: "
+          "Input/output error"},
+         nullptr},
+        {{"--tree", "P", "-o", "out2", "P"},
+         1,
+         {"glyphcaster-cli: P/x/pic.png: Cannot write \"out2/x\": its name could not be synced "
+          "into its folder: Input/output error"},
+         "out2/x"},
+        {{"-o", "new/deeper", "a.png"},
+         2,
+         {"glyphcaster-cli: cannot make the output folder 'new/deeper'"},
+         "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess cli;
+        cli.setWorkingDirectory(dir_.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", QStringLiteral(GLYPHCASTER_SYSCALL_ORDER));
+        environment.insert("SYSCALL_ORDER_FOLDER_SYNCS_FAIL", "1");
+        cli.setProcessEnvironment(environment);
+        cli.start(kCli, c.arguments);
+        ASSERT_TRUE(cli.waitForFinished(30'000));
+        EXPECT_EQ(cli.exitCode(), c.exitCode);
+        QStringList said = QString::fromUtf8(cli.readAllStandardError()).split('\n');
+        said.removeAll(QString());
+        if (c.exitCode == 1) said.removeLast();  // the closing line
+        EXPECT_EQ(said, c.errors);
+        if (c.gone) {
+            EXPECT_FALSE(QFileInfo::exists(At(c.gone))) << c.gone;
+        }
+    }
 }
 
 // A crash at any of the run's syncs and renames, one run killed at each in turn: the results
@@ -1096,6 +1191,72 @@ TEST_F(CliTest, UpdateChecksEachPictureAgainstItsOwnResult) {
     }
     Q_UNUSED(a);
     Q_UNUSED(b);
+}
+
+// A result a run leaves out must be the picture's own: under --tree a picture that joins a folder
+// may take the name another picture's result has (x.jpg.png takes x.jpg.txt, x.jpg moves on to
+// "x.jpg (2).txt"); however new that file is, it is not x.jpg.png's result, and the picture is
+// converted. Only what holds its own picture's result is left out.
+TEST_F(CliTest, UpdateLeavesOutOnlyAPicturesOwnResult) {
+    QImage dark(3, 2, QImage::Format_RGB32), light(3, 2, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    light.fill(Qt::white);
+    Picture("P/x.jpg", dark);  // a PNG, whatever its name says
+    Picture("P/x.png", dark);
+    const QStringList run = {"-u", "-r", " #", "--tree", "P", "-o", "out", "P"};
+    auto closing = [](const Ran& ran) { return QString::fromUtf8(ran.err).section(u',', 0, 2); };
+    EXPECT_EQ(closing(Run(run)),
+              QStringLiteral("glyphcaster-cli: 2 converted, 0 skipped, 0 failed"));
+    ASSERT_EQ(EntriesOf(At("out")), QStringList({"x.jpg.txt", "x.png.txt"}));
+    Picture("P/x.jpg.png", light);
+    QFile joined(At("P/x.jpg.png"));
+    ASSERT_TRUE(joined.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(joined.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                   QFileDevice::FileModificationTime));
+    joined.close();
+    EXPECT_EQ(closing(Run(run)),
+              QStringLiteral("glyphcaster-cli: 2 converted, 1 skipped, 0 failed"));
+    EXPECT_EQ(ReadFileBytes(At("out/x.jpg.txt")), "  \r\n\r\n");  // x.jpg.png's, light
+    EXPECT_EQ(ReadFileBytes(At("out/x.jpg (2).txt")), "##\r\n\r\n");
+    // Run again, each picture finds its own result.
+    EXPECT_EQ(closing(Run(run)),
+              QStringLiteral("glyphcaster-cli: 0 converted, 3 skipped, 0 failed"));
+}
+
+// A result never replaces its own picture, by name or by any other name of the picture's file: a
+// PNG named "selfname.txt" beside which results go, a result's name that is a link to the
+// picture's file. That picture fails with the reason, its file as it was; the others convert.
+TEST_F(CliTest, AResultNeverReplacesItsOwnPicture) {
+    const QString self = Picture("d/selfname.txt");
+    Picture("d/a.png");
+    Picture("e/x.png");
+    QDir(dir_.path()).mkpath("out");
+    ASSERT_TRUE(::link(QFile::encodeName(At("e/x.png")).constData(),
+                       QFile::encodeName(At("out/x.txt")).constData()) == 0);
+    const QByteArray picture = ReadFileBytes(self), linked = ReadFileBytes(At("e/x.png"));
+    const struct {
+        QStringList arguments;
+        QString refused;  // the picture, as named on the command line
+        QString result;   // its result's name
+    } cases[] = {
+        {{"-r", " .:+H#W@", "--ext", "*", "d"}, "d/selfname.txt", "d/selfname.txt"},
+        {{"-j", "4", "-r", " .:+H#W@", "d/a.png", "d/selfname.txt"},
+         "d/selfname.txt",
+         "d/selfname.txt"},
+        {{"-r", " .:+H#W@", "-o", "out", "e/x.png"}, "e/x.png", "out/x.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Ran ran = Run(c.arguments);
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_EQ(ran.FirstErrorLine(),
+                  QStringLiteral("glyphcaster-cli: %1: Cannot write \"%2\": that is the picture "
+                                 "itself, and a result never replaces its picture")
+                      .arg(c.refused, c.result));
+    }
+    EXPECT_EQ(ReadFileBytes(self), picture);
+    EXPECT_EQ(ReadFileBytes(At("d/a.txt")), kSmallText);
+    EXPECT_EQ(ReadFileBytes(At("e/x.png")), linked);
 }
 
 // The job-array script shares out the list's lines among the array's tasks, every line exactly
@@ -1661,6 +1822,70 @@ TEST_F(CliTest, RunningOutOfMemoryFailsThatPictureAndTheRunGoesOn) {
               "glyphcaster-cli: big.png: there is not enough memory for a picture of 9000 x 9000 "
               "pixels\n");
     EXPECT_EQ(EntriesOf(At("out")), QStringList({"small.html"}));
+}
+#endif
+
+#ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
+// Under a memory limit every way of drawing ends, whatever the width or size asked for: a picture
+// that does not fit fails with the reason, the others convert, never a hang. Pictures are scaled
+// and converted on the program's own threads, never on the toolkit's pool, which loses a task for
+// good when it cannot start a thread; in the first case its threads can never start (each would
+// take a stack of 1.5 GB in 1 GB of address space), which left every run of old waiting for ever.
+TEST_F(CliTest, UnderAMemoryLimitEveryWayOfDrawingEnds) {
+    QImage gradient(2000, 1500, QImage::Format_RGB32), deep(1500, 1000, QImage::Format_RGBX64);
+    QImage seeThrough(1500, 1000, QImage::Format_ARGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    deep.fill(QColor(90, 160, 30));
+    seeThrough.fill(qRgba(20, 40, 200, 100));
+    const QStringList pictures = {Picture("gradient.png", gradient), Picture("deep.png", deep),
+                                  Picture("see-through.png", seeThrough), Picture("small.png")};
+    ASSERT_TRUE(gradient.save(At("photo.jpg"), "JPEG"));
+    const QStringList all = pictures + QStringList{At("photo.jpg")};
+    const struct {
+        const char* limit;
+        rlim_t addressSpace, stack;  // RLIM_INFINITY: as it is
+    } limits[] = {
+        {"the toolkit's pool can start no thread", rlim_t(1) << 30, rlim_t(3) << 29},
+        {"160 MB", rlim_t(160) << 20, RLIM_INFINITY},
+        {"400 MB", rlim_t(400) << 20, RLIM_INFINITY},
+    };
+    const QList<QStringList> ways = {{"--symbols", "ramp", "-w", "200"},
+                                     {"--symbols", "shapes", "-w", "200"},
+                                     {"--symbols", "blocks", "-w", "120"},
+                                     {"--symbols", "braille", "-w", "80"},
+                                     {"-s", "half"}};
+    int run = 0;
+    for (const auto& limit : limits) {
+        for (const QStringList& way : ways) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(limit.limit, way.join(' ')).toStdString());
+            const QString out = At(QStringLiteral("out%1").arg(++run));
+            const Ran ran = Run(QStringList{"-q", "-j", "4", "-o", out} + way + all, {}, [limit] {
+                const rlimit addressSpace{limit.addressSpace, limit.addressSpace};
+                ::setrlimit(RLIMIT_AS, &addressSpace);
+                if (limit.stack == RLIM_INFINITY) return;
+                rlimit stack{};
+                ::getrlimit(RLIMIT_STACK, &stack);
+                stack.rlim_cur = limit.stack;
+                if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < limit.stack)
+                    stack.rlim_max = limit.stack;
+                ::setrlimit(RLIMIT_STACK, &stack);
+            });
+            ASSERT_TRUE(ran.exitCode == 0 || ran.exitCode == 1) << ran.err.toStdString();
+            // Each picture has its result or its line.
+            for (const QString& picture : all) {
+                const bool written = QFile::exists(out + '/' + QFileInfo(picture).baseName() +
+                                                   QStringLiteral(".txt"));
+                EXPECT_NE(written, ran.err.contains(QFile::encodeName(picture)))
+                    << picture.toStdString() << "\n"
+                    << ran.err.toStdString();
+            }
+            if (limit.stack != RLIM_INFINITY) {
+                EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+            }
+        }
+    }
 }
 #endif
 

@@ -305,27 +305,52 @@ TEST(KilledWriter, LeavesTheOldOrTheWholeNewContent) {
     }
 }
 
+// A working folder made by a process that then died without removing it (killed, crashed): its
+// name, made by the system.
+QString LeftByADeadProcess(const std::string& root, const char* prefix) {
+    int told[2];
+    if (::pipe(told) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto folder = platform::WorkingFolder::Make(root, prefix);
+        const std::string name = folder ? folder->path() : std::string();
+        [[maybe_unused]] const ssize_t wrote = ::write(told[1], name.data(), name.size());
+        ::_exit(0);  // its destructor never runs, as in a process that was killed
+    }
+    ::close(told[1]);
+    char name[4096];
+    const ssize_t got = ::read(told[0], name, sizeof name);
+    ::close(told[0]);
+    ::waitpid(child, nullptr, 0);
+    return got > 0 ? QFile::decodeName(QByteArray(name, got)).section('/', -1) : QString();
+}
+
 // A working folder is its process's alone: made for its owner only, marked as in use while its
 // process lives, removed whole when it goes. What processes left when they died is removed by a
-// later start; a folder in use, another user's, a link and a file of the same name prefix are
-// left alone, and nothing is followed out through a link inside.
+// later start, and nothing else: a folder in use, another user's, a link and a file of the same
+// name prefix are left alone, and so is every folder the program did not make, whatever its name
+// (the user's "work-art", one named as the program names them, a copy of an abandoned one with
+// its mark, one whose mark is a link to a true mark); nothing is followed out through a link
+// inside.
 TEST_F(FileOpsTest, AbandonedWorkingFoldersAndOnlyThoseAreRemoved) {
     const std::string root = QFile::encodeName(dir_.path()).toStdString();
     QTemporaryDir outside;
     WriteFileBytes(outside.filePath("keep.txt"), "not the program's");
-    auto abandoned = [&](const QString& name) {
+    auto fill = [&](const QString& name) {
         QDir(dir_.path()).mkpath(name + "/1/deeper");
         WriteFileBytes(At(name + "/1/temp.png"), "a copy of a picture");
         EXPECT_TRUE(QFile::link(outside.path(), At(name + "/1/out")));
     };
-    abandoned("work-dead");
+    const QString dead = LeftByADeadProcess(root, "work-");
+    ASSERT_FALSE(dead.isEmpty());
+    fill(dead);
     // One made by a living process of its own (a child that holds it and waits).
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        const auto folder = platform::WorkingFolder::Make(root, "work-live-");
+        const auto folder = platform::WorkingFolder::Make(root, "work-");
         const char made = folder ? 1 : 0;
         [[maybe_unused]] const ssize_t told = ::write(ready[1], &made, 1);
         ::pause();
@@ -334,36 +359,48 @@ TEST_F(FileOpsTest, AbandonedWorkingFoldersAndOnlyThoseAreRemoved) {
     char made = 0;
     ASSERT_EQ(::read(ready[0], &made, 1), 1);
     ASSERT_EQ(made, 1);
-    ASSERT_TRUE(QFile::link(outside.path(), At("work-link")));
-    WriteFileBytes(At("work-file"), "a file");
-    abandoned("other-prefix");
+    ASSERT_TRUE(QFile::link(outside.path(), At("work-link01")));
+    WriteFileBytes(At("work-file01"), "a file");
+    const QString otherPrefix = LeftByADeadProcess(root, "other-");
+    // The user's own folders, with the program's name prefix.
+    for (const char* users :
+         {"work-art", "work-notes/sub", "work-Photos", "work-copy01/1", "work-linked"}) {
+        QDir(dir_.path()).mkpath(users);
+        WriteFileBytes(At(users) + "/notes.txt", "the user's");
+    }
+    EXPECT_TRUE(QFile::copy(At(dead + '/' + platform::kWorkingFolderMark),
+                            At(QStringLiteral("work-copy01/") + platform::kWorkingFolderMark)));
+    EXPECT_TRUE(QFile::link(At(dead + '/' + platform::kWorkingFolderMark),
+                            At(QStringLiteral("work-linked/") + platform::kWorkingFolderMark)));
+    QString anotherUsers;
     if (::geteuid() == 0) {
-        abandoned("work-of-another-user");
-        ASSERT_EQ(::chown(QFile::encodeName(At("work-of-another-user")).constData(), 65534, 65534),
-                  0);
+        anotherUsers = LeftByADeadProcess(root, "work-");
+        ASSERT_EQ(::chown(QFile::encodeName(At(anotherUsers)).constData(), 65534, 65534), 0);
     }
     // A folder this process uses is in use too.
-    const auto own = platform::WorkingFolder::Make(root, "work-own-");
+    const auto own = platform::WorkingFolder::Make(root, "work-");
     ASSERT_TRUE(own);
     struct stat mode {};
     ASSERT_EQ(::stat(own->path().c_str(), &mode), 0);
     EXPECT_EQ(mode.st_mode & 0777, 0700u);
+    const QStringList before = EntriesOf(dir_.path());
 
     EXPECT_EQ(platform::RemoveAbandonedWorkingFolders(root, "work-"), 1);
-    QStringList left = EntriesOf(dir_.path());
+    QStringList expected = before;
+    expected.removeOne(dead);
+    EXPECT_EQ(EntriesOf(dir_.path()), expected);
+    EXPECT_EQ(EntriesOf(outside.path()), QStringList({"keep.txt"}));
+    EXPECT_EQ(ReadFileBytes(At("work-notes/sub/notes.txt")), "the user's");
+    EXPECT_EQ(ReadFileBytes(At("work-copy01/1/notes.txt")), "the user's");
+    // Its process gone, the living one's folder is abandoned too.
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
-    const QString live = left.filter("work-live-").value(0);
-    const QString ownName =
-        QFile::decodeName(QByteArray::fromStdString(own->path())).section('/', -1);
-    QStringList expected = {"other-prefix", live, ownName, "work-file", "work-link"};
-    if (::geteuid() == 0) expected << "work-of-another-user";
-    expected.sort();
-    EXPECT_FALSE(live.isEmpty());
-    EXPECT_EQ(left, expected);
-    EXPECT_EQ(EntriesOf(outside.path()), QStringList({"keep.txt"}));
-    // Its process gone, the living one's folder is abandoned too.
-    EXPECT_EQ(platform::RemoveAbandonedWorkingFolders(root, "work-live-"), 1);
+    EXPECT_EQ(platform::RemoveAbandonedWorkingFolders(root, "work-"), 1);
+    EXPECT_EQ(EntriesOf(dir_.path()).size(), expected.size() - 1);
+    EXPECT_TRUE(expected.contains(otherPrefix));
+    if (!anotherUsers.isEmpty()) {
+        EXPECT_TRUE(EntriesOf(dir_.path()).contains(anotherUsers));
+    }
 }
 
 }  // namespace

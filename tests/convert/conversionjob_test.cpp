@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
@@ -408,6 +409,57 @@ TEST_P(ConversionJobTest, ReportsAreToldOneAtATimeWhileTheirSlotSpins) {
     EXPECT_EQ(told, QStringList({"written a.png a.txt", "failed 138 b.png", "failed 138 c.png",
                                  "failed 138 d.png", "written e.png e.txt", "message Done.",
                                  "finished"}));
+}
+
+// A working copy is named "temp." and the extension of the picture's name, "temp" for a name
+// without one, whatever dots its folders have: pictures named README or photo convert, copied and
+// reduced by the helper as any other.
+TEST_P(ConversionJobTest, APictureNamedWithoutAnExtensionHasAWorkingCopyNamedTemp) {
+    const QString log = temp_.filePath("copies.log");
+    const QString helper = temp_.filePath("noting-helper");
+    testing::WriteScript(
+        helper, QStringLiteral("echo \"${4##*/}\" >> '%1'\nexec '%2' \"$@\"")
+                    .arg(log, QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"))
+                    .toUtf8());
+    QDir(sources_.path()).mkpath("noext");
+    QDir(sources_.path()).mkpath("holiday.2024");
+    QImage dark(6, 4, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    for (const char* name : {"noext/README", "holiday.2024/photo", "holiday.2024/x.png"})
+        testing::SavePng(dark, sources_.filePath(name));
+    items_ = {sources_.filePath("noext/README"), sources_.filePath("holiday.2024/photo"),
+              sources_.filePath("holiday.2024/x.png")};
+    options_.reduction = Reduction::Half;
+    auto job = MakeJob(helper);
+    Run(*job);
+    EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")),
+              QStringList({"written README .txt", "written photo .txt (2)", "written x.png x.txt"}))
+        << log_.join('\n').toStdString();
+    // Copies are reduced side by side, in any order.
+    QList<QByteArray> copies = ReadFileBytes(log).trimmed().split('\n');
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, QList<QByteArray>({"temp", "temp", "temp.png"}));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("x.txt")), "@@\r\n\r\n");
+}
+
+// A result never replaces its own picture, as the window's folder scan of "*" lists a PNG named
+// "notes.txt" beside which its result would go: that picture fails with the reason and its file
+// stays as it was; the others are written.
+TEST_P(ConversionJobTest, AResultNeverReplacesItsOwnPicture) {
+    options_.output = OutputChoice::BesideSource;
+    items_ = {Source("a.png", kSmall), Source("notes.txt", kSmall), Source("c.png", kSmall)};
+    const QByteArray picture = ReadFileBytes(items_[1]);
+    auto job = MakeJob();
+    Run(*job);
+    EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")),
+              QStringList({"written a.png a.txt", QStringLiteral("failed %1 notes.txt").arg(kWrite),
+                           "written c.png c.txt"}));
+    ASSERT_EQ(failures_.size(), 1);
+    EXPECT_EQ(failures_[0].reason,
+              QStringLiteral("Cannot write \"%1\": that is the picture itself, and a result never "
+                             "replaces its picture")
+                  .arg(items_[1]));
+    EXPECT_EQ(ReadFileBytes(items_[1]), picture);
 }
 
 // Abort ends a run at once: nothing more is told, no temporary file stays.

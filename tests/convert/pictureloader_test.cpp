@@ -10,6 +10,8 @@
 #include "art/renderer.h"
 #include "common/failure.h"
 #include "convert/pictureloader.h"
+#include "convert/reduction.h"
+#include "support/cmykjpeg.h"
 #include "support/loadpicture.h"
 #include "support/pictures.h"
 #include "support/png16.h"
@@ -83,17 +85,52 @@ TEST_F(PictureLoader, RefusesWhatIsNoPicture) {
     ExpectRefused(At("missing.png"));
 }
 
-// A JPEG whose data is cut short (a download that stopped) is refused, never filled up.
-TEST_F(PictureLoader, RefusesAJpegCutShort) {
-    QImage photo(64, 48, QImage::Format_RGB32);
+QImage Gradient(int width, int height) {
+    QImage photo(width, height, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x * 4, y * 5, 90));
-    ASSERT_TRUE(photo.save(At("whole.jpg"), "JPEG", 90));
-    const QByteArray whole = testing::ReadFileBytes(At("whole.jpg"));
-    WriteFileBytes(At("cut.jpg"), whole.left(whole.size() * 2 / 3));
-    EXPECT_EQ(testing::LoadPicture(At("whole.jpg")).size(), QSize(64, 48));
-    EXPECT_TRUE(
-        ExpectRefused(At("cut.jpg")).contains(QLatin1String("could not be read completely")));
+    return photo;
+}
+
+QByteArray Encoded(const QImage& picture, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format, 90);
+    return bytes;
+}
+
+// A picture whose data is cut short (a download that stopped) is refused as such, never filled
+// up with grey or black rows: JPEGs of every kind (those libjpeg-turbo decodes, and CMYK or
+// turned ones the toolkit does) and BMPs, whole or reduced.
+TEST(PicturesCutShort, AreRefusedAsCutShortWholeOrReduced) {
+    const struct {
+        const char* kind;
+        QByteArray whole;
+        qsizetype kept;  // bytes left of it
+    } cases[] = {
+        {"RGB JPEG", Encoded(Gradient(64, 48), "JPEG"), -1},
+        {"CMYK JPEG", testing::CmykJpeg(64, 48), -1},
+        {"JPEG turned by EXIF", testing::JpegWithOrientation(Gradient(64, 48), 6), -1},
+        {"24-bit BMP", Encoded(Gradient(64, 48), "BMP"), 500},
+        {"8-bit BMP", Encoded(Gradient(64, 48).convertToFormat(QImage::Format_Indexed8), "BMP"),
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_GT(c.whole.size(), 600);
+        const Outcome<QImage> whole = DecodePictureBytes(c.whole);
+        ASSERT_TRUE(whole) << whole.failure().toStdString();
+        EXPECT_EQ(whole.value().size().width() * whole.value().size().height(), 64 * 48);
+        EXPECT_TRUE(LoadReduced(c.whole, Reduction::Half));
+        const QByteArray cut = c.whole.left(c.kept > 0 ? c.kept : c.whole.size() / 2);
+        for (const Outcome<QImage>& refused :
+             {DecodePictureBytes(cut), LoadReduced(cut, Reduction::Half)}) {
+            ASSERT_FALSE(refused);
+            EXPECT_TRUE(refused.failure().startsWith("the picture could not be read completely"))
+                << refused.failure().toStdString();
+        }
+    }
 }
 
 // Loading never waits for a pipe's writer nor reads a device without end.

@@ -38,7 +38,7 @@ TEST(ResultWriter, AFileWrittenAheadIsPlacedOnlyUnderTheVeryChoicesOfItsTurn) {
     ConversionOptions choices;
     choices.ramp = QStringLiteral(" .:#");
     choices.outputFolder = out.path();
-    const ResultPlace first{out.path(), {}, QStringLiteral("pic.txt")};
+    const ResultPlace first{out.path(), {}, QStringLiteral("pic.txt"), {}};
     const struct {
         const char* change;
         std::function<void(ConversionOptions&)> choicesOfTurn;
@@ -47,12 +47,12 @@ TEST(ResultWriter, AFileWrittenAheadIsPlacedOnlyUnderTheVeryChoicesOfItsTurn) {
         QByteArray placed;
     } rows[] = {
         {"nothing", {}, first, false, "ahead"},
-        {"the name only", {}, {out.path(), {}, QStringLiteral("pic (2).txt")}, false, "ahead"},
+        {"the name only", {}, {out.path(), {}, QStringLiteral("pic (2).txt"), {}}, false, "ahead"},
         {"the ramp", [](ConversionOptions& o) { o.ramp = QStringLiteral(" #"); }, first, false,
          "turn"},
         {"the folder",
          [&](ConversionOptions& o) { o.outputFolder = other.path(); },
-         {other.path(), {}, QStringLiteral("pic.txt")},
+         {other.path(), {}, QStringLiteral("pic.txt"), {}},
          false,
          "turn"},
         {"drawn again", {}, first, true, "turn"},
@@ -107,7 +107,7 @@ TEST(ResultWriter, AGroupIsPutInPlaceAtItsBounds) {
         for (int i = 0; i < row.results.size(); ++i) {
             bool taken = false;
             writer.Write(
-                i + 1, choices, {out.path(), {}, QString::number(i) + ".txt"},
+                i + 1, choices, {out.path(), {}, QString::number(i) + ".txt", {}},
                 Bytes(row.results[i]), [] { return true; }, [&] { taken = true; },
                 [&, i](const Outcome<void>& outcome) {
                     EXPECT_TRUE(bool(outcome));
@@ -141,7 +141,7 @@ TEST(ResultWriter, AResultFailingInItsGroupFailsAlone) {
     int taken = 0, position = 0;
     for (const char* name : {"a", "b", "c"})
         writer.Write(
-            ++position, choices, {out.path(), {}, QString(name) + ".txt"}, Bytes(name),
+            ++position, choices, {out.path(), {}, QString(name) + ".txt", {}}, Bytes(name),
             [] { return true; }, [&] { ++taken; },
             [&told, name](const Outcome<void>& placed) {
                 told << QString(name) + (placed ? " placed" : " failed: " + placed.failure());

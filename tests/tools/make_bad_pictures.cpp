@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <cstdio>
 
+#include "support/cmykjpeg.h"
+
 namespace {
 
 QByteArray Encoded(const QImage& image, const char* format) {
@@ -137,12 +139,15 @@ int main(int argc, char* argv[]) {
     if (argc != 2) return 2;
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const QByteArray jpeg = Encoded(Sample(), "JPEG"), png = Encoded(Sample(), "PNG");
+    const QByteArray cmyk = glyphcaster::testing::CmykJpeg(64, 64);
     const std::pair<const char*, QByteArray> corpus[] = {
         {"zero-bytes.jpg", {}},
         {"text-named.jpg", "This is a note, not a picture.\n"},
         {"truncated.jpg", jpeg.left(jpeg.size() * 6 / 10)},
         {"truncated.png", png.left(png.size() / 2)},
         {"truncated.gif", TinyGif().left(36)},
+        {"truncated-cmyk.jpg", cmyk.left(cmyk.size() / 2)},
+        {"truncated.bmp", Encoded(Sample(), "BMP").left(500)},
         {"huge-header.png", HugePng()},
         {"huge-header.jpg", HugeJpeg()},
         {"huge-header.gif", HugeGif()},

@@ -3,8 +3,13 @@
 // folder", "syncfs", "rename INODE FROM TO", INODE the file's number) appended to the file
 // $SYSCALL_ORDER_LOG, then the call itself. Tests use it to check that each file's data is on the
 // disk before its name is. With $SYSCALL_ORDER_KILL_AT=N the program is killed (SIGKILL) at the
-// N-th of the syncs and renames, before it is made: a crash at exactly that moment. With
-// $SYSCALL_ORDER_SYNCFS_FAILS set, every syncfs fails with EIO.
+// N-th of the syncs and renames, before it is made: a crash at exactly that moment. Faults of
+// the disk, each when its variable is set: $SYSCALL_ORDER_SYNCFS_FAILS, every syncfs fails with
+// EIO; $SYSCALL_ORDER_SYNCFS_FINDS_NOTHING, every syncfs succeeds at once (the errors it would
+// meet were seen by another program's sync first); $SYSCALL_ORDER_FILE_SYNCS_FAIL, every sync of
+// a regular file, and every wait for its write-back, fails with EIO (its data could not be
+// written back); and
+// $SYSCALL_ORDER_FOLDER_SYNCS_FAIL, every sync of a folder fails with EIO.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -80,21 +85,40 @@ void NoteRename(int folder, const char* from, const char* to) {
 }
 }  // namespace
 
+namespace {
+// Whether a sync of this file is made to fail, as the variables above ask.
+bool SyncFails(int fd) {
+    const bool folder = IsFolder(fd);
+    return getenv(folder ? "SYSCALL_ORDER_FOLDER_SYNCS_FAIL" : "SYSCALL_ORDER_FILE_SYNCS_FAIL") &&
+           (folder || IsRegularFile(fd));
+}
+
+int FailWithEio() {
+    errno = EIO;
+    return -1;
+}
+}  // namespace
+
 extern "C" {
 
 int fsync(int fd) {
     Note(IsFolder(fd) ? "fsync folder" : "fsync", InodeOf(fd).c_str());
+    if (SyncFails(fd)) return FailWithEio();
     return Next<int (*)(int)>("fsync")(fd);
 }
 
 int syncfs(int fd) {
     Note("syncfs");
     // A file system that fails its whole sync (a write error met on its way).
-    if (getenv("SYSCALL_ORDER_SYNCFS_FAILS")) {
-        errno = EIO;
-        return -1;
-    }
+    if (getenv("SYSCALL_ORDER_SYNCFS_FAILS")) return FailWithEio();
+    if (getenv("SYSCALL_ORDER_SYNCFS_FINDS_NOTHING")) return 0;
     return Next<int (*)(int)>("syncfs")(fd);
+}
+
+int sync_file_range(int fd, off64_t offset, off64_t size, unsigned int flags) {
+    if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) && SyncFails(fd)) return FailWithEio();
+    return Next<int (*)(int, off64_t, off64_t, unsigned int)>("sync_file_range")(fd, offset, size,
+                                                                                 flags);
 }
 
 ssize_t write(int fd, const void* data, size_t size) {
@@ -104,6 +128,7 @@ ssize_t write(int fd, const void* data, size_t size) {
 
 int fdatasync(int fd) {
     Note(IsFolder(fd) ? "fdatasync folder" : "fdatasync", InodeOf(fd).c_str());
+    if (SyncFails(fd)) return FailWithEio();
     return Next<int (*)(int)>("fdatasync")(fd);
 }
 
