@@ -119,7 +119,7 @@ Dither DitherFor(Symbols symbols, Dither chosen) {
     return chosen == Dither::Auto ? FactsOf(symbols).ownDither : chosen;
 }
 bool TakesDithering(const DrawingStyle& style) {
-    return !(style.symbols == Symbols::Blocks && style.twoColours);
+    return !style.twoColours;
 }
 
 const ShapeSetFacts& FactsOf(ShapeSet set) {

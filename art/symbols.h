@@ -122,8 +122,8 @@ QList<Dither> AllDithers();
 std::optional<Dither> DitherNamed(QStringView word);
 // The dithering a drawing uses: Auto resolved to the symbols' own.
 Dither DitherFor(Symbols symbols, Dither chosen);
-// Whether the dithering chosen changes the art at all: blocks of two colours per cell take the
-// two colours that fit their parts best, and are never dithered.
+// Whether the dithering chosen changes the art at all: art of two colours per cell takes the
+// split of each cell and its two colours that fit best, and is never dithered.
 bool TakesDithering(const DrawingStyle& style);
 
 struct ShapeSetFacts {

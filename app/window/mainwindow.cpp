@@ -200,7 +200,8 @@ QString TextWidthItem(const TextWidth& width, Symbols symbols) {
             return QStringLiteral("Text &Width… (%1 characters)").arg(width.columns);
         case TextWidth::Kind::PerPixel:
             if (const CellGrid grid = CellGridOf(symbols, 1.0); !grid.skipsFirstRowAndColumn)
-                return QStringLiteral("Text &Width… (%1 pixels per character)").arg(grid.partsAcross);
+                return QStringLiteral("Text &Width… (%1 pixels per character)")
+                    .arg(grid.partsAcross);
             return QStringLiteral("Text &Width… (one character per pixel)");
         case TextWidth::Kind::Default:
             break;
@@ -221,14 +222,19 @@ void MainWindow::ShowOptionsAsStored() {
     shapesFromRamp_->setChecked(choices.shapeSet == ShapeSet::Ramp);
 }
 
-// Blocks in pages and ANSI text take no dithering: the menu says so and takes no choice then.
+// Art of two colours a cell (shapes, blocks and braille in pages and ANSI text) takes no
+// dithering: the menu says so and takes no choice then.
 void MainWindow::ShowWhetherDitheringApplies(const OptionsMenuChoices& choices) {
     ConversionOptions drawn;
     drawn.format = choices.format;
     drawn.symbols = choices.symbols;
     const bool applies = TakesDithering(DrawingStyleOf(drawn));
-    dithering_->setTitle(applies ? QStringLiteral("&Dithering")
-                                 : QStringLiteral("&Dithering (none for Blocks in HTML and ANSI)"));
+    // The way's name as its menu item starts: "&Blocks (2 x 2 per character)" gives "Blocks".
+    const QString way =
+        QString::fromLatin1(FactsOf(choices.symbols).menuCaption).section(u' ', 0, 0).remove(u'&');
+    dithering_->setTitle(
+        applies ? QStringLiteral("&Dithering")
+                : QStringLiteral("&Dithering (none for %1 in HTML and ANSI)").arg(way));
     dithering_->menuAction()->setEnabled(applies);
 }
 

@@ -245,18 +245,21 @@ TEST_F(MainWindowTest, TextWidthSaysThePixelsPerCharacterOfSymbolsDrawnInParts) 
     }
 }
 
-// Dithering changes nothing for blocks in pages and ANSI text (two colours per cell, the best
-// for each cell's parts): the menu says so then, and takes no choice.
+// Dithering changes nothing for shapes, blocks and braille in pages and ANSI text (two colours
+// per cell, the best split of each cell): the menu says so then, and takes no choice.
 TEST_F(MainWindowTest, DitheringSaysWhenItChangesNothing) {
     QMenu* options = window_.menuBar()->actions().at(2)->menu();
     const struct {
         const char* symbols;
         const char* format;
         bool applies;
-    } rows[] = {{"blocks", "html", false},
-                {"blocks", "ansi", false},
+        const char* name = "";
+    } rows[] = {{"blocks", "html", false, "Blocks"},
+                {"blocks", "ansi", false, "Blocks"},
                 {"blocks", "txt", true},
-                {"braille", "html", true},
+                {"braille", "html", false, "Braille"},
+                {"shapes", "ansi", false, "Shapes"},
+                {"shapes", "txt", true},
                 {"ramp", "ansi", true}};
     for (const auto& row : rows) {
         settings_.SaveSetting(SettingKey::Symbols, QLatin1String(row.symbols));
@@ -269,9 +272,9 @@ TEST_F(MainWindowTest, DitheringSaysWhenItChangesNothing) {
             if (item->menu() && item->text().remove(u'&').startsWith(QLatin1String("Dithering")))
                 dithering = item;
         ASSERT_NE(dithering, nullptr);
-        const QString says = row.applies
-                                 ? QStringLiteral("Dithering")
-                                 : QStringLiteral("Dithering (none for Blocks in HTML and ANSI)");
+        const QString says =
+            row.applies ? QStringLiteral("Dithering")
+                        : QStringLiteral("Dithering (none for %1 in HTML and ANSI)").arg(row.name);
         EXPECT_EQ(dithering->text().remove(u'&'), says) << row.symbols << " " << row.format;
         EXPECT_EQ(dithering->isEnabled(), row.applies) << row.symbols << " " << row.format;
     }
@@ -287,9 +290,11 @@ TEST_F(MainWindowTest, TheOptionsMenuShowsTheStoredChoicesEachTimeItOpens) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); }, 5000));
         options->close();
     };
+    // A menu by its name, whatever it adds in brackets (Dithering says when it changes nothing).
     auto checkedIn = [&](const char* menu) {
         for (QAction* item : options->actions())
-            if (item->menu() && item->text().remove(u'&') == QLatin1String(menu))
+            if (item->menu() &&
+                item->text().remove(u'&').section(QLatin1String(" ("), 0, 0) == QLatin1String(menu))
                 for (QAction* choice : item->menu()->actions())
                     if (choice->isChecked()) return choice->text().remove(u'&');
         return QString();
