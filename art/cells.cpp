@@ -21,30 +21,59 @@ InkTable InkTable::Plain(bool lightInk) {
     return table;
 }
 
+namespace {
+// A picture's pixels counted by their channel sum, and the sums in the order of their ink.
+class InkHistogram {
+public:
+    InkHistogram(const QImage& rgb, bool lightInk) : lightInk_(lightInk) {
+        for (int y = 0; y < rgb.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) ++counts_[std::size_t(SumOf(line[x]))];
+        }
+        pixels_ = double(rgb.width()) * rgb.height();
+    }
+    // The sum of rank r, least ink first.
+    int SumOfRank(int rank) const { return lightInk_ ? rank : kChannelSums - 1 - rank; }
+    // The rank of the first sum past the share of the pixels of least ink (counted from the
+    // least ink), or of most ink.
+    int RankPastLeast(double share) const { return RankPast(share, 0, 1); }
+    int RankPastMost(double share) const { return RankPast(share, kChannelSums - 1, -1); }
+
+private:
+    int RankPast(double share, int rank, int step) const {
+        const auto cut = std::size_t(pixels_ * share);
+        for (std::size_t seen = 0; rank + step >= 0 && rank + step < kChannelSums &&
+                                   (seen += counts_[std::size_t(SumOfRank(rank))]) <= cut;)
+            rank += step;
+        return rank;
+    }
+    bool lightInk_;
+    std::array<std::size_t, kChannelSums> counts_{};
+    double pixels_ = 0;
+};
+}  // namespace
+
 InkTable InkTable::Fitted(const QImage& rgb, bool lightInk, ToneFit fit) {
     InkTable table = Plain(lightInk);
     const Levels levels = lightInk ? fit.onDark : fit.onPaper;
-    if (levels.paperShare <= 0 && levels.fullShare <= 0) return table;
-    std::array<std::size_t, kSums> counts{};
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) ++counts[std::size_t(SumOf(line[x]))];
-    }
-    // The sums in the order of their ink, least ink first.
-    auto inkOrder = [lightInk](int rank) { return lightInk ? rank : kSums - 1 - rank; };
-    const double pixels = double(rgb.width()) * rgb.height();
-    const auto paperCut = std::size_t(pixels * levels.paperShare);
-    const auto fullCut = std::size_t(pixels * levels.fullShare);
-    int low = 0, high = kSums - 1;
-    for (std::size_t seen = 0;
-         low < kSums - 1 && (seen += counts[std::size_t(inkOrder(low))]) <= paperCut;)
-        ++low;
-    for (std::size_t seen = 0;
-         high > 0 && (seen += counts[std::size_t(inkOrder(high))]) <= fullCut;)
-        --high;
-    const float from = table[inkOrder(low)], to = table[inkOrder(high)];
+    if (levels.paperShare <= 0 && levels.fullShare <= 0 && levels.inkedShare <= 0) return table;
+    const InkHistogram histogram(rgb, lightInk);
+    const float from = table[histogram.SumOfRank(histogram.RankPastLeast(levels.paperShare))];
+    const float to = table[histogram.SumOfRank(histogram.RankPastMost(levels.fullShare))];
     if (to - from < 0.05f) return table;
-    for (float& ink : table.ink_) ink = std::clamp((ink - from) / (to - from), 0.0f, 1.0f);
+    // Half ink at least where the inked share of the pixels begins, no lower than a quarter of
+    // the range: a dark photo still gets its share of ink, a drawing on white no more than it has.
+    float middle = 0.5f;
+    if (levels.inkedShare > 0) {
+        const float at =
+            table[histogram.SumOfRank(histogram.RankPastLeast(1.0 - levels.inkedShare))];
+        middle = std::clamp((at - from) / (to - from), 0.25f, 0.5f);
+    }
+    for (float& ink : table.ink_) {
+        const float stretched = std::clamp((ink - from) / (to - from), 0.0f, 1.0f);
+        ink = stretched <= middle ? 0.5f * stretched / middle
+                                  : 0.5f + 0.5f * (stretched - middle) / (1.0f - middle);
+    }
     return table;
 }
 

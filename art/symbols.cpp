@@ -14,7 +14,8 @@ namespace {
 // Without dithering: a viewer wants flat areas flat. The tones are fitted so that the subject
 // stands out from its ground (chosen by eye in blinded comparisons, docs/PERFORMANCE.md): on
 // paper a quarter or a fifth of the picture stays paper where characters and dots would only add
-// texture, on a dark ground less; blocks, which can fill a cell, keep nearly the whole range.
+// texture, on a dark ground less, and braille's dots light at least two fifths of a dark photo
+// there; blocks, which can fill a cell, keep nearly the whole range.
 const std::array<SymbolsFacts, 4> kSymbols = {{
     {Symbols::Ramp, "ramp", "&Ramp (one tone per character)", Dither::None, {}, DrawRamp},
     {Symbols::Shapes,
@@ -33,7 +34,7 @@ const std::array<SymbolsFacts, 4> kSymbols = {{
      "braille",
      "B&raille (2 x 4 dots per character)",
      Dither::None,
-     {{0.20f, 0}, {0.05f, 0.005f}},
+     {{0.20f, 0}, {0.05f, 0.005f, 0.40f}},
      DrawBraille},
 }};
 

@@ -85,6 +85,9 @@ using DrawArtFunction = std::optional<ColouredText> (*)(const QImage& picture,
 struct Levels {
     float paperShare = 0;
     float fullShare = 0;
+    // Where set, the share of the pixels of most ink that get at least half ink (within the
+    // middle half of the range between paper and full ink).
+    float inkedShare = 0;
 };
 // The levels for dark ink on light paper, and for light ink on a dark ground (where viewers want
 // more of a picture lit).

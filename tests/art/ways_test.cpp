@@ -289,6 +289,17 @@ TEST(ToneFit, LevelsComeFromThePicturesOwnTones) {
     // first sum past them is 225, which becomes full ink.
     const cells::InkTable full = cells::InkTable::Fitted(picture, false, {{0.3f, 0.2f}, {}});
     EXPECT_FLOAT_EQ(full[225], 1.0f);
+    // An inked share puts half ink where that share of most ink begins: with 0.6 (six pixels),
+    // at 450, whose stretched ink 1 - 450/765 becomes 0.5; 225's 1 - 225/765 then lies halfway
+    // between 450's and full ink: 0.75. A share past the middle quarter is held there: with
+    // 0.95 half ink comes at a quarter of the range, and 450 is 0.5 + 0.5 (0.4118 - 0.25) / 0.75.
+    const cells::InkTable inked = cells::InkTable::Fitted(picture, false, {{0, 0, 0.6f}, {}});
+    EXPECT_NEAR(inked[450], 0.5f, 1e-6);
+    EXPECT_NEAR(inked[225], 0.75f, 1e-6);
+    EXPECT_FLOAT_EQ(inked[765], 0.0f);
+    EXPECT_FLOAT_EQ(inked[0], 1.0f);
+    const cells::InkTable held = cells::InkTable::Fitted(picture, false, {{0, 0, 0.95f}, {}});
+    EXPECT_NEAR(held[450], 0.5f + 0.5f * (315.0f / 765 - 0.25f) / 0.75f, 1e-6);
     // A picture of one tone is left as it is, and so is any picture with no fit.
     QImage flat(4, 4, QImage::Format_RGB32);
     flat.fill(Grey(100));
