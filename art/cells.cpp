@@ -25,12 +25,17 @@ namespace {
 // A picture's pixels counted by their channel sum, and the sums in the order of their ink.
 class InkHistogram {
 public:
+    // A large picture's tones are counted on every other pixel of every other row: its shares
+    // are the same to well within a tone.
     InkHistogram(const QImage& rgb, bool lightInk) : lightInk_(lightInk) {
-        for (int y = 0; y < rgb.height(); ++y) {
+        const int step = qint64(rgb.width()) * rgb.height() > kSampledFrom ? 2 : 1;
+        for (int y = 0; y < rgb.height(); y += step) {
             const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = 0; x < rgb.width(); ++x) ++counts_[std::size_t(SumOf(line[x]))];
+            for (int x = 0; x < rgb.width(); x += step) {
+                ++counts_[std::size_t(SumOf(line[x]))];
+                ++pixels_;
+            }
         }
-        pixels_ = double(rgb.width()) * rgb.height();
     }
     // The sum of rank r, least ink first.
     int SumOfRank(int rank) const { return lightInk_ ? rank : kChannelSums - 1 - rank; }
@@ -47,6 +52,7 @@ private:
             rank += step;
         return rank;
     }
+    static constexpr qint64 kSampledFrom = 256 * 256;
     bool lightInk_;
     std::array<std::size_t, kChannelSums> counts_{};
     double pixels_ = 0;

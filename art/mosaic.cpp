@@ -36,22 +36,18 @@ const SymbolSet& QuadrantSet() {
     return set;
 }
 
-// The share of its place a raised dot inks, as the glyphs are drawn in a cell of 8 x 16.
-float InkOfADot() {
-    const std::shared_ptr<const GlyphSet> full = GlyphSet::For(QSize(8, 16), U"\u28FF");
-    if (full->glyphs().empty()) return 1.0f;
-    const std::vector<float>& coverage = full->glyphs().front().coverage;
-    const float share = std::accumulate(coverage.begin(), coverage.end(), 0.0f) / coverage.size();
-    return std::clamp(share, 0.05f, 1.0f);
+// Braille by its inked parts.
+const std::u32string& BraillePatterns() {
+    static const std::u32string characters = [] {
+        std::u32string all;
+        for (int parts = 0; parts < 256; ++parts) all += BrailleOfParts(parts);
+        return all;
+    }();
+    return characters;
 }
 
-// Braille by its inked parts; a dot of the set inks its share of its place.
 const SymbolSet& BrailleSet() {
-    static const SymbolSet set = [] {
-        std::u32string characters;
-        for (int parts = 0; parts < 256; ++parts) characters += BrailleOfParts(parts);
-        return SymbolSet::OfPatterns(2, 4, characters);
-    }();
+    static const SymbolSet set = SymbolSet::OfPatterns(2, 4, BraillePatterns());
     return set;
 }
 
@@ -64,39 +60,12 @@ std::u32string BlockElements() {
     return characters;
 }
 
-// Where each part of a pattern lies in a cell of pixels: the pixels it covers as drawn, each
-// with the share it covers (a braille dot is a disc in its place). In a cell of one pixel a part,
-// each part is its pixel.
-struct PartPixel {
-    int pixel;
-    float weight;
-};
-std::vector<std::vector<PartPixel>> PartsInCell(const SymbolSet& set, const CellGrid& grid) {
-    std::vector<std::vector<PartPixel>> parts(std::size_t(set.parts()));
-    for (int part = 0; part < set.parts(); ++part) {
-        if (grid.across == set.across() && grid.down == set.down()) {
-            parts[std::size_t(part)] = {{part, 1.0f}};
-            continue;
-        }
-        const char32_t alone = set.CharacterOf(std::size_t(1) << part);
-        const std::shared_ptr<const GlyphSet> drawn =
-            GlyphSet::For(QSize(grid.across, grid.down), std::u32string(1, alone));
-        if (drawn->glyphs().empty()) continue;
-        const std::vector<float>& coverage = drawn->glyphs().front().coverage;
-        for (int pixel = 0; pixel < int(coverage.size()); ++pixel)
-            if (coverage[std::size_t(pixel)] > 0)
-                parts[std::size_t(part)].push_back({pixel, coverage[std::size_t(pixel)]});
-    }
-    return parts;
-}
-
 // Art whose parts are inked where dithering says: character(pattern of the cell's inked parts).
 // A part's ink is the picture's under it as the part is drawn.
 std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle& style,
                                       const RenderHooks& hooks, const SymbolSet& set) {
     const QImage rgb = cells::Rgb(picture);
     const CellGrid grid = GridOf(style);
-    const std::vector<std::vector<PartPixel>> parts = PartsInCell(set, grid);
     const int across = set.across(), down = set.down();
     const int columns = rgb.width() / grid.across, rows = rgb.height() / grid.down;
     const cells::InkTable ink =
@@ -123,7 +92,7 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
             readCell(row, column);
             for (int part = 0; part < across * down; ++part) {
                 float sum = 0, weights = 0;
-                for (const PartPixel& at : parts[std::size_t(part)]) {
+                for (const SymbolSet::PartPixel& at : set.PixelsOf(part)) {
                     sum += at.weight * ink.Of(cell[std::size_t(at.pixel)]);
                     weights += at.weight;
                 }
@@ -142,7 +111,7 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
                 if (!inked[std::size_t(part / across) * width + column * across + part % across])
                     continue;
                 pattern |= 1 << part;
-                for (const PartPixel& at : parts[std::size_t(part)])
+                for (const SymbolSet::PartPixel& at : set.PixelsOf(part))
                     inkColour.Add(cell[std::size_t(at.pixel)], at.weight);
             }
             text.Add(set.CharacterOf(std::size_t(pattern)));
@@ -186,19 +155,16 @@ std::optional<ColouredText> DrawBlocks(const QImage& picture, const DrawingStyle
 
 std::optional<ColouredText> DrawBraille(const QImage& picture, const DrawingStyle& style,
                                         const RenderHooks& hooks) {
-    if (!style.twoColours) return DrawParts(picture, style, hooks, BrailleSet());
     const CellGrid grid = GridOf(style);
-    if (grid.across == 2 && grid.down == 4)
-        return DrawSplitCells(picture, 2, 4, BrailleSet(), hooks);
-    // A cell drawn finer, for a width: split by every pattern as its dots are drawn.
-    static const std::u32string patterns = [] {
-        std::u32string characters;
-        for (int parts = 0; parts < 256; ++parts) characters += BrailleOfParts(parts);
-        return characters;
-    }();
+    if (grid.across == 2 && grid.down == 4) {
+        if (style.twoColours) return DrawSplitCells(picture, 2, 4, BrailleSet(), hooks);
+        return DrawParts(picture, style, hooks, BrailleSet());
+    }
+    // A cell drawn finer, for a width: its dots as they are drawn.
     const std::shared_ptr<const SymbolSet> dots =
-        SymbolSet::OfGlyphs(patterns, grid.across, grid.down, 1);
-    return DrawSplitCells(picture, grid.across, grid.down, *dots, hooks);
+        SymbolSet::OfPatternsDrawn(2, 4, BraillePatterns(), grid.across, grid.down);
+    if (style.twoColours) return DrawSplitCells(picture, grid.across, grid.down, *dots, hooks);
+    return DrawParts(picture, style, hooks, *dots);
 }
 
 }  // namespace glyphcaster

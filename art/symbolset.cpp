@@ -5,7 +5,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <numeric>
+#include <tuple>
 
 #include "art/cells.h"
 #include "art/dither.h"
@@ -80,6 +83,22 @@ private:
     const CellGrid& grid_;
 };
 
+// The mean colour of a cell's pixels, each weighted by its share of 255 where weights are
+// given (the colour under a symbol's ink), or all alike; white for none.
+QRgb CellColour(const QRgb* cell, int parts, const std::uint8_t* weights) {
+    std::uint32_t red = 0, green = 0, blue = 0, total = 0;
+    for (int part = 0; part < parts; ++part) {
+        const std::uint32_t weight = weights ? weights[part] : 255u;
+        red += weight * std::uint32_t(qRed(cell[part]));
+        green += weight * std::uint32_t(qGreen(cell[part]));
+        blue += weight * std::uint32_t(qBlue(cell[part]));
+        total += weight;
+    }
+    if (total == 0) return weights ? CellColour(cell, parts, nullptr) : qRgb(255, 255, 255);
+    auto mean = [total](std::uint32_t sum) { return int((sum + total / 2) / total); };
+    return qRgb(mean(red), mean(green), mean(blue));
+}
+
 // One colour: the symbol whose ink is nearest the cell's, the tones carried on or patterned
 // where dithering is asked for; each cell coloured as the pixels under its ink (or all of them
 // where the cell is shown on its colour).
@@ -89,9 +108,13 @@ void DrawOneColourRow(const CellPixels& pixels, int row, int columns, const Symb
     const Dither dither = DitherFor(style.symbols, style.dither);
     const float darkest = set.DarkestTone();
     float ink[kMostParts];
+    QRgb cell[kMostParts];
     for (int column = 0; column < columns; ++column) {
         float tone = 0;
-        pixels.ForEach(row, column, [&](int part, QRgb rgb) { tone += ink[part] = inkOf.Of(rgb); });
+        pixels.ForEach(row, column, [&](int part, QRgb rgb) {
+            cell[part] = rgb;
+            tone += ink[part] = inkOf.Of(rgb);
+        });
         tone /= float(set.parts());
         float shift = dither == Dither::Diffusion ? owed.At(column) : 0.0f;
         if (dither == Dither::Ordered)
@@ -102,13 +125,8 @@ void DrawOneColourRow(const CellPixels& pixels, int row, int columns, const Symb
         text.Add(set.CharacterOf(chosen));
         if (dither == Dither::Diffusion)
             owed.Carry(column, std::clamp(tone + shift, 0.0f, darkest) - set.ToneOf(chosen));
-        const float* glyphInk = set.InkOf(chosen);
-        cells::ColourSum all, inked;
-        pixels.ForEach(row, column, [&](int part, QRgb rgb) {
-            all.Add(rgb);
-            inked.Add(rgb, glyphInk[part]);
-        });
-        colours[column] = style.cellsOnTheirColour || inked.empty() ? all.Mean() : inked.Mean();
+        colours[column] = CellColour(cell, set.parts(),
+                                     style.cellsOnTheirColour ? nullptr : set.InkWeightsOf(chosen));
     }
 }
 
@@ -134,17 +152,47 @@ std::shared_ptr<const SymbolSet> SymbolSet::OfGlyphs(const std::u32string& chara
     return set;
 }
 
-SymbolSet SymbolSet::OfPatterns(int across, int down, std::u32string characters, float inkedShare) {
+SymbolSet SymbolSet::OfPatterns(int across, int down, std::u32string characters) {
     SymbolSet set(across, down);
     set.firstPartIsPaper_ = true;
     const int parts = across * down;
+    set.cellPixels_ = parts;
+    for (int part = 0; part < parts; ++part) set.partPixels_.push_back({{part, 1.0f}});
     for (std::size_t pattern = 0; pattern < characters.size(); ++pattern) {
         std::vector<float> ink(std::size_t(parts), 0.0f);
-        for (int part = 0; part < parts; ++part)
-            ink[std::size_t(part)] = (pattern >> part) & 1 ? inkedShare : 0.0f;
+        for (int part = 0; part < parts; ++part) ink[std::size_t(part)] = (pattern >> part) & 1;
         set.Add(characters[pattern], std::move(ink));
     }
     set.Index();
+    return set;
+}
+
+std::shared_ptr<const SymbolSet> SymbolSet::OfPatternsDrawn(int across, int down,
+                                                            const std::u32string& characters,
+                                                            int cellAcross, int cellDown) {
+    static std::mutex mutex;
+    static std::map<std::tuple<std::u32string, int, int>, std::shared_ptr<const SymbolSet>> kept;
+    const auto key = std::make_tuple(characters, cellAcross, cellDown);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    auto set = std::make_shared<SymbolSet>(OfPatterns(across, down, characters));
+    // Where a pattern and its opposite differ as drawn, each is a split of its own.
+    set->firstPartIsPaper_ = false;
+    set->cellPixels_ = cellAcross * cellDown;
+    for (int part = 0; part < set->parts(); ++part) {
+        const char32_t alone = characters[std::size_t(1) << part];
+        const std::shared_ptr<const GlyphSet> drawn =
+            GlyphSet::For(QSize(cellAcross, cellDown), std::u32string(1, alone));
+        std::vector<PartPixel>& pixels = set->partPixels_[std::size_t(part)];
+        pixels.clear();
+        if (drawn->glyphs().empty()) continue;
+        const std::vector<float>& coverage = drawn->glyphs().front().coverage;
+        for (int pixel = 0; pixel < int(coverage.size()); ++pixel)
+            if (coverage[std::size_t(pixel)] > 0)
+                pixels.push_back({pixel, coverage[std::size_t(pixel)]});
+    }
+    if (kept.size() >= 8) kept.clear();
+    kept.emplace(key, set);
     return set;
 }
 
@@ -158,6 +206,9 @@ void SymbolSet::Add(char32_t character, std::vector<float> ink) {
         squares += ink[std::size_t(part)] * ink[std::size_t(part)];
         spread += (ink[std::size_t(part)] - tone) * (ink[std::size_t(part)] - tone);
     }
+    for (int part = 0; part < parts(); ++part)
+        inkWeights_.push_back(
+            std::uint8_t(std::lround(255 * std::clamp(ink[std::size_t(part)], 0.0f, 1.0f))));
     ink_.insert(ink_.end(), ink.begin(), ink.end());
     tones_.push_back(tone);
     squares_.push_back(squares);
@@ -173,6 +224,53 @@ void SymbolSet::Index() {
     for (const std::size_t symbol : byTone_) sortedTones_.push_back(tones_[symbol]);
     const float darkest = sortedTones_.empty() ? 0.0f : sortedTones_.back();
     darkest_ = darkest > 0 ? darkest : 1.0f;
+    coarseInk_.clear();
+    coarseSquares_.clear();
+    if (across_ % 2 != 0 || down_ % 2 != 0 || parts() < 32) return;
+    const int coarse = parts() / 4;
+    coarseStride_ = (std::size_t(coarse) + kLanes - 1) / kLanes * kLanes;
+    coarseInk_.assign(size() * coarseStride_, 0.0f);
+    for (std::size_t symbol = 0; symbol < size(); ++symbol) {
+        float* squares = &coarseInk_[symbol * coarseStride_];
+        CoarseMeans(InkOf(symbol), squares);
+        float sum = 0;
+        for (int k = 0; k < coarse; ++k) sum += squares[k] * squares[k];
+        coarseSquares_.push_back(sum);
+    }
+}
+
+void SymbolSet::CoarseMeans(const float* fine, float* coarse) const {
+    const int half = across_ / 2;
+    for (int y = 0; y < down_; y += 2)
+        for (int x = 0; x < across_; x += 2) {
+            const float* top = fine + std::ptrdiff_t(y) * across_ + x;
+            coarse[(y / 2) * half + x / 2] =
+                (top[0] + top[1] + top[across_] + top[across_ + 1]) / 4;
+        }
+}
+
+// The comparisons' inner loops, where the processor has wider vectors, use them.
+#define GLYPHCASTER_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+
+GLYPHCASTER_WIDE_VECTORS
+float SymbolSet::CoarseCost(std::size_t symbol, const float* coarse, float coarseSquares) const {
+    const float* ink = &coarseInk_[symbol * coarseStride_];
+    float lanes[kLanes] = {};
+    for (std::size_t k = 0; k < coarseStride_; k += kLanes)
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            lanes[lane] += coarse[k + lane] * ink[k + lane];
+    return coarseSquares - 2 * std::accumulate(lanes, lanes + kLanes, 0.0f) +
+           coarseSquares_[symbol];
+}
+
+GLYPHCASTER_WIDE_VECTORS
+float SymbolSet::FineCost(std::size_t symbol, const float* cell) const {
+    const float* symbolInk = InkOf(symbol);
+    float lanes[kLanes] = {};
+    for (std::size_t k = 0; k < stride_; k += kLanes)
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            lanes[lane] += cell[k + lane] * symbolInk[k + lane];
+    return squares_[symbol] - 2 * std::accumulate(lanes, lanes + kLanes, 0.0f);
 }
 
 std::size_t SymbolSet::NearestInk(const float* ink) const {
@@ -180,17 +278,24 @@ std::size_t SymbolSet::NearestInk(const float* ink) const {
     alignas(32) float cell[kMostParts] = {};
     std::copy(ink, ink + count, cell);
     const float tone = Sum(cell, count) / float(count);
+    float cellSquares = 0;
+    for (int part = 0; part < count; ++part) cellSquares += cell[part] * cell[part];
+    alignas(32) float coarse[kMostParts / 4] = {};
+    float coarseSquares = 0;
+    if (!coarseInk_.empty()) {
+        CoarseMeans(cell, coarse);
+        for (int k = 0; k < count / 4; ++k) coarseSquares += coarse[k] * coarse[k];
+    }
     std::size_t best = 0;
     float bestCost = std::numeric_limits<float>::max();
+    const float margin = 1e-3f * float(count);  // for rounding: a tie is still tried
     // Sum((x - c)^2) = Sum(x^2) - 2 Sum(x c) + Sum(c^2); the first term is the same for all.
     auto trySymbol = [&](std::size_t rank) {
         const std::size_t symbol = byTone_[rank];
-        const float* symbolInk = InkOf(symbol);
-        float lanes[kLanes] = {};
-        for (std::size_t k = 0; k < stride_; k += kLanes)
-            for (std::size_t lane = 0; lane < kLanes; ++lane)
-                lanes[lane] += cell[k + lane] * symbolInk[k + lane];
-        const float cost = squares_[symbol] - 2 * std::accumulate(lanes, lanes + kLanes, 0.0f);
+        if (!coarseInk_.empty() &&
+            4 * CoarseCost(symbol, coarse, coarseSquares) - cellSquares > bestCost + margin)
+            return;
+        const float cost = FineCost(symbol, cell);
         if (cost < bestCost || (cost == bestCost && symbol < best)) {
             bestCost = cost;
             best = symbol;
@@ -198,8 +303,6 @@ std::size_t SymbolSet::NearestInk(const float* ink) const {
     };
     // No symbol whose tone is d from the cell's is nearer than parts x d^2 (what its mean alone
     // leaves): the search goes outwards from the cell's tone and stops there.
-    float cellSquares = 0;
-    for (int part = 0; part < count; ++part) cellSquares += cell[part] * cell[part];
     const auto start =
         std::lower_bound(sortedTones_.begin(), sortedTones_.end(), tone) - sortedTones_.begin();
     std::ptrdiff_t up = start, down = start - 1;
@@ -215,7 +318,9 @@ std::size_t SymbolSet::NearestInk(const float* ink) const {
     return best;
 }
 
+GLYPHCASTER_WIDE_VECTORS
 SymbolSet::Split SymbolSet::BestSplit(const QRgb* colours) const {
+    if (cellPixels_ > parts()) return BestPatternSplit(colours);
     const int count = parts();
     alignas(32) float centred[3][kMostParts] = {};
     std::array<float, 3> mean{};
@@ -320,6 +425,75 @@ std::optional<ColouredText> DrawNearestInkCells(const QImage& picture, const Dra
     }
     art.text = text.Finish();
     return art;
+}
+
+// Patterns drawn finer: each part's pixels are its own, so a pattern's sums over the cell are
+// the sums of its parts', and every pattern is tried from eight sums a part.
+SymbolSet::Split SymbolSet::BestPatternSplit(const QRgb* colours) const {
+    const int pixels = cellPixels_;
+    std::array<float, 3> mean{};
+    for (int pixel = 0; pixel < pixels; ++pixel) {
+        const std::array<float, 3> channels = Channels(colours[pixel]);
+        for (std::size_t c = 0; c < 3; ++c) mean[c] += channels[c];
+    }
+    float scale = 0;
+    for (std::size_t c = 0; c < 3; ++c) mean[c] /= float(pixels);
+    for (int pixel = 0; pixel < pixels; ++pixel) {
+        const std::array<float, 3> channels = Channels(colours[pixel]);
+        for (std::size_t c = 0; c < 3; ++c)
+            scale += (channels[c] - mean[c]) * (channels[c] - mean[c]);
+    }
+    // Each part's weighted sums: of the colours less their mean, of the weights, of their squares.
+    struct PartSums {
+        std::array<float, 3> colour{};
+        float weight = 0, squares = 0;
+    };
+    std::vector<PartSums> sums(static_cast<std::size_t>(parts()));
+    for (int part = 0; part < parts(); ++part)
+        for (const PartPixel& at : PixelsOf(part)) {
+            const std::array<float, 3> channels = Channels(colours[at.pixel]);
+            PartSums& sum = sums[std::size_t(part)];
+            for (std::size_t c = 0; c < 3; ++c)
+                sum.colour[c] += at.weight * (channels[c] - mean[c]);
+            sum.weight += at.weight;
+            sum.squares += at.weight * at.weight;
+        }
+    Split split{0, ColourOf(mean), ColourOf(mean)};
+    float bestGain = kLeastGain * std::max(scale, 1.0f);
+    std::array<float, 3> bestColour{};
+    float bestSpread = 0, bestWeight = 0;
+    for (std::size_t pattern = 0; pattern < size(); ++pattern) {
+        PartSums total;
+        for (int part = 0; part < parts(); ++part) {
+            if (!((pattern >> part) & 1)) continue;
+            const PartSums& sum = sums[std::size_t(part)];
+            for (std::size_t c = 0; c < 3; ++c) total.colour[c] += sum.colour[c];
+            total.weight += sum.weight;
+            total.squares += sum.squares;
+        }
+        const float spread = total.squares - total.weight * total.weight / float(pixels);
+        if (spread <= 1e-6f) continue;
+        const float gain = (total.colour[0] * total.colour[0] + total.colour[1] * total.colour[1] +
+                            total.colour[2] * total.colour[2]) /
+                           spread;
+        if (gain > bestGain) {
+            bestGain = gain;
+            split.symbol = pattern;
+            bestColour = total.colour;
+            bestSpread = spread;
+            bestWeight = total.weight;
+        }
+    }
+    if (bestSpread <= 0) return split;
+    std::array<float, 3> paper{}, ink{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const float slope = bestColour[c] / bestSpread;
+        paper[c] = mean[c] - slope * bestWeight / float(pixels);
+        ink[c] = paper[c] + slope;
+    }
+    split.ink = ColourOf(ink);
+    split.paper = ColourOf(paper);
+    return split;
 }
 
 }  // namespace glyphcaster

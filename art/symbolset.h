@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRgb>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,11 +32,27 @@ public:
     // Every pattern of whole parts of an across x down grid, pattern p inking part k where bit k
     // (row by row) is set, drawn as characters[p]; 2^(across x down) characters. A pattern and
     // its opposite split a cell alike: in two colours the one that leaves the first part paper
-    // is drawn. An inked part is drawn as inkedShare of ink (braille's dot fills a fifth or so of
-    // its place): a split's ink colour is then the one whose share, over the paper's colour,
-    // gives the inked parts their colour.
-    static SymbolSet OfPatterns(int across, int down, std::u32string characters,
-                                float inkedShare = 1.0f);
+    // is drawn.
+    static SymbolSet OfPatterns(int across, int down, std::u32string characters);
+    // The same patterns drawn in cells of cellAcross x cellDown pixels, each part covering the
+    // pixels its character alone inks (a braille dot is a disc in its place), so that a cell is
+    // matched pixel for pixel. Kept for the next picture. Throws Failure when the font cannot be
+    // read.
+    static std::shared_ptr<const SymbolSet> OfPatternsDrawn(int across, int down,
+                                                            const std::u32string& characters,
+                                                            int cellAcross, int cellDown);
+
+    struct PartPixel {
+        int pixel;
+        float weight;
+    };
+    // The pixels of a cell (row by row) a part covers, each with the share it covers; for
+    // patterns not drawn finer, the part's own pixel.
+    const std::vector<PartPixel>& PixelsOf(int part) const {
+        return partPixels_[std::size_t(part)];
+    }
+    // The pixels a cell holds: its parts, or those of a cell drawn finer.
+    int cellPixels() const { return cellPixels_; }
 
     int across() const { return across_; }
     int down() const { return down_; }
@@ -46,12 +63,16 @@ public:
     // The symbol's ink on each part, row by row (0 paper to 1 ink), and its mean.
     const float* InkOf(std::size_t symbol) const { return &ink_[symbol * stride_]; }
     float ToneOf(std::size_t symbol) const { return tones_[symbol]; }
+    // The symbol's ink on each part as a share of 255.
+    const std::uint8_t* InkWeightsOf(std::size_t symbol) const {
+        return &inkWeights_[symbol * std::size_t(parts())];
+    }
     float DarkestTone() const { return darkest_; }
 
     // The symbol whose ink differs least from the cell's (parts() values, 0 to 1), part for
     // part: the sum of the squared differences. Ties go to the symbol first in the set.
     std::size_t NearestInk(const float* ink) const;
-    // The symbol that splits the cell (parts() colours) best into two colours, each part drawn
+    // The symbol that splits the cell (cellPixels() colours) best into two colours, each part drawn
     // as its ink's share of one colour and the rest of the other, each colour the one that fits
     // best: the least sum of squared differences of red, green and blue. Symbols of one tone
     // (blank, full) leave the cell one colour, its mean. Ties go to the symbol first in the set.
@@ -66,16 +87,32 @@ private:
     void Add(char32_t character, std::vector<float> ink);
     void Index();
 
+    Split BestPatternSplit(const QRgb* colours) const;
+
     int across_, down_;
     bool firstPartIsPaper_ = false;  // in splits
-    std::size_t stride_ = 0;         // parts padded to whole lanes, for the comparisons' sake
+    // Patterns only: where each part lies in a cell, and the cell's pixels.
+    std::vector<std::vector<PartPixel>> partPixels_;
+    int cellPixels_ = 0;
+    std::size_t stride_ = 0;  // parts padded to whole lanes, for the comparisons' sake
     std::u32string characters_;
-    std::vector<float> ink_;  // stride_ values per symbol, zeros after parts()
+    std::vector<float> ink_;                // stride_ values per symbol, zeros after parts()
+    std::vector<std::uint8_t> inkWeights_;  // parts() values per symbol
     std::vector<float> tones_, squares_, spreads_;
     // The symbols in the order of their tones, for a search that starts at the cell's tone and
     // stops where no symbol further off can be nearer.
     std::vector<std::size_t> byTone_;
     std::vector<float> sortedTones_;
+    // Each symbol's ink in squares of 2 x 2 parts, where the grid has them: a cell's distance
+    // from a symbol is at least four times their squares' distance, so most symbols are left
+    // out after a comparison a quarter the size.
+    std::vector<float> coarseInk_, coarseSquares_;
+    std::size_t coarseStride_ = 0;
+    void CoarseMeans(const float* fine, float* coarse) const;
+    float CoarseCost(std::size_t symbol, const float* coarse, float coarseSquares) const;
+    // Sum(c^2) - 2 Sum(x c): a cell's squared distance from the symbol, less the cell's own
+    // Sum(x^2).
+    float FineCost(std::size_t symbol, const float* cell) const;
     float darkest_ = 1.0f;
 };
 

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <cmath>
 #include <numeric>
+#include <random>
 
 #include "art/cells.h"
 #include "art/dither.h"
@@ -12,6 +13,7 @@
 #include "art/glyphs.h"
 #include "art/mosaic.h"
 #include "art/shapes.h"
+#include "art/symbolset.h"
 #include "common/failure.h"
 #include "support/pictures.h"
 
@@ -246,6 +248,79 @@ TEST(Shapes, ACellDrawnAsAGlyphIsThatGlyph) {
             EXPECT_EQ(art.ColourAt(0, int(g)), PixelValueOf(kRed)) << char(glyphs[g].character);
             EXPECT_EQ(art.BackgroundAt(0, int(g)), PixelValueOf(kBlue))
                 << char(glyphs[g].character);
+        }
+    }
+}
+
+// The search for the nearest ink, which leaves most symbols out after a coarse comparison or
+// by their tone, finds what comparing every symbol finds: the least sum of squared differences,
+// ties to the first. Cells of random ink, of random strokes, and the glyphs themselves blurred.
+TEST(Shapes, TheNearestInkIsTheLeastDistanceOfAll) {
+    const std::shared_ptr<const SymbolSet> set = SymbolSet::OfGlyphs(PrintableAscii(), 8, 16, 1);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<float> cell(128);
+        for (float& ink : cell) ink = share(random);
+        if (trial % 3 == 1)  // a glyph's ink, a little changed
+            for (int k = 0; k < 128; ++k)
+                cell[std::size_t(k)] = std::clamp(
+                    set->InkOf(std::size_t(trial) % set->size())[k] + 0.2f * share(random) - 0.1f,
+                    0.0f, 1.0f);
+        if (trial % 3 == 2)  // a flat tone
+            std::fill(cell.begin(), cell.end(), share(random));
+        std::size_t best = 0;
+        double bestCost = 1e30;
+        for (std::size_t symbol = 0; symbol < set->size(); ++symbol) {
+            double cost = 0;
+            for (int k = 0; k < 128; ++k)
+                cost += std::pow(double(cell[std::size_t(k)]) - set->InkOf(symbol)[k], 2);
+            if (cost < bestCost - 1e-6) {
+                bestCost = cost;
+                best = symbol;
+            }
+        }
+        const std::size_t found = set->NearestInk(cell.data());
+        double foundCost = 0;
+        for (int k = 0; k < 128; ++k)
+            foundCost += std::pow(double(cell[std::size_t(k)]) - set->InkOf(found)[k], 2);
+        EXPECT_NEAR(foundCost, bestCost, 1e-3) << trial;
+    }
+}
+
+// Braille drawn finer splits a cell from its dots' sums: the same split, and the same two
+// colours, as fitting every pattern's drawing pixel for pixel. Cells of random colours, and of
+// two colours laid out as a pattern.
+TEST(Braille, ItsSplitFromTheDotsIsTheSplitOfItsDrawing) {
+    std::u32string patterns;
+    for (int parts = 0; parts < 256; ++parts) {
+        bool dots[4][2];
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 2; ++x) dots[y][x] = parts & (1 << (y * 2 + x));
+        patterns += BrailleFor(dots);
+    }
+    const std::shared_ptr<const SymbolSet> fromDots =
+        SymbolSet::OfPatternsDrawn(2, 4, patterns, 8, 16);
+    const std::shared_ptr<const SymbolSet> drawn = SymbolSet::OfGlyphs(patterns, 8, 16, 1);
+    ASSERT_EQ(drawn->size(), 256u);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> channel(0, 255);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<QRgb> cell(128);
+        const QRgb one = qRgb(channel(random), channel(random), channel(random));
+        const QRgb other = qRgb(channel(random), channel(random), channel(random));
+        const std::size_t laidOut = std::size_t(channel(random));
+        for (int pixel = 0; pixel < 128; ++pixel)
+            cell[std::size_t(pixel)] = trial % 2
+                                           ? qRgb(channel(random), channel(random), channel(random))
+                                           : (drawn->InkOf(laidOut)[pixel] > 0.5f ? one : other);
+        const SymbolSet::Split a = fromDots->BestSplit(cell.data());
+        const SymbolSet::Split b = drawn->BestSplit(cell.data());
+        EXPECT_EQ(fromDots->CharacterOf(a.symbol), drawn->CharacterOf(b.symbol)) << trial;
+        for (const auto& [x, y] : {std::pair(a.ink, b.ink), std::pair(a.paper, b.paper)}) {
+            EXPECT_NEAR(qRed(x), qRed(y), 1) << trial;
+            EXPECT_NEAR(qGreen(x), qGreen(y), 1) << trial;
+            EXPECT_NEAR(qBlue(x), qBlue(y), 1) << trial;
         }
     }
 }
