@@ -711,16 +711,6 @@ TEST_F(CliTest, AnInterruptWhileTheInputIsAwaitedEndsTheRunAsInterrupted) {
     EXPECT_EQ(ReadFileBytes(At("a.txt")), kSmallText);
 }
 
-// How many files in the folder this process holds open: a result written and waiting for its
-// group to be put in place is held by the writer.
-int FilesHeldIn(const QString& folder) {
-    int held = 0;
-    for (const QFileInfo& fd :
-         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
-        if (fd.symLinkTarget().startsWith(folder + QStringLiteral("/"))) ++held;
-    return held;
-}
-
 // Ctrl-C while a result waits for its group, written but not yet in place: it is put in place on
 // the way out, and the closing line counts it. The run is driven here, its event loop turned one
 // step at a time until the result is written, and interrupted before another step could put it in
@@ -746,7 +736,7 @@ TEST(CliInterrupt, AResultPutInPlaceOnTheWayOutIsCounted) {
         QObject::connect(&run, &cli::CliConversion::finished, [&](int code) { exitCode = code; });
         run.Start();
         const QDeadlineTimer deadline(20'000);
-        while ((FilesHeldIn(out) == 0 || QFile::exists(out + "/a.txt")) && !deadline.hasExpired())
+        while (testing::UnnamedFilesIn(out) == 0 && !deadline.hasExpired())
             QCoreApplication::processEvents();
         ASSERT_FALSE(deadline.hasExpired());
         run.Interrupt();

@@ -24,6 +24,7 @@ namespace {
 
 using testing::MakePicture;
 using testing::ReadFileBytes;
+using testing::UnnamedFilesIn;
 using testing::WriteFileBytes;
 
 const QImage kSmall = testing::SmallPicture();
@@ -608,17 +609,6 @@ TEST_P(ConversionJobTest, AWaitThatBeganAheadCountsFromItsTurn) {
     EXPECT_EQ(failures_.size(), 0);
     ASSERT_GE(counts.size(), 3);
     for (int i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], QString::number(i));
-}
-
-// How many files written in the folder this process holds that have no name yet: results
-// written ahead of their turn.
-int UnnamedFilesIn(const QString& folder) {
-    int held = 0;
-    for (const QFileInfo& fd :
-         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-        if (fd.symLinkTarget().startsWith(folder + QStringLiteral("/#"))) ++held;
-    }
-    return held;
 }
 
 bool HoldsAnUnnamedFileIn(const QString& folder) {
