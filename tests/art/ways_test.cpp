@@ -390,7 +390,7 @@ TEST(Blocks, DiffusionKeepsAGradientsTone) {
 }
 
 // In one colour a cell takes the colour of the pixels under its character's ink: a cell whose
-// upper half is red and lower half white, drawn from the ramp " \u2580" (the upper half block),
+// upper half is red and lower half white, drawn from a ramp of a space and the upper half block,
 // is that block in red; shown on its colour, the cell takes the mean of all its pixels,
 // (255, 127.5, 127.5) rounded.
 TEST(Shapes, InOneColourACellTakesTheColourUnderItsInk) {
