@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <utility>
+
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMimeData>
 #include <QPushButton>
@@ -196,9 +198,18 @@ TEST(SamplesButton, AppendsTheRecordedSamplesAndOffersToOpenTheirFolder) {
 namespace glyphcaster {
 namespace {
 
+// The processor time this process has used, all its threads together, in milliseconds: the work
+// done, which a loaded machine that makes the process wait does not stretch.
+double WorkMs() {
+    return double(std::clock()) * 1e3 / CLOCKS_PER_SEC;
+}
+
 // A drop of a tree of 100,000 files: every file arrives, and the window's event loop keeps
-// running all the while. A 2 ms timer ticks throughout; a scan that held the window would show
-// as one gap between ticks lasting most of the time the list took to fill.
+// running all the while. A 2 ms timer ticks throughout; a scan that held the window, by working
+// on its thread or by making it wait for the scan's own, would show as one stretch between ticks
+// in which most of the drop's work was done. The drop's progress is counted in work (processor
+// time) rather than time: a loaded machine stretches the time between ticks, not the work done
+// between them.
 TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     QTemporaryDir tree;
     testing::MakeFileTree(tree.path(), 100, 1000);
@@ -211,21 +222,22 @@ TEST(LargeDrop, TheWindowStaysLiveWhileAHundredThousandFilesArrive) {
     QEventLoop loop;
     QObject::connect(&form.listFiller(), &ListFiller::idle, &loop, &QEventLoop::quit);
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
-    QElapsedTimer clock, sinceTick;
-    qint64 longestGap = 0;
+    double mostBetweenTicks = 0;
+    const double start = WorkMs();
+    double lastTick = start;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = WorkMs();
+        mostBetweenTicks = qMax(mostBetweenTicks, now - std::exchange(lastTick, now));
+    });
     ticker.start(2);
-    clock.start();
-    sinceTick.start();
     AddDroppedPaths(dialogs, form.listFiller(), {tree.path()});
     loop.exec();
-    const qint64 filling = clock.elapsed();
-    longestGap = qMax(longestGap, sinceTick.elapsed());
+    const double end = WorkMs();
+    mostBetweenTicks = qMax(mostBetweenTicks, end - lastTick);
     EXPECT_EQ(form.fileList().Count(), 100'000);
-    EXPECT_LT(longestGap * 2, filling)
-        << "longest gap " << longestGap << " ms of " << filling << " ms";
+    EXPECT_LT(mostBetweenTicks * 2, end - start) << mostBetweenTicks << " ms of the drop's "
+                                                 << end - start << " ms of work between two ticks";
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -45,8 +45,8 @@ protected:
     QByteArray Send(const QByteArray& bytes) {
         QLocalSocket socket;
         socket.connectToServer(WindowHandOff::SocketPath());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000));
         QSignalSpy gone(&socket, &QLocalSocket::disconnected);
         socket.write(bytes);
         socket.flush();
@@ -88,7 +88,8 @@ TEST_F(WindowHandOffTest, ASecondStartHandsItsFilesToTheOpenWindow) {
               QStringList({work_.filePath(QStringLiteral("my photo.png")), "/elsewhere/x.jpg"}));
 }
 
-// Anything but a well-formed hand-off is dropped unanswered; the window goes on listening.
+// Anything but a well-formed hand-off of at most 4 MB is dropped unanswered; the window goes on
+// listening.
 TEST_F(WindowHandOffTest, MalformedHandOffsAreIgnored) {
     WindowHandOff window([this](const QStringList& paths) { received_ << paths; });
     ASSERT_TRUE(window.listening());
@@ -99,6 +100,8 @@ TEST_F(WindowHandOffTest, MalformedHandOffsAreIgnored) {
         QByteArray("GLYPHCASTER-OPEN 1\n/a\0/b\0", 25),
         QByteArray("GLYPHCASTER-OPEN 1\n\0", 20),
         QByteArray(100, 'x'),
+        // Well formed, but past the 4 MB a hand-off may send: a flood is cut off as it comes.
+        "GLYPHCASTER-OPEN 1\n/" + QByteArray(4 << 20, 'a') + '\0',
     };
     for (const QByteArray& bytes : malformed) EXPECT_EQ(Send(bytes), QByteArray());
     EXPECT_TRUE(received_.isEmpty());
@@ -137,11 +140,13 @@ TEST_F(WindowHandOffTest, ARuntimeFolderOthersMayWriteToIsNotUsed) {
         bool otherOwner;
     } cases[] = {
         {"shared with everyone", QFileDevice::Permissions(0x7777), false},
-        {"writable by the group", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner | QFileDevice::WriteGroup |
-                                      QFileDevice::ExeGroup, false},
-        {"another user's", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                               QFileDevice::ExeOther | QFileDevice::WriteOther,
+        {"writable by the group",
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+             QFileDevice::WriteGroup | QFileDevice::ExeGroup,
+         false},
+        {"another user's",
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+             QFileDevice::ExeOther | QFileDevice::WriteOther,
          true},
     };
     for (const auto& c : cases) {
@@ -160,6 +165,41 @@ TEST_F(WindowHandOffTest, ARuntimeFolderOthersMayWriteToIsNotUsed) {
         EXPECT_FALSE(WindowHandOff::HandToOpenWindow({"/x.png"}, 500));
         EXPECT_EQ(testing::EntriesOf(shared.path()), QStringList());
     }
+}
+
+// Another user is refused even where the runtime folder and the socket have been opened to
+// everyone: the window takes hand-offs from its own user alone (asked of the connection itself).
+TEST_F(WindowHandOffTest, AnotherUsersHandOffIsRefusedThroughAnOpenSocket) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can hand off as another user";
+    WindowHandOff window([this](const QStringList& paths) { received_ << paths; });
+    ASSERT_TRUE(window.listening());
+    const QByteArray socketPath = QFile::encodeName(WindowHandOff::SocketPath());
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime_.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(socketPath.constData(), 0777), 0);
+    // The child, as nobody, hands off a path and exits 0 if it was answered.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socketPath.constData());
+        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(4);
+        const timeval wait{5, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const char message[] = "GLYPHCASTER-OPEN 1\n/x.png";
+        if (::write(socket, message, sizeof message) != ssize_t(sizeof message)) ::_exit(5);
+        char answer[3] = {};
+        ::_exit(::read(socket, answer, 3) == 3 && std::memcmp(answer, "OK\n", 3) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10'000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "1: refused; 0: answered; more: the child could not try";
+    EXPECT_TRUE(received_.isEmpty());
 }
 
 int OpenDescriptors() {

@@ -1,8 +1,11 @@
-// Tests of characters as drawn in a cell: braille's dots, drawn as terminals draw them.
+// Tests of characters as drawn in a cell: braille's dots and block elements, drawn as terminals
+// draw them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include <QRect>
 
 #include "art/glyphs.h"
 
@@ -97,6 +100,38 @@ TEST(DrawnAsSeen, EachCellMixesItsInkAndPaperByCoverage) {
                 expected = blue;
             EXPECT_EQ(drawn.pixel(x, y) & 0xFFFFFF, expected & 0xFFFFFF) << x << "," << y;
         }
+}
+
+// Block elements are drawn as terminals draw them, not from the font: in a cell of 8 x 16 each
+// box fills exactly its part (the upper half, a lower, left, upper or right eighth, a quadrant)
+// and each shade inks every pixel alike, a quarter, a half and three quarters.
+TEST(BlockElements, EachFillsItsPartOrShadesTheCell) {
+    const struct {
+        char32_t character;
+        float shade;  // of every pixel; none: the box is inked
+        QRect box;
+    } cases[] = {
+        {U'\u2591', 0.25f, {}},
+        {U'\u2592', 0.5f, {}},
+        {U'\u2593', 0.75f, {}},
+        {U'\u2580', 0, QRect(0, 0, 8, 8)},
+        {U'\u2581', 0, QRect(0, 14, 8, 2)},
+        {U'\u258F', 0, QRect(0, 0, 1, 16)},
+        {U'\u2590', 0, QRect(4, 0, 4, 16)},
+        {U'\u2594', 0, QRect(0, 0, 8, 2)},
+        {U'\u2595', 0, QRect(7, 0, 1, 16)},
+        {U'\u2596', 0, QRect(0, 8, 4, 8)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> coverage = CoverageOf(c.character, QSize(8, 16));
+        ASSERT_EQ(coverage.size(), 8u * 16u) << std::hex << uint(c.character);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const float expected = c.shade > 0 ? c.shade : c.box.contains(x, y) ? 1.0f : 0.0f;
+                EXPECT_FLOAT_EQ(coverage[std::size_t(y) * 8 + x], expected)
+                    << std::hex << uint(c.character) << std::dec << " at " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace

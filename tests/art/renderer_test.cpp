@@ -272,5 +272,26 @@ TEST(DrawRamp, CellsOnTheirColourKeepDarkDarkAndLightLight) {
     EXPECT_EQ(DrawRamp(picture, style, hooks)->text, QByteArray(" +: \r\n\r\n"));
 }
 
+// The dithered ramp keeps the ramp's layout: the first row and column (black here) are never
+// drawn, nor is their tone spread. The 3 x 3 picture's other four pixels, grey 153 (brightness
+// 0.6), with " #" and Floyd and Steinberg: the first row left to right, 0.6 gives 1 (a space),
+// sending -0.4 as 7, 5 and 1 thirteenths (no place behind); the next wants 0.3846: 0 ("#"), its
+// error 3/8 behind and 5/8 under. The second row, right to left, owes -0.0096 and 0.2096: its
+// right place wants 0.8096, a space, all its -0.1904 ahead; the left one 0.4: "#".
+TEST(DrawRamp, DitheringDrawsTheSamePixelsAsTheRule) {
+    QImage picture = MakePicture(3, 3);
+    for (int i = 0; i < 3; ++i) {
+        picture.setPixel(i, 0, kBlack);
+        picture.setPixel(0, i, kBlack);
+    }
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 3; ++x) picture.setPixel(x, y, Grey(153));
+    RenderHooks hooks;
+    hooks.ramp = [] { return QStringLiteral(" #"); };
+    DrawingStyle style;
+    style.dither = Dither::Diffusion;
+    EXPECT_EQ(DrawRamp(picture, style, hooks)->text, QByteArray(" #\r\n# \r\n\r\n"));
+}
+
 }  // namespace
 }  // namespace glyphcaster

@@ -93,6 +93,19 @@ TEST(Dithering, TheErrorStaysInsideTheField) {
     EXPECT_EQ(std::accumulate(ordered.begin(), ordered.end(), 0), 32);
 }
 
+// Floyd and Steinberg on a flat 0.3, four places by two rows, two levels. Row 0 left to right:
+// 0.3 gives 0 and sends 7/13 of its 0.3 ahead (no place behind it: 7, 5 and 1 of 13), so the
+// second place wants 0.3 + 0.1615 and gives 0; it sends 7/16 of its 0.4615 ahead, and the third
+// wants 0.5019: 1, its error -0.4981 taking 0.2179 from the fourth (0.0821: 0). Below, 5/16 under
+// each place, 3/16 behind and 1/16 ahead, the fourth's error shared 3/8 behind and 5/8 under:
+// row 1 owes 0.2019, 0.0739, -0.0960 and 0.0202. Row 1 right to left: 0.3202 gives 0, all of it
+// ahead (the last row has none below), so the third wants 0.5242: 1; the second wants
+// 0.3 + 0.0739 - 0.4758: 0; the first 0.3 + 0.2019 - 0.1019 = 0.4: 0.
+TEST(Dithering, FloydSteinbergsWeightsAndDirections) {
+    EXPECT_EQ(DitheredLevels(std::vector<float>(8, 0.3f), 4, 2, 1, Dither::Diffusion),
+              std::vector<std::uint8_t>({0, 0, 1, 0, 0, 0, 1, 0}));
+}
+
 // Braille: each dark pixel of a 2 x 4 cell raises its dot, dot n at bit n - 1: 1, 2, 3 down
 // the left and 7 below them, 4, 5, 6 down the right and 8 below them. The dots take the colour
 // of their pixels.
@@ -420,6 +433,67 @@ TEST(Symbols, FlatAreasStayFlatByDefault) {
     const QList<uint> shapes = FirstRow(DrawArt(flat, style, hooks).value());
     ASSERT_EQ(shapes.size(), 10);
     for (int cell = 6; cell < 10; ++cell) EXPECT_EQ(shapes[cell], shapes[5]) << cell;
+
+    // Automatic dithering is none, for every way of drawing.
+    for (const Symbols symbols : AllSymbols())
+        EXPECT_EQ(Draw(gradient, symbols, Dither::Auto).text,
+                  Draw(gradient, symbols, Dither::None).text)
+            << FactsOf(symbols).word;
+}
+
+// Blocks dithered by diffusion keep a gradient's tone: a picture whose rows go from white to
+// black has, up to each row, the quadrants inked that its rows' ink (1 - grey / 255; the picture
+// holds both ends, so its tones are not fitted) adds up to, within half a quadrant for each of a
+// row's places (the most that is carried on to the next row). Rounded alone, its light half
+// would be blank rows and its dark half solid ones.
+TEST(Blocks, DiffusionKeepsAGradientsTone) {
+    constexpr int kWidth = 16, kHeight = 32;
+    QImage gradient(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) gradient.setPixel(x, y, Grey(255 - y * 255 / 31));
+    const QList<uint> drawn =
+        QString::fromUtf8(Draw(gradient, Symbols::Blocks, Dither::Diffusion).text).toUcs4();
+    // The blocks by the quadrants they ink: bit 0 the upper left, 1 the upper right, 2 the lower
+    // left, 3 the lower right.
+    const std::u32string quadrants =
+        U" \u2598\u259D\u2580\u2596\u258C\u259E\u259B\u2597\u259A\u2590\u259C\u2584\u2599\u259F"
+        U"\u2588";
+    std::vector<int> inked(kHeight, 0);  // by the row of pixels
+    int row = 0;
+    for (const uint character : drawn) {
+        if (character == '\n') ++row;
+        const std::size_t bits = quadrants.find(char32_t(character));
+        if (bits == std::u32string::npos) continue;
+        inked[std::size_t(row * 2)] += (bits & 1) + (bits >> 1 & 1);
+        inked[std::size_t(row * 2 + 1)] += (bits >> 2 & 1) + (bits >> 3 & 1);
+    }
+    ASSERT_EQ(row, kHeight / 2 + 1);
+    double owed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        owed += kWidth * (1.0 - (255 - y * 255 / 31) / 255.0) - inked[std::size_t(y)];
+        EXPECT_LE(std::abs(owed), kWidth / 2.0) << "up to row " << y;
+    }
+}
+
+// In one colour a cell takes the colour of the pixels under its character's ink: a cell whose
+// upper half is red and lower half white, drawn from a ramp of a space and the upper half block,
+// is that block in red; shown on its colour, the cell takes the mean of all its pixels,
+// (255, 127.5, 127.5) rounded.
+TEST(Shapes, InOneColourACellTakesTheColourUnderItsInk) {
+    QImage cell(8, 16, QImage::Format_RGB32);
+    cell.fill(kWhite);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) cell.setPixel(x, y, kRed);
+    for (const bool onTheirColour : {false, true}) {
+        DrawingStyle style = ShapesForAWidth(false);
+        style.shapeSet = ShapeSet::Ramp;
+        style.cellsOnTheirColour = onTheirColour;
+        RenderHooks hooks;
+        hooks.ramp = [] { return QStringLiteral(" \u2580"); };
+        const ColouredText art = DrawArt(cell, style, hooks).value();
+        EXPECT_EQ(FirstRow(art), QList<uint>({0x2580})) << onTheirColour;
+        EXPECT_EQ(art.ColourAt(0, 0), PixelValueOf(onTheirColour ? qRgb(255, 128, 128) : kRed));
+    }
 }
 
 // A row of flat greys, white to black, is drawn in characters of more ink from cell to cell,

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "cli/clioptions.h"
+#include "cli/clirun.h"
 #include "cli/picturesource.h"
 #include "cli/progressline.h"
 #include "cli/terminal.h"
@@ -212,7 +215,7 @@ TEST_F(CliTest, ConvertsBesideOrIntoAFolderAndNamesEachFailure) {
 }
 
 // A folder is scanned with the folder-scan rules for --ext; "-" reads paths from standard input,
-// one per line or (with -0) separated by NUL.
+// one per line or (with -0) separated by NUL, an empty one naming nothing.
 TEST_F(CliTest, FoldersAndPathsFromStandardInput) {
     Picture("tree/a.png");
     Picture("tree/deeper/b.PNG");
@@ -238,6 +241,9 @@ TEST_F(CliTest, FoldersAndPathsFromStandardInput) {
     } lists[] = {
         {{"-o", "listed", "-"}, "tree/a.png\ntree/deeper/b.PNG\n"},
         {{"-0", "-o", "listed", "-"}, QByteArray("tree/a.png\0tree/deeper/b.PNG", 28)},
+        // Blank lines, and empty entries between NULs, name nothing.
+        {{"-o", "listed", "-"}, "\ntree/a.png\n\n\ntree/deeper/b.PNG\n\n"},
+        {{"-0", "-o", "listed", "-"}, QByteArray("\0tree/a.png\0\0tree/deeper/b.PNG\0", 31)},
     };
     for (const auto& list : lists) {
         QDir(At("listed")).removeRecursively();
@@ -705,6 +711,46 @@ TEST_F(CliTest, AnInterruptWhileTheInputIsAwaitedEndsTheRunAsInterrupted) {
     EXPECT_EQ(ReadFileBytes(At("a.txt")), kSmallText);
 }
 
+// Ctrl-C while a result waits for its group, written but not yet in place: it is put in place on
+// the way out, and the closing line counts it. The run is driven here, its event loop turned one
+// step at a time until the result is written, and interrupted before another step could put it in
+// place and tell it.
+TEST(CliInterrupt, AResultPutInPlaceOnTheWayOutIsCounted) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    testing::SavePng(kSmall, dir.filePath("a.png"));
+    const cli::CommandLine line = cli::ParseCommandLine(
+        {"glyphcaster-cli", "-r", " .:+H#W@", "-o", out, dir.filePath("a.png")});
+    ASSERT_TRUE(line.usageError.isEmpty()) << line.usageError.toStdString();
+    const std::atomic<bool> notInterrupted{false};
+    char* said = nullptr;
+    std::size_t saidSize = 0;
+    std::FILE* errors = ::open_memstream(&said, &saidSize);
+    int exitCode = -1;
+    {
+        cli::CliConversion run(
+            line.options,
+            std::make_unique<cli::PictureSource>(line.options, -1, notInterrupted, -1, 3), errors,
+            false, false);
+        QObject::connect(&run, &cli::CliConversion::finished, [&](int code) { exitCode = code; });
+        run.Start();
+        const QDeadlineTimer deadline(20'000);
+        while (testing::UnnamedFilesIn(out) == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(deadline.hasExpired());
+        run.Interrupt();
+    }
+    std::fclose(errors);
+    const QString closing = QString::fromUtf8(said, qsizetype(saidSize));
+    std::free(said);
+    EXPECT_EQ(exitCode, 130);
+    EXPECT_TRUE(closing.startsWith("glyphcaster-cli: 1 converted, 0 failed, "))
+        << closing.toStdString();
+    EXPECT_TRUE(closing.endsWith(", interrupted\n")) << closing.toStdString();
+    EXPECT_EQ(ReadFileBytes(out + "/a.txt"), kSmallText);
+}
+
 // Paths on the input are bounded: an endless line is refused, not read into memory.
 TEST_F(CliTest, APathOnTheInputLongerThanTheSystemTakesIsRefused) {
     const Ran ran = Run({"-"}, QByteArray(5000, 'a'));
@@ -1111,7 +1157,7 @@ TEST_F(CliTest, ATreeNeverWritesThroughALinkedFolder) {
 }
 
 // --update converts only what is new: a result newer than its picture is left alone, and the
-// closing line counts what was skipped.
+// closing line counts what was skipped; art sent to standard output is always drawn.
 TEST_F(CliTest, UpdateSkipsPicturesWhoseResultIsNewer) {
     for (const char* name : {"P/a.png", "P/b.png", "P/c.png"}) Picture(name);
     QDir(dir_.path()).mkdir("out");
@@ -1136,6 +1182,13 @@ TEST_F(CliTest, UpdateSkipsPicturesWhoseResultIsNewer) {
     }
     EXPECT_EQ(closing(Run({"-u", "-o", "out", "P"})),
               QStringLiteral("glyphcaster-cli: 1 converted, 2 skipped, 0 failed"));
+    // Art asked for on standard output is shown whatever lies beside the picture: the result
+    // there, newer than it, is not what the run makes.
+    ASSERT_EQ(Run({"-q", "-u", "P/a.png"}).exitCode, 0);
+    ASSERT_TRUE(QFile::exists(At("P/a.txt")));
+    const Ran shown = Run({"-u", "-r", " .:+H#W@", "-o", "-", "P/a.png"});
+    EXPECT_EQ(shown.out, kSmallText);
+    EXPECT_EQ(closing(shown), QStringLiteral("glyphcaster-cli: 1 converted, 0 skipped, 0 failed"));
 }
 
 // With results of one name numbered (x.txt, "x (2).txt"), each picture is checked against the
@@ -1708,7 +1761,8 @@ TEST_F(CliTest, AnInterruptDuringColouredArtResetsTheColours) {
 }
 
 // Pages and ANSI files default to 160 columns (a small picture keeps its own); -w 0 gives one
-// character per pixel; --invert takes the ramp from its dark end.
+// character per pixel; --invert takes the ramp from its dark end, and inks the light parts of
+// braille and blocks rather than the dark.
 TEST_F(CliTest, PagesDefaultToAWidthBrowsersShow) {
     QImage grey(400, 300, QImage::Format_RGB32);
     grey.fill(qRgb(128, 128, 128));
@@ -1721,15 +1775,32 @@ TEST_F(CliTest, PagesDefaultToAWidthBrowsersShow) {
     EXPECT_EQ(columns({}), 160);
     EXPECT_EQ(columns({"-w", "0"}), 399);
     EXPECT_EQ(columns({"-s", "half"}), 199);
-    QImage black(5, 3, QImage::Format_RGB32);
-    black.fill(Qt::black);
-    Picture("black.png", black);
-    for (const auto& [invert, row] : {std::pair{false, "####"}, std::pair{true, "    "}}) {
-        QStringList arguments = {"-q", "--colors", "none", "-f",  "ansi",
-                                 "-o", "-",        "-r",   " .#", "black.png"};
-        if (invert) arguments.prepend("--invert");
-        EXPECT_EQ(Run(arguments).out.split('\n').first(), QByteArray(row))
-            << "black is the ramp's last character, the first with --invert";
+    // Black on the left, white on the right: one character per pixel (the ramp's first row and
+    // column left out), per 2 pixels across for braille and blocks.
+    QImage half(16, 8, QImage::Format_RGB32);
+    half.fill(Qt::white);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) half.setPixel(x, y, qRgb(0, 0, 0));
+    Picture("half.png", half);
+    const struct {
+        const char* symbols;
+        bool invert;
+        const char* row;
+    } inverted[] = {
+        {"ramp", false, "#######        "},
+        {"ramp", true, "       ########"},
+        {"braille", false, "\u28FF\u28FF\u28FF\u28FF\u2800\u2800\u2800\u2800"},
+        {"braille", true, "\u2800\u2800\u2800\u2800\u28FF\u28FF\u28FF\u28FF"},
+        {"blocks", false, "\u2588\u2588\u2588\u2588    "},
+        {"blocks", true, "    \u2588\u2588\u2588\u2588"},
+    };
+    for (const auto& row : inverted) {
+        QStringList arguments = {"-q", "--colors", "none", "-f",        "ansi",      "-o",
+                                 "-",  "-r",       " .#",  "--symbols", row.symbols, "half.png"};
+        if (row.invert) arguments.prepend("--invert");
+        EXPECT_EQ(QString::fromUtf8(Run(arguments).out.split('\n').first()),
+                  QString::fromUtf8(row.row))
+            << row.symbols << (row.invert ? ": the light half inked" : ": the dark half inked");
     }
     const Ran small = Run({"-q", "--colors", "none", "-f", "ansi", "-o", "-", "-r", " .:+H#W@",
                            Picture("small.png")});

@@ -24,6 +24,7 @@ namespace {
 
 using testing::MakePicture;
 using testing::ReadFileBytes;
+using testing::UnnamedFilesIn;
 using testing::WriteFileBytes;
 
 const QImage kSmall = testing::SmallPicture();
@@ -134,6 +135,12 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(PicturesInFlight, ConversionJobTest, ::testing::Values(1, 2, 4));
+
+// What only a run that prepares or writes pictures ahead of their turn can meet: with one picture
+// in flight, pictures are prepared and written strictly one after another.
+class ConversionJobAheadTest : public ConversionJobTest {};
+
+INSTANTIATE_TEST_SUITE_P(PicturesInFlight, ConversionJobAheadTest, ::testing::Values(2, 4));
 
 // Every picture has its turn in list order: its bar, then its report; its result is told once it
 // is in place, with its group, which may be after the next picture's bar, but always before any
@@ -604,17 +611,6 @@ TEST_P(ConversionJobTest, AWaitThatBeganAheadCountsFromItsTurn) {
     for (int i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], QString::number(i));
 }
 
-// How many files written in the folder this process holds that have no name yet: results
-// written ahead of their turn.
-int UnnamedFilesIn(const QString& folder) {
-    int held = 0;
-    for (const QFileInfo& fd :
-         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
-        if (fd.symLinkTarget().startsWith(folder + QStringLiteral("/#"))) ++held;
-    }
-    return held;
-}
-
 bool HoldsAnUnnamedFileIn(const QString& folder) {
     return UnnamedFilesIn(folder) > 0;
 }
@@ -622,8 +618,7 @@ bool HoldsAnUnnamedFileIn(const QString& folder) {
 // A result written ahead of its turn is put in place only if the choices of its turn give the
 // same file: a format or a folder chosen while it waited gives the result of the new choice, and
 // nothing under the first name or in the first folder.
-TEST_P(ConversionJobTest, AResultWrittenAheadFollowsChoicesChangedBeforeItsTurn) {
-    if (GetParam() == 1) GTEST_SKIP() << "with one picture in flight nothing is written ahead";
+TEST_P(ConversionJobAheadTest, AResultWrittenAheadFollowsChoicesChangedBeforeItsTurn) {
     QTemporaryDir other;
     struct Case {
         const char* change;
@@ -668,6 +663,36 @@ TEST_P(ConversionJobTest, AResultWrittenAheadFollowsChoicesChangedBeforeItsTurn)
         QDir(out_.path()).removeRecursively();
         QDir().mkpath(out_.path());
     }
+}
+
+// The list reordered while pictures wait ahead of their turn (a, b, c; b and c swapped by a drag
+// in a's turn, once b, and with four in flight c too, were prepared): each turn converts the
+// entry the list holds then, each once, and tells it in its own turn.
+TEST_P(ConversionJobAheadTest, EachTurnConvertsTheEntryTheListHoldsThen) {
+    const QString gate = temp_.filePath("gate"), log = temp_.filePath("helper.log");
+    // Every reduction is noted; a's (a JPEG) waits for the gate.
+    const QByteArray lines =
+        "echo \"$4\" >> '" + log.toUtf8() +
+        "'\ncase \"$4\" in *.jpg) while [ ! -e \"$GATE\" ]; do sleep 0.01; done;; esac";
+    const QImage other = MakePicture(3, 3, {{2, 2, qRgb(0, 0, 0)}});
+    items_ = {GreyJpeg("a.jpg"), Source("b.png", kSmall), Source("c.png", other)};
+    options_.reduction = Reduction::Half;
+    auto job = MakeJob(GatedHelper(gate, lines.constData()));
+    QSignalSpy finished(job.get(), &ConversionJob::finished);
+    job->Start();
+    const int aheadOfA = qMin(GetParam() - 1, 2);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ReadFileBytes(log).count("temp.png") == aheadOfA; }, 10'000));
+    items_.swapItemsAt(1, 2);
+    WriteFileBytes(gate, "open");
+    ASSERT_TRUE(finished.wait(10'000));
+    QStringList written;
+    for (const QString& entry : std::as_const(log_))
+        if (entry.startsWith("written ")) written << entry;
+    EXPECT_EQ(written,
+              QStringList({"written a.jpg a.txt", "written c.png c.txt", "written b.png b.txt"}));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("c.txt")), QByteArray("  \r\n @\r\n\r\n"));
+    EXPECT_EQ(ReadFileBytes(out_.filePath("b.txt")), kSmallText);
 }
 
 // On a nearly full disk, list order still holds: results written ahead for later pictures give

@@ -15,18 +15,10 @@ namespace {
 
 using testing::EntriesOf;
 using testing::ReadFileBytes;
+using testing::UnnamedFilesIn;
 
 BytesInPieces Bytes(const QByteArray& bytes) {
     return [bytes](const ByteSink& sink) { sink(bytes.constData(), bytes.size()); };
-}
-
-// Files of the folder this process holds that have no name yet: results written ahead.
-int UnnamedFilesIn(const QString& folder) {
-    int held = 0;
-    for (const QFileInfo& fd :
-         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
-        if (fd.symLinkTarget().startsWith(folder + QStringLiteral("/#"))) ++held;
-    return held;
 }
 
 // What was written ahead for a picture is put in place in its turn only when the turn's choices

@@ -91,6 +91,34 @@ TEST(StoredChoices, TheDrawingKeysTakeTheirWordsAndNothingElse) {
     }
 }
 
+// A stored truth value that is none (a hand edit, a damaged file) reads as its key's default, as
+// an absent one does: for Preview Colour that is true, so a garbled value never turns the preview
+// grey. A truth value reads as itself, in any letter case.
+TEST(StoredChoices, TruthValuesReadAnythingElseAsTheirKeysDefault) {
+    const struct {
+        SettingKey key;
+        bool (*read)(const SettingsStore&);
+        bool byDefault;
+    } keys[] = {
+        {SettingKey::PreviewColour, StoredPreviewColour, true},
+        {SettingKey::PreviewBackground, StoredPreviewBackground, false},
+        {SettingKey::CollectFailures, StoredCollectFailures, false},
+        {SettingKey::KeepFolders, StoredKeepFolders, false},
+    };
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.ini"));
+    for (const auto& key : keys) {
+        EXPECT_EQ(key.read(settings), key.byDefault) << "absent";
+        for (const char* garbled : {"yes", "", "Tru", "nan"}) {
+            settings.SaveSetting(key.key, QString::fromLatin1(garbled));
+            EXPECT_EQ(key.read(settings), key.byDefault) << '"' << garbled << '"';
+        }
+        const QString other = key.byDefault ? QStringLiteral("false") : QStringLiteral("TRUE");
+        settings.SaveSetting(key.key, other);
+        EXPECT_EQ(key.read(settings), !key.byDefault) << other.toStdString();
+    }
+}
+
 // The other words stored by the window are read in any letter case too, as a hand edit writes them.
 TEST(StoredChoices, ResultFormatAndPreviewViewTakeTheirWordsInAnyCase) {
     QTemporaryDir dir;

@@ -27,6 +27,14 @@ QByteArray ReadFileBytes(const QString& path) {
     return file.readAll();
 }
 
+int UnnamedFilesIn(const QString& folder) {
+    int held = 0;
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget().startsWith(folder + QStringLiteral("/#"))) ++held;
+    return held;
+}
+
 void MakeFileTree(const QString& root, int folders, int filesPerFolder) {
     const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
     if (rootFd < 0) throw std::runtime_error("cannot open " + root.toStdString());

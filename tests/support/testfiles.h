@@ -15,6 +15,9 @@ QByteArray ReadFileBytes(const QString& path);
 void MakeFileTree(const QString& root, int folders, int filesPerFolder);
 // Names in the folder, hidden ones included, sorted.
 QStringList EntriesOf(const QString& folder);
+// How many files written in the folder this process holds that have no name yet: results
+// written (ahead of their turn, or waiting for their group) and not yet put in place.
+int UnnamedFilesIn(const QString& folder);
 // Empties a folder by the bytes of its names: the toolkit's own removal leaves names that are not
 // UTF-8 behind (and with them the folder). Links are removed, never followed.
 void EmptyFolder(const QString& folder);
