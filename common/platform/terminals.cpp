@@ -99,7 +99,10 @@ bool StopEchoOnOutputTerminal() {
     const int terminal = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (terminal < 0) return false;
     termios quiet = echoBefore;
+    // NOFLSH: Ctrl-C would otherwise make the terminal throw away the art queued for it, cutting
+    // a colour code in two, which no reset written after it can end.
     quiet.c_lflag &= ~tcflag_t(ECHO);
+    quiet.c_lflag |= tcflag_t(NOFLSH);
     // TCSANOW: the art waiting to be drawn is not waited for.
     if (::tcsetattr(terminal, TCSANOW, &quiet) != 0) {
         ::close(terminal);

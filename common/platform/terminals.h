@@ -28,7 +28,8 @@ void EndStandardOutput();
 
 // While art is drawn on the terminal standard output is, what the user types (Ctrl-C's "^C"
 // among it) is not echoed: a terminal echoes a key the moment it is pressed, wherever the output
-// has come to, and would cut a colour code in two. Only the terminal's foreground job changes
+// has come to, and would cut a colour code in two; nor does Ctrl-C make the terminal throw away
+// the art queued for it (which would cut one too). Only the terminal's foreground job changes
 // it; false when nothing was changed.
 bool StopEchoOnOutputTerminal();
 // Puts the echo back as it was; safe in a signal handler, and more than once.
