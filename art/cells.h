@@ -43,6 +43,13 @@ public:
         blue_ += qBlue(rgb) * weight;
         weight_ += weight;
     }
+    // Another sum's colours and weight added to these.
+    void Add(const ColourSum& other) {
+        red_ += other.red_;
+        green_ += other.green_;
+        blue_ += other.blue_;
+        weight_ += other.weight_;
+    }
     bool empty() const { return weight_ <= 0.0f; }
     QRgb Mean() const;
 

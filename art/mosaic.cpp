@@ -66,7 +66,7 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
                                       const RenderHooks& hooks, const SymbolSet& set) {
     const QImage rgb = cells::Rgb(picture);
     const CellGrid grid = GridOf(style);
-    const int across = set.across(), down = set.down();
+    const int across = set.across(), down = set.down(), parts = across * down;
     const int columns = rgb.width() / grid.across, rows = rgb.height() / grid.down;
     const cells::InkTable ink =
         cells::InkTable::Fitted(rgb, style.lightInk, FactsOf(style.symbols).fit);
@@ -74,49 +74,69 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
     RowDitherer dithering(width, rows * down, 1, DitherFor(style.symbols, style.dither));
     std::vector<float> values(std::size_t(width) * down);  // a row of cells' parts
     std::vector<std::uint8_t> inked(std::size_t(width) * down);
-    std::vector<QRgb> cell(std::size_t(grid.across) * grid.down);  // a cell's pixels
+    // A row of cells' colours, read once: each part's, summed by its weight, and each cell's.
+    std::vector<cells::ColourSum> partColours(std::size_t(columns) * parts), cellColours(columns);
+    std::vector<const QRgb*> lines(std::size_t(grid.down));  // a row of cells' pixels
+    auto at = [&](int column, int part) {
+        return std::size_t(part / across) * width + column * across + part % across;
+    };
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};
     cells::Rows text(qsizetype(rows) * (columns * 3 + 2) + 2);
-    auto readCell = [&](int row, int column) {
-        for (int y = 0; y < grid.down; ++y) {
-            const QRgb* line =
-                reinterpret_cast<const QRgb*>(rgb.constScanLine(row * grid.down + y)) +
-                column * grid.across;
-            std::copy(line, line + grid.across, cell.begin() + std::ptrdiff_t(y) * grid.across);
-        }
-    };
     for (int row = 0; row < rows; ++row) {
         if (cells::Cancelled(hooks)) return std::nullopt;
         QRgb* colours = reinterpret_cast<QRgb*>(art.picture.scanLine(row + 1)) + 1;
+        for (int y = 0; y < grid.down; ++y)
+            lines[std::size_t(y)] =
+                reinterpret_cast<const QRgb*>(rgb.constScanLine(row * grid.down + y));
         for (int column = 0; column < columns; ++column) {
-            readCell(row, column);
-            for (int part = 0; part < across * down; ++part) {
-                float sum = 0, weights = 0;
-                for (const SymbolSet::PartPixel& at : set.PixelsOf(part)) {
-                    sum += at.weight * ink.Of(cell[std::size_t(at.pixel)]);
-                    weights += at.weight;
+            auto pixelAt = [&](int pixel) {
+                return lines[std::size_t(pixel / grid.across)]
+                            [column * grid.across + pixel % grid.across];
+            };
+            if (style.keepsColours) {
+                // The cell's mean colour, in whole numbers.
+                std::uint32_t red = 0, green = 0, blue = 0;
+                for (int y = 0; y < grid.down; ++y) {
+                    const QRgb* line = lines[std::size_t(y)] + column * grid.across;
+                    for (int x = 0; x < grid.across; ++x) {
+                        red += std::uint32_t(qRed(line[x]));
+                        green += std::uint32_t(qGreen(line[x]));
+                        blue += std::uint32_t(qBlue(line[x]));
+                    }
                 }
-                values[std::size_t(part / across) * width + column * across + part % across] =
-                    weights > 0 ? sum / weights : 0.0f;
+                const std::uint32_t pixels = std::uint32_t(grid.across * grid.down);
+                cells::ColourSum& all = cellColours[std::size_t(column)];
+                all = cells::ColourSum();
+                all.Add(qRgb(int((red + pixels / 2) / pixels), int((green + pixels / 2) / pixels),
+                             int((blue + pixels / 2) / pixels)));
+            }
+            for (int part = 0; part < parts; ++part) {
+                cells::ColourSum& colour = partColours[std::size_t(column) * parts + part];
+                colour = cells::ColourSum();
+                float sum = 0, weights = 0;
+                for (const SymbolSet::PartPixel& covered : set.PixelsOf(part)) {
+                    const QRgb pixel = pixelAt(covered.pixel);
+                    sum += covered.weight * ink.Of(pixel);
+                    weights += covered.weight;
+                    if (style.keepsColours) colour.Add(pixel, covered.weight);
+                }
+                values[at(column, part)] = weights > 0 ? sum / weights : 0.0f;
             }
         }
         for (int y = 0; y < down; ++y)
             dithering.Next(&values[std::size_t(y) * width], &inked[std::size_t(y) * width]);
         for (int column = 0; column < columns; ++column) {
-            readCell(row, column);
             int pattern = 0;
-            cells::ColourSum all, inkColour;
-            for (const QRgb pixel : cell) all.Add(pixel);
-            for (int part = 0; part < across * down; ++part) {
-                if (!inked[std::size_t(part / across) * width + column * across + part % across])
-                    continue;
+            cells::ColourSum inkColour;
+            for (int part = 0; part < parts; ++part) {
+                if (!inked[at(column, part)]) continue;
                 pattern |= 1 << part;
-                for (const SymbolSet::PartPixel& at : set.PixelsOf(part))
-                    inkColour.Add(cell[std::size_t(at.pixel)], at.weight);
+                inkColour.Add(partColours[std::size_t(column) * parts + part]);
             }
             text.Add(set.CharacterOf(std::size_t(pattern)));
-            colours[column] =
-                style.cellsOnTheirColour || inkColour.empty() ? all.Mean() : inkColour.Mean();
+            colours[column] = style.cellsOnTheirColour || inkColour.empty()
+                                  ? cellColours[std::size_t(column)].Mean()
+                                  : inkColour.Mean();
         }
         text.EndRow();
         cells::RowDone(hooks, row + 1, rows);

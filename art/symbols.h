@@ -62,12 +62,16 @@ struct DrawingStyle {
     std::optional<CellGrid> grid;
     // How the ramp's characters are counted (the ramp's art).
     RampLayout rampLayout = RampLayout::CodePoints;
+    // Art of one colour keeps each cell's colour (for a view that shows them); a run that only
+    // writes the characters leaves them white.
+    bool keepsColours = true;
 
     bool operator==(const DrawingStyle& other) const {
         return symbols == other.symbols && shapeSet == other.shapeSet && dither == other.dither &&
                lightInk == other.lightInk && twoColours == other.twoColours &&
                cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio &&
-               grid == other.grid && rampLayout == other.rampLayout;
+               grid == other.grid && rampLayout == other.rampLayout &&
+               keepsColours == other.keepsColours;
     }
     bool operator!=(const DrawingStyle& other) const { return !(*this == other); }
 };

@@ -125,8 +125,9 @@ void DrawOneColourRow(const CellPixels& pixels, int row, int columns, const Symb
         text.Add(set.CharacterOf(chosen));
         if (dither == Dither::Diffusion)
             owed.Carry(column, std::clamp(tone + shift, 0.0f, darkest) - set.ToneOf(chosen));
-        colours[column] = CellColour(cell, set.parts(),
-                                     style.cellsOnTheirColour ? nullptr : set.InkWeightsOf(chosen));
+        if (style.keepsColours)
+            colours[column] = CellColour(
+                cell, set.parts(), style.cellsOnTheirColour ? nullptr : set.InkWeightsOf(chosen));
     }
 }
 
@@ -224,6 +225,7 @@ void SymbolSet::Index() {
     for (const std::size_t symbol : byTone_) sortedTones_.push_back(tones_[symbol]);
     const float darkest = sortedTones_.empty() ? 0.0f : sortedTones_.back();
     darkest_ = darkest > 0 ? darkest : 1.0f;
+    FindRectangles();
     coarseInk_.clear();
     coarseSquares_.clear();
     if (across_ % 2 != 0 || down_ % 2 != 0 || parts() < 32) return;
@@ -237,6 +239,70 @@ void SymbolSet::Index() {
         for (int k = 0; k < coarse; ++k) sum += squares[k] * squares[k];
         coarseSquares_.push_back(sum);
     }
+}
+
+void SymbolSet::FindRectangles() {
+    constexpr std::size_t kMostRectangles = 4;
+    rectangles_.clear();
+    std::vector<std::vector<Rectangle>> found(size());
+    for (std::size_t symbol = 0; symbol < size(); ++symbol) {
+        const float* ink = InkOf(symbol);
+        std::vector<Rectangle>& rectangles = found[symbol];
+        // Runs of ink along each row, a run joined to the rectangle above of the same span.
+        for (int y = 0; y < down_; ++y)
+            for (int x = 0; x < across_;) {
+                const float value = ink[y * across_ + x];
+                if (value != 0.0f && value != 1.0f) return;  // not whole parts
+                if (value == 0.0f) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < across_ && ink[y * across_ + end] == 1.0f) ++end;
+                auto above = std::find_if(rectangles.begin(), rectangles.end(), [&](const auto& r) {
+                    return r.left == x && r.right == end && r.bottom == y;
+                });
+                if (above != rectangles.end())
+                    above->bottom = y + 1;
+                else
+                    rectangles.push_back({x, y, end, y + 1});
+                if (rectangles.size() > kMostRectangles) return;
+                x = end;
+            }
+    }
+    rectangles_ = std::move(found);
+}
+
+std::size_t SymbolSet::NearestInkByRectangles(const float* cell) const {
+    // The cell's ink summed over every rectangle from its top left corner.
+    float sums[(kMostParts / 8 + 1) * 9];
+    const int width = across_ + 1;
+    std::fill(sums, sums + width, 0.0f);
+    for (int y = 0; y < down_; ++y) {
+        sums[(y + 1) * width] = 0;
+        float row = 0;
+        for (int x = 0; x < across_; ++x) {
+            row += cell[y * across_ + x];
+            sums[(y + 1) * width + x + 1] = sums[y * width + x + 1] + row;
+        }
+    }
+    auto inside = [&](const Rectangle& r) {
+        return sums[r.bottom * width + r.right] - sums[r.top * width + r.right] -
+               sums[r.bottom * width + r.left] + sums[r.top * width + r.left];
+    };
+    // Sum((x - c)^2) less Sum(x^2): c is 1 on the symbol's parts and 0 elsewhere.
+    std::size_t best = 0;
+    float bestCost = std::numeric_limits<float>::max();
+    for (std::size_t symbol = 0; symbol < size(); ++symbol) {
+        float inked = 0;
+        for (const Rectangle& r : rectangles_[symbol]) inked += inside(r);
+        const float cost = squares_[symbol] - 2 * inked;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = symbol;
+        }
+    }
+    return best;
 }
 
 void SymbolSet::CoarseMeans(const float* fine, float* coarse) const {
@@ -275,14 +341,17 @@ float SymbolSet::FineCost(std::size_t symbol, const float* cell) const {
 
 std::size_t SymbolSet::NearestInk(const float* ink) const {
     const int count = parts();
-    alignas(32) float cell[kMostParts] = {};
+    alignas(32) float cell[kMostParts];
     std::copy(ink, ink + count, cell);
+    std::fill(cell + count, cell + stride_, 0.0f);  // the lanes past the parts
     const float tone = Sum(cell, count) / float(count);
+    if (!rectangles_.empty() && across_ <= 8) return NearestInkByRectangles(cell);
     float cellSquares = 0;
     for (int part = 0; part < count; ++part) cellSquares += cell[part] * cell[part];
-    alignas(32) float coarse[kMostParts / 4] = {};
+    alignas(32) float coarse[kMostParts / 4];
     float coarseSquares = 0;
     if (!coarseInk_.empty()) {
+        std::fill(coarse + count / 4, coarse + coarseStride_, 0.0f);
         CoarseMeans(cell, coarse);
         for (int k = 0; k < count / 4; ++k) coarseSquares += coarse[k] * coarse[k];
     }
@@ -322,7 +391,8 @@ GLYPHCASTER_WIDE_VECTORS
 SymbolSet::Split SymbolSet::BestSplit(const QRgb* colours) const {
     if (cellPixels_ > parts()) return BestPatternSplit(colours);
     const int count = parts();
-    alignas(32) float centred[3][kMostParts] = {};
+    alignas(32) float centred[3][kMostParts];
+    for (auto& channel : centred) std::fill(channel + count, channel + stride_, 0.0f);
     std::array<float, 3> mean{};
     for (int part = 0; part < count; ++part) {
         const std::array<float, 3> channels = Channels(colours[part]);

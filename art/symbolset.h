@@ -108,6 +108,14 @@ private:
     // out after a comparison a quarter the size.
     std::vector<float> coarseInk_, coarseSquares_;
     std::size_t coarseStride_ = 0;
+    // Where every symbol inks whole parts in a few rectangles (block elements), each symbol's
+    // rectangles: a cell's distance from it is then read off the sums of the cell's ink.
+    struct Rectangle {
+        int left, top, right, bottom;  // parts, right and bottom past the last
+    };
+    std::vector<std::vector<Rectangle>> rectangles_;
+    void FindRectangles();
+    std::size_t NearestInkByRectangles(const float* cell) const;
     void CoarseMeans(const float* fine, float* coarse) const;
     float CoarseCost(std::size_t symbol, const float* coarse, float coarseSquares) const;
     // Sum(c^2) - 2 Sum(x c): a cell's squared distance from the symbol, less the cell's own

@@ -49,6 +49,7 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
     settings.opensSourcesFirst = true;
+    settings.showsNoColours = true;  // only the results are written, in their formats' colours
     if (options_.toStandardOutput)
         settings.writeResult = [](const BytesInPieces& result, const ResultPlace&) {
             WriteToStandardOutput(result);

@@ -551,6 +551,7 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
         LoadRequestFor(picture.workingCopy.isEmpty() ? picture.source : picture.workingCopy,
                        picture.choices, settings_.reduction != ReductionMethod::InProcess);
     request.style = DrawingStyleOf(picture.choices);
+    request.style.keepsColours = !settings_.showsNoColours;
     request.renderHelpers = &preparers_;
     picture.progress = std::make_shared<RenderProgress>();
     OnWorker<Prepared>(
@@ -570,10 +571,12 @@ void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
 void ConversionJob::RenderStage(Picture& picture) {
     writer_.DropAhead(picture.position);
     picture.progress = std::make_shared<RenderProgress>();
+    DrawingStyle style = DrawingStyleOf(picture.choices, picture.loadedGrid);
+    style.keepsColours = !settings_.showsNoColours;
     OnWorker<Outcome<Drawn>>(
         picture.position,
         [loaded = picture.loaded, progress = picture.progress, ramp = liveRamp_,
-         helpers = &preparers_, style = DrawingStyleOf(picture.choices, picture.loadedGrid)] {
+         helpers = &preparers_, style] {
             return RenderColoured(
                 loaded, [ramp] { return ramp->Get(); }, *progress, helpers, style);
         },

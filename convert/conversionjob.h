@@ -87,6 +87,9 @@ struct JobSettings {
     // A picture whose result exists and is newer than the picture (by its modification time)
     // is left out: told by skipped, not converted. Its result keeps its name in the run.
     bool skipUpToDate = false;
+    // Nothing shows the colours of art written in one colour (the command line): they are not
+    // worked out.
+    bool showsNoColours = false;
 };
 
 // "Start Converting": converts every listed picture, in list order, into one result each.

@@ -269,35 +269,42 @@ TEST(Shapes, ACellDrawnAsAGlyphIsThatGlyph) {
 // by their tone, finds what comparing every symbol finds: the least sum of squared differences,
 // ties to the first. Cells of random ink, of random strokes, and the glyphs themselves blurred.
 TEST(Shapes, TheNearestInkIsTheLeastDistanceOfAll) {
-    const std::shared_ptr<const SymbolSet> set = SymbolSet::OfGlyphs(PrintableAscii(), 8, 16, 1);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> share(0.0f, 1.0f);
-    for (int trial = 0; trial < 300; ++trial) {
-        std::vector<float> cell(128);
-        for (float& ink : cell) ink = share(random);
-        if (trial % 3 == 1)  // a glyph's ink, a little changed
-            for (int k = 0; k < 128; ++k)
-                cell[std::size_t(k)] = std::clamp(
-                    set->InkOf(std::size_t(trial) % set->size())[k] + 0.2f * share(random) - 0.1f,
-                    0.0f, 1.0f);
-        if (trial % 3 == 2)  // a flat tone
-            std::fill(cell.begin(), cell.end(), share(random));
-        std::size_t best = 0;
-        double bestCost = 1e30;
-        for (std::size_t symbol = 0; symbol < set->size(); ++symbol) {
-            double cost = 0;
-            for (int k = 0; k < 128; ++k)
-                cost += std::pow(double(cell[std::size_t(k)]) - set->InkOf(symbol)[k], 2);
-            if (cost < bestCost - 1e-6) {
-                bestCost = cost;
-                best = symbol;
+    // Printable ASCII, and block elements (which are read off sums over their rectangles).
+    std::u32string blocks;
+    for (char32_t c = U'\u2580'; c <= U'\u259F'; ++c)
+        if (c < U'\u2591' || c > U'\u2593') blocks += c;
+    for (const std::u32string& characters : {PrintableAscii(), blocks}) {
+        const std::shared_ptr<const SymbolSet> set = SymbolSet::OfGlyphs(characters, 8, 16, 1);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> share(0.0f, 1.0f);
+        for (int trial = 0; trial < 300; ++trial) {
+            std::vector<float> cell(128);
+            for (float& ink : cell) ink = share(random);
+            if (trial % 3 == 1)  // a glyph's ink, a little changed
+                for (int k = 0; k < 128; ++k)
+                    cell[std::size_t(k)] =
+                        std::clamp(set->InkOf(std::size_t(trial) % set->size())[k] +
+                                       0.2f * share(random) - 0.1f,
+                                   0.0f, 1.0f);
+            if (trial % 3 == 2)  // a flat tone
+                std::fill(cell.begin(), cell.end(), share(random));
+            std::size_t best = 0;
+            double bestCost = 1e30;
+            for (std::size_t symbol = 0; symbol < set->size(); ++symbol) {
+                double cost = 0;
+                for (int k = 0; k < 128; ++k)
+                    cost += std::pow(double(cell[std::size_t(k)]) - set->InkOf(symbol)[k], 2);
+                if (cost < bestCost - 1e-6) {
+                    bestCost = cost;
+                    best = symbol;
+                }
             }
+            const std::size_t found = set->NearestInk(cell.data());
+            double foundCost = 0;
+            for (int k = 0; k < 128; ++k)
+                foundCost += std::pow(double(cell[std::size_t(k)]) - set->InkOf(found)[k], 2);
+            EXPECT_NEAR(foundCost, bestCost, 1e-3) << trial;
         }
-        const std::size_t found = set->NearestInk(cell.data());
-        double foundCost = 0;
-        for (int k = 0; k < 128; ++k)
-            foundCost += std::pow(double(cell[std::size_t(k)]) - set->InkOf(found)[k], 2);
-        EXPECT_NEAR(foundCost, bestCost, 1e-3) << trial;
     }
 }
 
