@@ -166,11 +166,17 @@ std::optional<ColouredText> DrawBlocks(const QImage& picture, const DrawingStyle
         if (style.twoColours) return DrawSplitCells(picture, 2, 2, QuadrantSet(), hooks);
         return DrawParts(picture, style, hooks, QuadrantSet());
     }
-    // A cell drawn finer, for a width: every block element, at the cell's pixels.
+    // A cell drawn finer, for a width: split in two colours by every block element at the
+    // cell's pixels; in one colour its quadrants inked as their pixels are dark (eighths of a
+    // cell add little there, and the picture is then read at a quarter of the pixels).
+    if (!style.twoColours)
+        return DrawParts(
+            picture, style, hooks,
+            *SymbolSet::OfPatternsDrawn(2, 2, std::u32string(kBlocks.begin(), kBlocks.end()),
+                                        grid.across, grid.down));
     const std::shared_ptr<const SymbolSet> elements =
         SymbolSet::OfGlyphs(BlockElements(), grid.across, grid.down, 1);
-    if (style.twoColours) return DrawSplitCells(picture, grid.across, grid.down, *elements, hooks);
-    return DrawNearestInkCells(picture, style, hooks, *elements, FactsOf(Symbols::Blocks).fit);
+    return DrawSplitCells(picture, grid.across, grid.down, *elements, hooks);
 }
 
 std::optional<ColouredText> DrawBraille(const QImage& picture, const DrawingStyle& style,

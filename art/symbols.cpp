@@ -28,7 +28,7 @@ const std::array<SymbolsFacts, 4> kSymbols = {{
      "blocks",
      "&Blocks (2 x 2 per character)",
      Dither::None,
-     {{0.02f, 0}, {0, 0.05f}},
+     {{0.02f, 0}, {0, 0.10f}},
      DrawBlocks},
     {Symbols::Braille,
      "braille",
@@ -94,7 +94,9 @@ CellGrid CellGridOf(Symbols symbols, double cellRatio, bool toAWidth) {
             if (toAWidth) return {8, glyphHeight, false, 4};
             return {4, qBound(2, int(std::lround(4 * cellRatio)), 40), false, 4};
         case Symbols::Blocks:
-            if (toAWidth) return {8, glyphHeight, false, 2};
+            // Cells of 4 x 8 pixels hold every block element but the narrowest eighths, which
+            // take half a pixel.
+            if (toAWidth) return {4, qBound(2, int(std::lround(4 * cellRatio)), 40), false, 2};
             return {2, 2, false, 2};
         case Symbols::Braille:
             if (toAWidth) return {8, glyphHeight, false, 2};
