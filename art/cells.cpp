@@ -12,42 +12,6 @@ QImage Rgb(const QImage& picture) {
                : picture.convertToFormat(QImage::Format_RGB32);
 }
 
-InkTable InkTable::Plain(bool lightInk) {
-    InkTable table;
-    for (int sum = 0; sum < kSums; ++sum) {
-        const float light = Brightness(sum);
-        table.ink_[std::size_t(sum)] = lightInk ? light : 1.0f - light;
-    }
-    return table;
-}
-
-InkTable InkTable::Fitted(const QImage& rgb, bool lightInk, ToneFit fit) {
-    InkTable table = Plain(lightInk);
-    const Levels levels = lightInk ? fit.onDark : fit.onPaper;
-    if (levels.paperShare <= 0 && levels.fullShare <= 0) return table;
-    std::array<std::size_t, kSums> counts{};
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) ++counts[std::size_t(SumOf(line[x]))];
-    }
-    // The sums in the order of their ink, least ink first.
-    auto inkOrder = [lightInk](int rank) { return lightInk ? rank : kSums - 1 - rank; };
-    const double pixels = double(rgb.width()) * rgb.height();
-    const auto paperCut = std::size_t(pixels * levels.paperShare);
-    const auto fullCut = std::size_t(pixels * levels.fullShare);
-    int low = 0, high = kSums - 1;
-    for (std::size_t seen = 0;
-         low < kSums - 1 && (seen += counts[std::size_t(inkOrder(low))]) <= paperCut;)
-        ++low;
-    for (std::size_t seen = 0;
-         high > 0 && (seen += counts[std::size_t(inkOrder(high))]) <= fullCut;)
-        --high;
-    const float from = table[inkOrder(low)], to = table[inkOrder(high)];
-    if (to - from < 0.05f) return table;
-    for (float& ink : table.ink_) ink = std::clamp((ink - from) / (to - from), 0.0f, 1.0f);
-    return table;
-}
-
 QRgb ColourSum::Mean() const {
     if (empty()) return qRgb(255, 255, 255);
     return qRgb(int(std::lround(red_ / weight_)), int(std::lround(green_ / weight_)),

@@ -99,8 +99,7 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
     const std::vector<std::vector<PartPixel>> parts = PartsInCell(set, grid);
     const int across = set.across(), down = set.down();
     const int columns = rgb.width() / grid.across, rows = rgb.height() / grid.down;
-    const cells::InkTable ink =
-        cells::InkTable::Fitted(rgb, style.lightInk, FactsOf(style.symbols).fit);
+    const InkTable ink = InkTable::For(rgb, style);
     const int width = columns * across;
     RowDitherer dithering(width, rows * down, 1, DitherFor(style.symbols, style.dither));
     std::vector<float> values(std::size_t(width) * down);  // a row of cells' parts
@@ -181,7 +180,7 @@ std::optional<ColouredText> DrawBlocks(const QImage& picture, const DrawingStyle
     const std::shared_ptr<const SymbolSet> elements =
         SymbolSet::OfGlyphs(BlockElements(), grid.across, grid.down, 1);
     if (style.twoColours) return DrawSplitCells(picture, grid.across, grid.down, *elements, hooks);
-    return DrawNearestInkCells(picture, style, hooks, *elements, FactsOf(Symbols::Blocks).fit);
+    return DrawNearestInkCells(picture, style, hooks, *elements);
 }
 
 std::optional<ColouredText> DrawBraille(const QImage& picture, const DrawingStyle& style,
