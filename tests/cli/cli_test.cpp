@@ -132,6 +132,40 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
          "glyphcaster-cli: the ramp must not hold control characters (see glyphcaster-cli "
          "--help)"},
         {{"-o", "pic.png", "pic.png"}, "glyphcaster-cli: the output 'pic.png' is not a folder"},
+        // The adjustments, in the words of the window's ranges.
+        {{"--brightness", "101", "pic.png"},
+         "glyphcaster-cli: --brightness must be a whole number from -100 to 100, not '101' (see "
+         "glyphcaster-cli --help)"},
+        {{"--brightness=-101", "pic.png"},
+         "glyphcaster-cli: --brightness must be a whole number from -100 to 100, not '-101' (see "
+         "glyphcaster-cli --help)"},
+        {{"--contrast", "2.5", "pic.png"},
+         "glyphcaster-cli: --contrast must be a whole number from -100 to 100, not '2.5' (see "
+         "glyphcaster-cli --help)"},
+        {{"--contrast", "much", "pic.png"},
+         "glyphcaster-cli: --contrast must be a whole number from -100 to 100, not 'much' (see "
+         "glyphcaster-cli --help)"},
+        {{"--gamma", "nan", "pic.png"},
+         "glyphcaster-cli: --gamma must be a number from 0.2 to 5, not 'nan' (see glyphcaster-cli "
+         "--help)"},
+        {{"--gamma", "0.1", "pic.png"},
+         "glyphcaster-cli: --gamma must be a number from 0.2 to 5, not '0.1' (see glyphcaster-cli "
+         "--help)"},
+        {{"--gamma", "light", "pic.png"},
+         "glyphcaster-cli: --gamma must be a number from 0.2 to 5, not 'light' (see "
+         "glyphcaster-cli --help)"},
+        {{"--levels", "200:100", "pic.png"},
+         "glyphcaster-cli: --levels must be auto or BLACK:WHITE, whole numbers from 0 to 255 with "
+         "BLACK below WHITE, not '200:100' (see glyphcaster-cli --help)"},
+        {{"--levels", "100:100", "pic.png"},
+         "glyphcaster-cli: --levels must be auto or BLACK:WHITE, whole numbers from 0 to 255 with "
+         "BLACK below WHITE, not '100:100' (see glyphcaster-cli --help)"},
+        {{"--levels", "0:300", "pic.png"},
+         "glyphcaster-cli: --levels must be auto or BLACK:WHITE, whole numbers from 0 to 255 with "
+         "BLACK below WHITE, not '0:300' (see glyphcaster-cli --help)"},
+        {{"--levels", "bright", "pic.png"},
+         "glyphcaster-cli: --levels must be auto or BLACK:WHITE, whole numbers from 0 to 255 with "
+         "BLACK below WHITE, not 'bright' (see glyphcaster-cli --help)"},
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.arguments);
@@ -177,7 +211,8 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_TRUE(help.out.startsWith("Usage: glyphcaster-cli [OPTION]... PATH...\n"));
     for (const char* option :
          {"--size", "--ramp", "--preset", "--output", "--format", "--width", "--cell-ratio",
-          "--jobs", "--ext", "--from-settings", "--quiet", "--symbols", "--shape-set", "--dither"})
+          "--jobs", "--ext", "--from-settings", "--quiet", "--symbols", "--shape-set", "--dither",
+          "--brightness", "--contrast", "--gamma", "--levels"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const Ran version = Run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -513,6 +548,16 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
               "characters is more than the 5000 this program makes (see "
               "glyphcaster-cli --help)\n");
     EXPECT_EQ(Run({"--from-settings", "-w", "8", "-o", "-", "pic.png"}).exitCode, 0);
+
+    // The stored adjustments are taken too (black lifted to white: spaces), a bad one as its
+    // default, never a refusal; one given here wins.
+    WriteFileBytes(ini, "[Glyphcaster]\nCombo=\" X\"\nBrightness=100\nGamma=nan\nLevels=9:2\n");
+    const Ran adjusted = Run({"--from-settings", "-w", "0", "-o", "-", "pic.png"});
+    EXPECT_EQ(adjusted.exitCode, 0) << adjusted.err.toStdString();
+    EXPECT_EQ(adjusted.out, QByteArray("        \r\n").repeated(4) + "\r\n");
+    const Ran darker =
+        Run({"--from-settings", "--brightness", "0", "-w", "0", "-o", "-", "pic.png"});
+    EXPECT_EQ(darker.out, QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n");
     QFile::remove(ini);
 }
 
