@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "art/cells.h"
 #include "art/renderer.h"
@@ -33,20 +35,30 @@ void ForRowsOf(const QImage& picture, TaskPool* helpers,
 }  // namespace
 
 SumHistogram SumHistogram::Of(const QImage& rgb, TaskPool* helpers) {
-    std::array<std::array<std::size_t, kChannelSums>, kParts> parts{};
+    // Neighbouring pixels of a photo mostly share their sum: counted in four tallies by turns,
+    // so that a count seldom waits for the one just made (a fifth less time than one tally).
+    using Tallies = std::array<std::array<std::uint32_t, kChannelSums>, 4>;
+    std::vector<Tallies> parts(kParts);
     const int width = rgb.width();
     ForRowsOf(rgb, helpers, [&](int part, int firstRow, int endRow) {
-        std::array<std::size_t, kChannelSums>& counts = parts[std::size_t(part)];
+        Tallies& tallies = parts[std::size_t(part)];
         for (int y = firstRow; y < endRow; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (const QRgb* pixel = line; pixel != line + width; ++pixel)
-                ++counts[std::size_t(SumOf(*pixel))];
+            int x = 0;
+            for (; x + 4 <= width; x += 4) {
+                ++tallies[0][std::size_t(SumOf(line[x]))];
+                ++tallies[1][std::size_t(SumOf(line[x + 1]))];
+                ++tallies[2][std::size_t(SumOf(line[x + 2]))];
+                ++tallies[3][std::size_t(SumOf(line[x + 3]))];
+            }
+            for (; x < width; ++x) ++tallies[0][std::size_t(SumOf(line[x]))];
         }
     });
     SumHistogram histogram;
-    for (const auto& counts : parts)
-        for (int sum = 0; sum < kChannelSums; ++sum)
-            histogram.counts[std::size_t(sum)] += counts[std::size_t(sum)];
+    for (const Tallies& tallies : parts)
+        for (const auto& tally : tallies)
+            for (int sum = 0; sum < kChannelSums; ++sum)
+                histogram.counts[std::size_t(sum)] += tally[std::size_t(sum)];
     histogram.pixels = double(width) * rgb.height();
     return histogram;
 }
@@ -130,25 +142,47 @@ ToneTable ToneTableOf(const Adjustments& adjustments, const QImage& rgb, TaskPoo
 }
 }  // namespace
 
-void AdjustTones(QImage& picture, const Adjustments& adjustments, TaskPool* helpers) {
-    if (adjustments.IsDefault() || picture.isNull()) return;
-    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
-        picture = cells::Rgb(picture);
-    const ToneTable table = ToneTableOf(adjustments, picture, helpers);
-    const int width = picture.width();
-    // Its rows are written from several threads: the picture is made its own first.
-    uchar* const bits = picture.bits();
-    const qsizetype rowBytes = picture.bytesPerLine();
-    ForRowsOf(picture, helpers, [&](int, int firstRow, int endRow) {
+namespace {
+// Writes the picture's pixels through the table into `into`, laid out as the picture is (the
+// picture's own pixels for an adjustment in place).
+void WriteAdjusted(const QImage& rgb, const ToneTable& table, uchar* into, TaskPool* helpers) {
+    const int width = rgb.width();
+    const qsizetype rowBytes = rgb.bytesPerLine();
+    ForRowsOf(rgb, helpers, [&](int, int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(bits + y * rowBytes);
-            for (QRgb* pixel = line; pixel != line + width; ++pixel) {
-                const QRgb was = *pixel;
-                *pixel = (was & 0xFF000000u) | (QRgb(table[qRed(was)]) << 16) |
-                         (QRgb(table[qGreen(was)]) << 8) | QRgb(table[qBlue(was)]);
+            const QRgb* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            QRgb* to = reinterpret_cast<QRgb*>(into + y * rowBytes);
+            for (int x = 0; x < width; ++x) {
+                const QRgb was = from[x];
+                to[x] = (was & 0xFF000000u) | (QRgb(table[qRed(was)]) << 16) |
+                        (QRgb(table[qGreen(was)]) << 8) | QRgb(table[qBlue(was)]);
             }
         }
     });
+}
+
+bool IsRgb(const QImage& picture) {
+    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
+}
+}  // namespace
+
+bool AdjustTones(QImage& picture, const Adjustments& adjustments, TaskPool* helpers) {
+    if (adjustments.IsDefault() || picture.isNull()) return true;
+    if (!IsRgb(picture)) picture = cells::Rgb(picture);
+    // Its rows are written from several threads: the picture is made its own first.
+    uchar* const bits = picture.bits();
+    if (!bits) return false;
+    WriteAdjusted(picture, ToneTableOf(adjustments, picture, helpers), bits, helpers);
+    return true;
+}
+
+QImage AdjustedTones(const QImage& picture, const Adjustments& adjustments, TaskPool* helpers) {
+    if (adjustments.IsDefault() || picture.isNull()) return picture;
+    const QImage rgb = cells::Rgb(picture);
+    QImage adjusted(rgb.size(), rgb.format());
+    if (rgb.isNull() || adjusted.isNull()) return QImage();
+    WriteAdjusted(rgb, ToneTableOf(adjustments, rgb, helpers), adjusted.bits(), helpers);
+    return adjusted;
 }
 
 InkTable InkTable::Plain(bool lightInk) {

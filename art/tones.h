@@ -91,8 +91,12 @@ std::optional<int> WholeNumberNamed(QStringView text, int lowest, int highest);
 
 // Adjusts the picture in place (made 32-bit RGB first where it is not), a large one with the
 // helpers' threads too where they have one free. At the defaults it is left as it is, not even
-// read.
-void AdjustTones(QImage& picture, const Adjustments& adjustments, TaskPool* helpers = nullptr);
+// read. False when the memory ran out (a picture shared, or of another format, is copied).
+bool AdjustTones(QImage& picture, const Adjustments& adjustments, TaskPool* helpers = nullptr);
+// The picture adjusted into a picture of its own, in one pass (the picture itself at the
+// defaults); a null picture when the memory ran out.
+QImage AdjustedTones(const QImage& picture, const Adjustments& adjustments,
+                     TaskPool* helpers = nullptr);
 
 // --- The ways' own fit of tones to their ink ---
 
