@@ -134,7 +134,9 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid
     if (!loaded) return loaded;
     // The picture is the only holder of its pixels here: adjusted where it lies, never copied.
     QImage picture = std::move(loaded).value();
-    AdjustTones(picture, request.adjustments, helpers);
+    if (!AdjustTones(picture, request.adjustments, helpers))
+        return Outcome<QImage>::Failed(
+            QString::fromStdString(NoMemoryReason(picture.width(), picture.height())));
     return picture;
 }
 

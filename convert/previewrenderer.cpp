@@ -7,6 +7,7 @@
 
 #include "common/offthread.h"
 #include "common/textwidth.h"
+#include "convert/limits.h"
 #include "convert/pictureloader.h"
 #include "convert/picturework.h"
 
@@ -61,19 +62,12 @@ ConversionOptions ShownIn(ConversionOptions drawing, PreviewColours colours) {
 namespace {
 // How the picture of a request is read: for Actual, as a run reads it (at the run's width); for
 // Fit, whole (and reduced). Its tones as they are: the picture is kept while the adjustments
-// change, which are made to each rendering's copy (AdjustedAsAsked).
+// change, which are made to each rendering's copy.
 LoadRequest LoadOf(const PreviewRequest& request) {
     if (request.columns > 0) return {request.source, request.drawing.reduction, 0, 2.0, false, {}};
     LoadRequest load = LoadRequestFor(request.source, request.drawing);
     load.adjustments = Adjustments();
     return load;
-}
-
-// The picture shown with the request's adjustments, as a run loads it (LoadForRendering).
-QImage AdjustedAsAsked(const QImage& picture, const PreviewRequest& request, TaskPool* helper) {
-    QImage adjusted = picture;
-    AdjustTones(adjusted, request.drawing.adjustments, helper);
-    return adjusted;
 }
 
 // The grid the request's picture is drawn from: for Fit, scaled to the view's columns.
@@ -200,8 +194,14 @@ Work RenderRequest(const PreviewRequest& request,
         work.result.coloured = Outcome<ColouredText>::Failed(work.loaded->scaled.failure());
         return work;
     }
-    const QImage shown = AdjustedAsAsked(
-        request.columns > 0 ? work.loaded->scaled.value() : picture, request, renderHelper);
+    // The picture as a run loads it (LoadForRendering), its tones adjusted.
+    const QImage& asLoaded = request.columns > 0 ? work.loaded->scaled.value() : picture;
+    const QImage shown = AdjustedTones(asLoaded, request.drawing.adjustments, renderHelper);
+    if (shown.isNull()) {
+        work.result.coloured = Outcome<ColouredText>::Failed(
+            QString::fromStdString(NoMemoryReason(asLoaded.width(), asLoaded.height())));
+        return work;
+    }
     // The art in the view's colours, and in one colour for saving as text: the same picture
     // drawn twice where the colours change the characters.
     auto styleIn = [&](PreviewColours colours) {

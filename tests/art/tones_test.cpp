@@ -112,7 +112,11 @@ TEST(Adjustments, EachChannelAsItsRulesSayInTheirOrder) {
     for (const auto& row : rows) {
         QImage picture(2, 1, QImage::Format_RGB32);
         picture.fill(ColourOf(row.pixel));
-        AdjustTones(picture, row.adjustments);
+        // Into a picture of its own, the picture left as it was; and in place.
+        const QImage adjusted = AdjustedTones(picture, row.adjustments);
+        EXPECT_EQ(Text(adjusted.pixel(1, 0)), Text(ColourOf(row.adjusted))) << row.what;
+        EXPECT_EQ(Text(picture.pixel(1, 0)), Text(ColourOf(row.pixel))) << row.what;
+        EXPECT_TRUE(AdjustTones(picture, row.adjustments));
         EXPECT_EQ(Text(picture.pixel(1, 0)), Text(ColourOf(row.adjusted))) << row.what;
     }
 }
@@ -123,6 +127,7 @@ TEST(Adjustments, TheDefaultsLeaveThePictureUntouched) {
     QImage adjusted = picture;
     AdjustTones(adjusted, Adjustments());
     EXPECT_EQ(adjusted.constBits(), picture.constBits());
+    EXPECT_EQ(AdjustedTones(picture, Adjustments()).constBits(), picture.constBits());
     EXPECT_TRUE(Adjustments().IsDefault());
     Adjustments gamma;
     gamma.gamma = 1.01;
@@ -174,6 +179,7 @@ TEST(Adjustments, HelpersAdjustALargePictureAsOneThreadDoes) {
     TaskPool helpers(2);
     AdjustTones(helped, adjustments, &helpers);
     EXPECT_TRUE(alone == helped);
+    EXPECT_TRUE(AdjustedTones(picture, adjustments, &helpers) == alone);
     EXPECT_FALSE(alone == picture);
 }
 
