@@ -656,6 +656,28 @@ TEST_F(CliTest, ResultsNamedAtTheLimitAreWritten) {
     EXPECT_EQ(EntriesOf(At("out")), results);
 }
 
+// Any adjustment takes the place of a way's own tone fit: braille of dark greys (10, 30, 50, 70,
+// a cell of 2 x 4 pixels each) keeps its lightest fifth as paper by its own fit (10 and 30
+// raised, 50 and 70 not); lifted by one step of brightness (2.55: 13, 33, 53, 73, each more ink
+// than paper) the tones are taken as they are, and every dot is raised. The adjustments change
+// the colours of coloured results too.
+TEST_F(CliTest, AnyAdjustmentTakesThePlaceOfTheWaysOwnToneFit) {
+    QImage dark(8, 4, QImage::Format_RGB32);
+    const int greys[4] = {10, 30, 50, 70};
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 4; ++y) dark.setPixel(x, y, testing::Grey(greys[x / 2]));
+    Picture("dark.png", dark);
+    const QStringList braille = {"--symbols", "braille", "--dither", "none", "-w", "0", "-o", "-"};
+    const Ran own = Run(braille + QStringList{"dark.png"});
+    EXPECT_EQ(QString::fromUtf8(own.out), QStringLiteral("\u28FF\u28FF\u2800\u2800\r\n\r\n"));
+    const Ran adjusted = Run(braille + QStringList{"--brightness", "1", "dark.png"});
+    EXPECT_EQ(QString::fromUtf8(adjusted.out), QStringLiteral("\u28FF\u28FF\u28FF\u28FF\r\n\r\n"));
+    // A page's colours: the pixel of grey 50 as 50 + 255 x 0.4 = 152 (#989898).
+    const Ran page = Run({"-f", "html", "-w", "0", "--brightness", "40", "-o", "-", "dark.png"});
+    EXPECT_TRUE(page.out.contains("#989898")) << page.out.toStdString();
+    EXPECT_FALSE(Run({"-f", "html", "-w", "0", "-o", "-", "dark.png"}).out.contains("#989898"));
+}
+
 // Art drawn from several pixels per character, asked for at one character per pixel (-w 0, or a
 // txt file's default), draws one of its parts per pixel across, as the help says: a 10 x 8
 // picture gives 5 braille characters across (2 pixels each) and round(5 x 8 / (10 x 2)) = 2
