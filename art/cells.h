@@ -15,25 +15,6 @@ namespace glyphcaster::cells {
 // The picture as 32-bit RGB.
 QImage Rgb(const QImage& picture);
 
-// The ink of each channel sum, for one picture: a table, so that no picture is ever held as
-// ink as well (a large photo's floats would take four times its pixels' room).
-class InkTable {
-public:
-    static constexpr int kSums = kChannelSums;
-    // How dark the sum is (0 white, 1 black), or with lightInk how light.
-    static InkTable Plain(bool lightInk);
-    // The plain ink fitted to the picture's own tones (ToneFit): its paper share of pixels of
-    // least ink get none, its fit.fullShare of most ink full ink, the ink between stretched
-    // evenly. A picture of nearly one tone, or a fit of zero shares, is left as it is.
-    static InkTable Fitted(const QImage& rgb, bool lightInk, ToneFit fit);
-
-    float operator[](int sum) const { return ink_[std::size_t(sum)]; }
-    float Of(QRgb rgb) const { return ink_[std::size_t(SumOf(rgb))]; }
-
-private:
-    std::array<float, kSums> ink_{};
-};
-
 // A colour summed from pixels, weighted.
 class ColourSum {
 public:

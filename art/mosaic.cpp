@@ -68,8 +68,7 @@ std::optional<ColouredText> DrawParts(const QImage& picture, const DrawingStyle&
     const CellGrid grid = GridOf(style);
     const int across = set.across(), down = set.down(), parts = across * down;
     const int columns = rgb.width() / grid.across, rows = rgb.height() / grid.down;
-    const cells::InkTable ink =
-        cells::InkTable::Fitted(rgb, style.lightInk, FactsOf(style.symbols).fit);
+    const InkTable ink = InkTable::For(rgb, style);
     const int width = columns * across;
     RowDitherer dithering(width, rows * down, 1, DitherFor(style.symbols, style.dither));
     std::vector<float> values(std::size_t(width) * down);  // a row of cells' parts

@@ -11,6 +11,7 @@
 #include <optional>
 #include "art/rampcharacters.h"
 #include "art/symbols.h"
+#include "art/tones.h"
 #include "common/taskpool.h"
 
 namespace glyphcaster {
@@ -19,13 +20,6 @@ namespace glyphcaster {
 // or fell outside the picture and counts as white.
 using PixelValue = qint32;
 inline constexpr PixelValue kFailedRead = -1;
-
-// The channel sum R + G + B of a pixel, 0 to 765: every way of drawing takes a pixel's tone from
-// it alone.
-inline constexpr int kChannelSums = 766;
-inline int SumOf(QRgb rgb) {
-    return qRed(rgb) + qGreen(rgb) + qBlue(rgb);
-}
 
 // Whether black (rather than white) reads on the colour: its luma, 0.299 R + 0.587 G + 0.114 B,
 // at least half. Cells shown on their colour take black or white ink by it.

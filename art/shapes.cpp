@@ -33,7 +33,7 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
     if (set->empty())
         throw Failure(QStringLiteral("The fonts have none of the ramp's characters."));
     if (style.twoColours) return DrawSplitCells(rgb, grid.across, grid.down, *set, hooks);
-    return DrawNearestInkCells(rgb, style, hooks, *set, FactsOf(Symbols::Shapes).fit);
+    return DrawNearestInkCells(rgb, style, hooks, *set);
 }
 
 }  // namespace glyphcaster

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "art/rampcharacters.h"
+#include "art/tones.h"
 
 namespace glyphcaster {
 
@@ -65,13 +66,16 @@ struct DrawingStyle {
     // Art of one colour keeps each cell's colour (for a view that shows them); a run that only
     // writes the characters leaves them white.
     bool keepsColours = true;
+    // The user adjusted the picture's tones (tones.h): the art takes them as they are, and no
+    // way fits them to its ink by itself.
+    bool userTones = false;
 
     bool operator==(const DrawingStyle& other) const {
         return symbols == other.symbols && shapeSet == other.shapeSet && dither == other.dither &&
                lightInk == other.lightInk && twoColours == other.twoColours &&
                cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio &&
                grid == other.grid && rampLayout == other.rampLayout &&
-               keepsColours == other.keepsColours;
+               keepsColours == other.keepsColours && userTones == other.userTones;
     }
     bool operator!=(const DrawingStyle& other) const { return !(*this == other); }
 };
@@ -83,29 +87,12 @@ using DrawArtFunction = std::optional<ColouredText> (*)(const QImage& picture,
                                                         const DrawingStyle& style,
                                                         const RenderHooks& hooks);
 
-// How a way of drawing in one colour brings the picture's tones to its ink: the share of the
-// pixels nearest the paper's tone that stay paper, and of those farthest from it that take full
-// ink; the tones between spread over the ink between. Zero shares: the tones as they are.
-struct Levels {
-    float paperShare = 0;
-    float fullShare = 0;
-    // Where set, the share of the pixels of most ink that get at least half ink (within the
-    // middle half of the range between paper and full ink).
-    float inkedShare = 0;
-};
-// The levels for dark ink on light paper, and for light ink on a dark ground (where viewers want
-// more of a picture lit).
-struct ToneFit {
-    Levels onPaper;
-    Levels onDark;
-};
-
 struct SymbolsFacts {
     Symbols symbols;
     const char* word;         // stored and on the command line
     const char* menuCaption;  // the window's Options > Symbols item
     Dither ownDither;         // what Auto means for them
-    ToneFit fit;              // in one colour
+    ToneFit fit;              // in one colour, unless the user adjusted the tones
     DrawArtFunction draw;
 };
 const SymbolsFacts& FactsOf(Symbols symbols);

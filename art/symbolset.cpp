@@ -103,7 +103,7 @@ QRgb CellColour(const QRgb* cell, int parts, const std::uint8_t* weights) {
 // where dithering is asked for; each cell coloured as the pixels under its ink (or all of them
 // where the cell is shown on its colour).
 void DrawOneColourRow(const CellPixels& pixels, int row, int columns, const SymbolSet& set,
-                      const cells::InkTable& inkOf, const DrawingStyle& style, OwedTone& owed,
+                      const InkTable& inkOf, const DrawingStyle& style, OwedTone& owed,
                       cells::Rows& text, QRgb* colours) {
     const Dither dither = DitherFor(style.symbols, style.dither);
     const float darkest = set.DarkestTone();
@@ -475,12 +475,11 @@ std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, in
 }
 
 std::optional<ColouredText> DrawNearestInkCells(const QImage& picture, const DrawingStyle& style,
-                                                const RenderHooks& hooks, const SymbolSet& set,
-                                                ToneFit fit) {
+                                                const RenderHooks& hooks, const SymbolSet& set) {
     const QImage rgb = cells::Rgb(picture);
     const CellGrid grid{set.across(), set.down(), false, set.across()};
     const int columns = rgb.width() / grid.across, rows = rgb.height() / grid.down;
-    const cells::InkTable inkOf = cells::InkTable::Fitted(rgb, style.lightInk, fit);
+    const InkTable inkOf = InkTable::For(rgb, style);
     const CellPixels pixels(rgb, grid);
     OwedTone owed(columns, rows);
     ColouredText art{QByteArray(), CellColours(columns, rows), QImage()};

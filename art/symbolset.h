@@ -131,11 +131,10 @@ std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, in
                                            const SymbolSet& set, const RenderHooks& hooks);
 
 // Art of one colour from a picture of the set's parts per cell (one pixel a part): each cell the
-// symbol whose ink is nearest the cell's (NearestInk), the picture's tones fitted as `fit` says
-// (the style's ink, light or dark); dithered as the style asks, a cell's tone carried on to its
+// symbol whose ink is nearest the cell's (NearestInk), the picture's tones taken as the style
+// says (InkTable::For); dithered as the style asks, a cell's tone carried on to its
 // neighbours or patterned. Each cell coloured as the pixels under its ink. Empty when cancelled.
 std::optional<ColouredText> DrawNearestInkCells(const QImage& picture, const DrawingStyle& style,
-                                                const RenderHooks& hooks, const SymbolSet& set,
-                                                ToneFit fit);
+                                                const RenderHooks& hooks, const SymbolSet& set);
 
 }  // namespace glyphcaster

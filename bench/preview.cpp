@@ -8,13 +8,19 @@
 //   shapes_fit_ms, blocks_fit_ms, braille_fit_ms, ramp_fit_ms
 //                the Symbols choice below the art changed, in the Fit view: the time until
 //                the preview shows the art drawn in the new symbols
+//   fit_slide_stall_ms, fit_slide_last_ms, actual_slide_stall_ms, actual_slide_last_ms
+//                Options > Adjust Picture's brightness slider moved ten steps 40 ms apart, in
+//                each view: the longest gap of a 10 ms timer on the GUI thread, and the time
+//                from the last step until the preview shows the art of the last brightness
 //   scroll_median_ms, scroll_max_ms
 //                the Actual view scrolled down a page at a time, 30 times: each page's painting
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +28,7 @@
 
 #include "app/preview/glyphview.h"
 #include "app/preview/previewwindow.h"
+#include "app/window/adjustpicture.h"
 #include "app/window/entryactions.h"
 #include "app/window/filelistview.h"
 #include "app/window/form1.h"
@@ -41,6 +48,49 @@ struct Typing {
     qint64 stall = 0;
     qint64 last = 0;
 };
+
+// Options > Adjust Picture opened from the window's menu, as a user opens it.
+glyphcaster::AdjustPictureDialog& OpenAdjustPicture(BenchWindow& bench) {
+    for (QAction* menu : bench.main.menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item->text().remove(u'&').startsWith(QStringLiteral("Adjust Picture")))
+                item->trigger();
+    auto* dialog = bench.main.findChild<glyphcaster::AdjustPictureDialog*>();
+    if (!dialog) throw std::runtime_error("no Adjust Picture");
+    return *dialog;
+}
+
+// Moves the brightness slider ten steps 40 ms apart, as a drag does, then waits for the last
+// brightness's art.
+Typing SlideTenSteps(glyphcaster::PreviewWindow& preview,
+                     glyphcaster::AdjustPictureDialog& adjust) {
+    QSlider* slider = nullptr;
+    for (QSlider* control : adjust.findChildren<QSlider*>())
+        if (control->accessibleName() == QStringLiteral("Brightness")) slider = control;
+    if (!slider) throw std::runtime_error("no brightness slider");
+    const int start = slider->value() > 0 ? -50 : 0;
+    slider->setValue(start);
+    WaitUntil([&] { return preview.settled(); });
+    GuiStallWatch watch;
+    QElapsedTimer sinceLastStep;
+    qint64 lastShown = -1;
+    auto shown = QObject::connect(&preview, &glyphcaster::PreviewWindow::shown, [&] {
+        if (sinceLastStep.isValid()) lastShown = sinceLastStep.elapsed();
+    });
+    watch.Start();
+    for (int i = 1; i <= 10; ++i) {
+        QTimer::singleShot(40 * i, slider, [&, i] {
+            slider->setValue(start + 5 * i);
+            if (i == 10) sinceLastStep.start();
+        });
+    }
+    WaitUntil([&] { return sinceLastStep.isValid() && preview.settled() && lastShown >= 0; });
+    watch.Stop();
+    QObject::disconnect(shown);
+    slider->setValue(0);  // what follows is measured without adjustments
+    WaitUntil([&] { return preview.settled(); });
+    return {watch.longestGap(), lastShown};
+}
 
 // Types ten characters 40 ms apart, as a quick typist does, then waits for the last ramp's art.
 Typing TypeTenCharacters(glyphcaster::PreviewWindow& preview, QLineEdit& ramp) {
@@ -128,19 +178,28 @@ int main(int argc, char* argv[]) {
     const qint64 blocksMs = RedrawIn(*preview, QStringLiteral("Blocks"));
     const qint64 brailleMs = RedrawIn(*preview, QStringLiteral("Braille"));
     const qint64 rampMs = RedrawIn(*preview, QStringLiteral("Ramp"));
+    glyphcaster::AdjustPictureDialog& adjust = OpenAdjustPicture(bench);
+    const Typing fitSlide = SlideTenSteps(*preview, adjust);
     preview->SetView(glyphcaster::PreviewWindow::View::Actual);
     WaitUntil([&] { return preview->settled(); });
+    const Typing actualSlide = SlideTenSteps(*preview, adjust);
+    adjust.close();
     const Typing actual = TypeTenCharacters(*preview, *ramp);
     const std::vector<qint64> paints = PagePaints(preview->glyphView());
 
     std::printf(
         "fit_ms=%lld fit_type_stall_ms=%lld fit_type_last_ms=%lld actual_type_stall_ms=%lld "
         "actual_type_last_ms=%lld shapes_fit_ms=%lld blocks_fit_ms=%lld braille_fit_ms=%lld "
-        "ramp_fit_ms=%lld scroll_median_ms=%.1f scroll_max_ms=%.1f\n",
+        "ramp_fit_ms=%lld fit_slide_stall_ms=%lld fit_slide_last_ms=%lld "
+        "actual_slide_stall_ms=%lld actual_slide_last_ms=%lld scroll_median_ms=%.1f "
+        "scroll_max_ms=%.1f\n",
         static_cast<long long>(fitMs), static_cast<long long>(fit.stall),
         static_cast<long long>(fit.last), static_cast<long long>(actual.stall),
         static_cast<long long>(actual.last), static_cast<long long>(shapesMs),
         static_cast<long long>(blocksMs), static_cast<long long>(brailleMs),
-        static_cast<long long>(rampMs), paints[paints.size() / 2] / 1000.0, paints.back() / 1000.0);
+        static_cast<long long>(rampMs), static_cast<long long>(fitSlide.stall),
+        static_cast<long long>(fitSlide.last), static_cast<long long>(actualSlide.stall),
+        static_cast<long long>(actualSlide.last), paints[paints.size() / 2] / 1000.0,
+        paints.back() / 1000.0);
     return 0;
 }

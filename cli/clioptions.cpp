@@ -49,14 +49,18 @@ struct Options {
     QCommandLineOption symbols{QStringLiteral("symbols"), QString(), QStringLiteral("WHICH")};
     QCommandLineOption shapeSet{QStringLiteral("shape-set"), QString(), QStringLiteral("SET")};
     QCommandLineOption dither{QStringLiteral("dither"), QString(), QStringLiteral("HOW")};
+    QCommandLineOption brightness{QStringLiteral("brightness"), QString(), QStringLiteral("N")};
+    QCommandLineOption contrast{QStringLiteral("contrast"), QString(), QStringLiteral("N")};
+    QCommandLineOption gamma{QStringLiteral("gamma"), QString(), QStringLiteral("G")};
+    QCommandLineOption levels{QStringLiteral("levels"), QString(), QStringLiteral("BLACK:WHITE")};
     QCommandLineOption help{QStringList{"h", "help"}};
     QCommandLineOption version{QStringLiteral("version")};
 
     QList<QCommandLineOption> all() const {
-        return {size,        ramp,     preset,    output, format,       width,
-                cellRatio,   jobs,     extension, nul,    fromSettings, quiet,
-                listSkipped, tree,     update,    colors, invert,       background,
-                symbols,     shapeSet, dither,    help,   version};
+        return {size,       ramp,      preset, output,       format,  width,       cellRatio,
+                jobs,       extension, nul,    fromSettings, quiet,   listSkipped, tree,
+                update,     colors,    invert, background,   symbols, shapeSet,    dither,
+                brightness, contrast,  gamma,  levels,       help,    version};
     }
 };
 
@@ -108,6 +112,38 @@ int WholeNumber(const QString& text, const char* option, int lowest, int highest
                   .arg(highest)
                   .arg(text));
     return value;
+}
+
+// --brightness, --contrast, --gamma and --levels over what the choices hold (the stored ones, with
+// --from-settings).
+void ReadAdjustments(const QCommandLineParser& parser, const Options& o, Adjustments& adjusted) {
+    if (parser.isSet(o.brightness))
+        adjusted.brightness = WholeNumber(parser.value(o.brightness), "--brightness",
+                                          kLeastBrightness, kMostBrightness);
+    if (parser.isSet(o.contrast))
+        adjusted.contrast =
+            WholeNumber(parser.value(o.contrast), "--contrast", kLeastContrast, kMostContrast);
+    if (parser.isSet(o.gamma)) {
+        const std::optional<double> gamma = GammaNamed(parser.value(o.gamma));
+        if (!gamma)
+            Wrong(QStringLiteral("--gamma must be a number from %1 to %2, not '%3'")
+                      .arg(kLeastGamma)
+                      .arg(kMostGamma)
+                      .arg(parser.value(o.gamma)));
+        adjusted.gamma = *gamma;
+    }
+    if (parser.isSet(o.levels)) {
+        const std::optional<LevelsChoice> levels = LevelsNamed(parser.value(o.levels));
+        if (!levels)
+            Wrong(QStringLiteral("--levels must be auto or BLACK:WHITE, whole numbers from %1 to "
+                                 "%2 with BLACK below WHITE, not '%3'")
+                      .arg(kLeastBlackPoint)
+                      .arg(kMostWhitePoint)
+                      .arg(parser.value(o.levels)));
+        adjusted.autoLevels = levels->automatic;
+        adjusted.black = levels->black;
+        adjusted.white = levels->white;
+    }
 }
 
 // The window's stored choices, made into a run's options as the window makes them; the width
@@ -172,6 +208,7 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
     if (parser.isSet(o.dither))
         options.conversion.dither =
             Named(parser.value(o.dither), "--dither", DitherNamed, AllDithers());
+    ReadAdjustments(parser, o, options.conversion.adjustments);
     if (parser.isSet(o.width)) {
         const QString text = parser.value(o.width);
         bool whole = false;
@@ -307,6 +344,25 @@ QString HelpText() {
                "stored\n"
                "                        choices (never written); options given here still win\n"
                "\n"
+               "Adjustments of the picture's tones:\n"
+               "  as the window's Options > Adjust Picture makes them, after the picture is read\n"
+               "  and scaled and before any character is chosen, in the order below, each\n"
+               "  channel alike; at their defaults nothing is changed. Any of them takes the\n"
+               "  place of the tone fit shapes, blocks and braille make by themselves.\n"
+               "      --levels BLACK:WHITE  black and white points, whole numbers from 0 to 255\n"
+               "                        (BLACK below WHITE; default 0:255): BLACK and darker\n"
+               "                        become black, WHITE and lighter white, the values\n"
+               "                        between spread evenly; auto: the picture's own darkest\n"
+               "                        and lightest half percent (by R + G + B) made black and\n"
+               "                        white\n"
+               "      --gamma G         a number from 0.2 to 5 (default 1); above 1 lightens the\n"
+               "                        mid-tones, below 1 darkens them\n"
+               "      --contrast N      a whole number from -100 to 100 (default 0): the spread\n"
+               "                        around mid-grey times 2^(N/25), 16 times at 100, a\n"
+               "                        sixteenth at -100\n"
+               "      --brightness N    a whole number from -100 to 100 (default 0): N percent\n"
+               "                        of white added to every channel\n"
+               "\n"
                "Where results go:\n"
                "  -o, --output DIR      into the folder DIR, made when missing (default: beside\n"
                "                        each picture);\n"
@@ -391,7 +447,9 @@ QString HelpText() {
                "  glyphcaster-cli -u --tree Photos -o art Photos\n"
                "        only what is new, as a tree\n"
                "  glyphcaster-cli --symbols braille --invert -w 80 -o - photo.jpg\n"
-               "        80 columns of braille for a light-on-dark terminal\n")
+               "        80 columns of braille for a light-on-dark terminal\n"
+               "  glyphcaster-cli --levels auto --gamma 1.4 -w 100 -f ansi -o - photo.jpg\n"
+               "        a dark photo stretched to its full range and lightened, in colour\n")
         .arg(DefaultRamp(), PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2),
              PresetRamps().at(3));
 }

@@ -55,6 +55,10 @@ const KeyEntry kKeys[] = {
     {SettingKey::Symbols, "Symbols", QStringLiteral("ramp")},
     {SettingKey::Dithering, "Dithering", QStringLiteral("auto")},
     {SettingKey::ShapeSet, "Shape Set", QStringLiteral("ascii")},
+    {SettingKey::Brightness, "Brightness", 0},
+    {SettingKey::Contrast, "Contrast", 0},
+    {SettingKey::Gamma, "Gamma", 1},
+    {SettingKey::Levels, "Levels", QStringLiteral("0:255")},
 };
 
 const KeyEntry& EntryOf(SettingKey key) {

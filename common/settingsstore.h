@@ -40,6 +40,11 @@ enum class SettingKey {
     Symbols,
     Dithering,
     ShapeSet,
+    // Options > Adjust Picture: the picture's tones (art/tones.h).
+    Brightness,
+    Contrast,
+    Gamma,
+    Levels,
 };
 
 // A value used when a key is absent, turned into text as stored values are: 1 gives "1",

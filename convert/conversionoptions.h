@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "art/symbols.h"
+#include "art/tones.h"
 #include "convert/sizechoice.h"
 
 namespace glyphcaster {
@@ -54,11 +55,13 @@ struct ConversionOptions {
     // The art is meant for light characters on a dark ground (the command line's --invert,
     // which also reverses the ramp).
     bool lightInk = false;
+    // The picture's tones as the user adjusted them (tones.h); at the defaults none is changed.
+    Adjustments adjustments;
 
     auto Tie() const {
         return std::tie(reduction, ramp, output, outputFolder, format, width, widthAtMost,
                         cellRatio, keepUndottedNames, treeBase, keepFolders, colours, background,
-                        symbols, shapeSet, dither, lightInk);
+                        symbols, shapeSet, dither, lightInk, adjustments);
     }
     bool operator==(const ConversionOptions& other) const { return Tie() == other.Tie(); }
     bool operator!=(const ConversionOptions& other) const { return !(*this == other); }

@@ -96,7 +96,9 @@ Outcome<QImage> ScaledAsAsked(const QImage& picture, QSize trueSize, const LoadR
 }
 }  // namespace
 
-Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid) {
+namespace {
+// The picture at the size the request asks.
+Outcome<QImage> LoadAtSize(const LoadRequest& request, CellGrid* drawnGrid) {
     const Outcome<QByteArray> bytes = ReadPictureBytes(request.path);
     if (!bytes) return Outcome<QImage>::Failed(bytes.failure());
     if (request.reduction == Reduction::None) {
@@ -124,6 +126,19 @@ Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid
     if (!picture) return picture;
     return ScaledAsAsked(picture.value(), picture.value().size(), request, drawnGrid);
 }
+}  // namespace
+
+Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid,
+                                 TaskPool* helpers) {
+    Outcome<QImage> loaded = LoadAtSize(request, drawnGrid);
+    if (!loaded) return loaded;
+    // The picture is the only holder of its pixels here: adjusted where it lies, never copied.
+    QImage picture = std::move(loaded).value();
+    if (!AdjustTones(picture, request.adjustments, helpers))
+        return Outcome<QImage>::Failed(
+            QString::fromStdString(NoMemoryReason(picture.width(), picture.height())));
+    return picture;
+}
 
 Cells CellsOf(const ConversionOptions& choices) {
     const RampLayout layout = DrawingStyleOf(choices).rampLayout;
@@ -142,7 +157,8 @@ LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices
             cells.ratio,
             choices.widthAtMost,
             CellGridOf(choices.symbols, choices.cellRatio),
-            CellGridOf(choices.symbols, choices.cellRatio, true)};
+            CellGridOf(choices.symbols, choices.cellRatio, true),
+            choices.adjustments};
 }
 
 QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices) {
@@ -161,6 +177,8 @@ DrawingStyle DrawingStyleOf(const ConversionOptions& choices, std::optional<Cell
     style.dither = choices.dither;
     style.lightInk = choices.lightInk;
     style.cellRatio = choices.cellRatio;
+    // Tones the user adjusted are the art's as they are: no way fits them again.
+    style.userTones = !choices.adjustments.IsDefault();
     // A width counts the columns a terminal gives the ramp's characters; at one character per
     // pixel each code point stays a character, as the design's results always were.
     if (choices.symbols == Symbols::Ramp && choices.width > 0)
@@ -187,7 +205,7 @@ Prepared PreparePicture(const PreparationRequest& request,
             return prepared;
         }
     }
-    Outcome<QImage> loaded = LoadForRendering(request.load, &prepared.grid);
+    Outcome<QImage> loaded = LoadForRendering(request.load, &prepared.grid, request.renderHelpers);
     if (!request.workingCopy.isEmpty()) RemoveWorkingCopy(request.workingCopy);
     if (!loaded) {
         prepared.drawn = FailedAs<Drawn>(loaded, kLoad);

@@ -39,10 +39,13 @@ struct LoadRequest {
     bool columnsAtMost = false;  // a picture narrower than the columns keeps its pixels
     CellGrid grid;               // the pixels each character is drawn from at one per pixel
     CellGrid widthGrid;          // and for a width (finer for some ways of drawing)
+    Adjustments adjustments;     // made to the picture as loaded and scaled
 };
-// The picture as the request asks, and the grid it is scaled to (for a picture drawn as it is,
-// the request's grid).
-Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid = nullptr);
+// The picture as the request asks, its tones adjusted (a large one with the helpers' threads too,
+// where they have one free), and the grid it is scaled to (for a picture drawn as it is, the
+// request's grid).
+Outcome<QImage> LoadForRendering(const LoadRequest& request, CellGrid* drawnGrid = nullptr,
+                                 TaskPool* helpers = nullptr);
 // What a run loads a picture at path with: the choices' width, its cell ratio and whether it is
 // a limit; the reduction too unless it is done already (doneElsewhere).
 LoadRequest LoadRequestFor(const QString& path, const ConversionOptions& choices,

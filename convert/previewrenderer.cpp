@@ -7,6 +7,7 @@
 
 #include "common/offthread.h"
 #include "common/textwidth.h"
+#include "convert/limits.h"
 #include "convert/pictureloader.h"
 #include "convert/picturework.h"
 
@@ -46,6 +47,7 @@ ConversionOptions DrawingChoicesOf(const ConversionOptions& run) {
     drawing.shapeSet = run.shapeSet;
     drawing.dither = run.dither;
     drawing.lightInk = run.lightInk;
+    drawing.adjustments = run.adjustments;
     return drawing;
 }
 
@@ -59,10 +61,13 @@ ConversionOptions ShownIn(ConversionOptions drawing, PreviewColours colours) {
 
 namespace {
 // How the picture of a request is read: for Actual, as a run reads it (at the run's width); for
-// Fit, whole (and reduced).
+// Fit, whole (and reduced). Its tones as they are: the picture is kept while the adjustments
+// change, which are made to each rendering's copy.
 LoadRequest LoadOf(const PreviewRequest& request) {
     if (request.columns > 0) return {request.source, request.drawing.reduction, 0, 2.0, false, {}};
-    return LoadRequestFor(request.source, request.drawing);
+    LoadRequest load = LoadRequestFor(request.source, request.drawing);
+    load.adjustments = Adjustments();
+    return load;
 }
 
 // The grid the request's picture is drawn from: for Fit, scaled to the view's columns.
@@ -74,7 +79,7 @@ bool SameLoad(const LoadRequest& one, const LoadRequest& other) {
     return one.path == other.path && one.reduction == other.reduction &&
            one.columns == other.columns && one.cellRatio == other.cellRatio &&
            one.columnsAtMost == other.columnsAtMost && one.grid == other.grid &&
-           one.widthGrid == other.widthGrid;
+           one.widthGrid == other.widthGrid && one.adjustments == other.adjustments;
 }
 }  // namespace
 
@@ -189,7 +194,14 @@ Work RenderRequest(const PreviewRequest& request,
         work.result.coloured = Outcome<ColouredText>::Failed(work.loaded->scaled.failure());
         return work;
     }
-    const QImage shown = request.columns > 0 ? work.loaded->scaled.value() : picture;
+    // The picture as a run loads it (LoadForRendering), its tones adjusted.
+    const QImage& asLoaded = request.columns > 0 ? work.loaded->scaled.value() : picture;
+    const QImage shown = AdjustedTones(asLoaded, request.drawing.adjustments, renderHelper);
+    if (shown.isNull()) {
+        work.result.coloured = Outcome<ColouredText>::Failed(
+            QString::fromStdString(NoMemoryReason(asLoaded.width(), asLoaded.height())));
+        return work;
+    }
     // The art in the view's colours, and in one colour for saving as text: the same picture
     // drawn twice where the colours change the characters.
     auto styleIn = [&](PreviewColours colours) {

@@ -28,6 +28,7 @@ ConversionOptions RunOptionsOf(const WindowChoices& choices) {
     options.symbols = choices.menu.symbols;
     options.dither = choices.menu.dither;
     options.shapeSet = choices.menu.shapeSet;
+    options.adjustments = choices.menu.adjustments;
     return options;
 }
 

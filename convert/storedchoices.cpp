@@ -113,6 +113,37 @@ void StoreShapeSet(SettingsStore& settings, ShapeSet set) {
     settings.SaveSetting(SettingKey::ShapeSet, QLatin1String(FactsOf(set).word));
 }
 
+Adjustments StoredAdjustments(const SettingsStore& settings) {
+    Adjustments adjustments;
+    adjustments.brightness = WholeNumberNamed(settings.GetSetting(SettingKey::Brightness),
+                                              kLeastBrightness, kMostBrightness)
+                                 .value_or(adjustments.brightness);
+    adjustments.contrast =
+        WholeNumberNamed(settings.GetSetting(SettingKey::Contrast), kLeastContrast, kMostContrast)
+            .value_or(adjustments.contrast);
+    adjustments.gamma =
+        GammaNamed(settings.GetSetting(SettingKey::Gamma)).value_or(adjustments.gamma);
+    if (const std::optional<LevelsChoice> levels =
+            LevelsNamed(settings.GetSetting(SettingKey::Levels))) {
+        adjustments.autoLevels = levels->automatic;
+        adjustments.black = levels->black;
+        adjustments.white = levels->white;
+    }
+    return adjustments;
+}
+
+void StoreAdjustments(SettingsStore& settings, const Adjustments& adjustments) {
+    const Adjustments stored = StoredAdjustments(settings);
+    if (adjustments.brightness != stored.brightness)
+        settings.SaveSetting(SettingKey::Brightness, QString::number(adjustments.brightness));
+    if (adjustments.contrast != stored.contrast)
+        settings.SaveSetting(SettingKey::Contrast, QString::number(adjustments.contrast));
+    if (adjustments.gamma != stored.gamma)
+        settings.SaveSetting(SettingKey::Gamma, QString::number(adjustments.gamma));
+    if (LevelsText(adjustments) != LevelsText(stored))
+        settings.SaveSetting(SettingKey::Levels, LevelsText(adjustments));
+}
+
 std::optional<QRect> StoredPreviewGeometry(const SettingsStore& settings) {
     const QStringList place =
         settings.GetSetting(SettingKey::PreviewGeometry).split(u',', Qt::SkipEmptyParts);
@@ -139,9 +170,10 @@ bool StoredPreviewBackground(const SettingsStore& settings) {
 }
 
 OptionsMenuChoices StoredOptionsMenuChoices(const SettingsStore& settings) {
-    return {StoredTextWidth(settings),   StoredFormat(settings),  StoredCollectFailures(settings),
-            StoredKeepFolders(settings), StoredSymbols(settings), StoredDither(settings),
-            StoredShapeSet(settings)};
+    return {StoredTextWidth(settings),       StoredFormat(settings),
+            StoredCollectFailures(settings), StoredKeepFolders(settings),
+            StoredSymbols(settings),         StoredDither(settings),
+            StoredShapeSet(settings),        StoredAdjustments(settings)};
 }
 
 }  // namespace glyphcaster

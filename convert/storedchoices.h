@@ -55,6 +55,12 @@ ShapeSet StoredShapeSet(const SettingsStore& settings);
 void StoreSymbols(SettingsStore& settings, Symbols symbols);
 void StoreDither(SettingsStore& settings, Dither dither);
 void StoreShapeSet(SettingsStore& settings, ShapeSet set);
+// "Brightness" and "Contrast" (whole numbers from -100 to 100, 0 by default), "Gamma" (a number
+// from 0.2 to 5, 1 by default) and "Levels" ("BLACK:WHITE" or "auto", 0:255 by default), each
+// read on its own: a value out of its range, or no number, counts as that key's default. The
+// writer stores only the keys whose value changes, so the defaults stay unwritten until changed.
+Adjustments StoredAdjustments(const SettingsStore& settings);
+void StoreAdjustments(SettingsStore& settings, const Adjustments& adjustments);
 
 // The preview window's: "Preview Geometry" (x,y,width,height; nothing when absent or malformed),
 // "Preview View" ("Fit", the default, or "Actual"), "Preview Colour" (True by default),
@@ -73,6 +79,7 @@ struct OptionsMenuChoices {
     Symbols symbols = Symbols::Ramp;
     Dither dither = Dither::Auto;
     ShapeSet shapeSet = ShapeSet::Ascii;
+    Adjustments adjustments;
 };
 OptionsMenuChoices StoredOptionsMenuChoices(const SettingsStore& settings);
 

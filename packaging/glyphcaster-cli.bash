@@ -33,11 +33,17 @@ _glyphcaster_cli() {
             mapfile -t COMPREPLY < <(compgen -W 'ascii ramp' -- "$cur")
             return
             ;;
+        --levels)
+            # Or BLACK:WHITE, two numbers from 0 to 255.
+            mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur")
+            return
+            ;;
         -o | --output | --tree)
             _filedir -d
             return
             ;;
-        -r | --ramp | -w | --width | --cell-ratio | -j | --jobs | --ext)
+        -r | --ramp | -w | --width | --cell-ratio | -j | --jobs | --ext | --brightness | \
+            --contrast | --gamma)
             return
             ;;
     esac
@@ -50,7 +56,7 @@ _glyphcaster_cli() {
         # (paths read from standard input).
         mapfile -t COMPREPLY < <(compgen -W '--size= --ramp= --preset= --width= --cell-ratio=
             --format= --colors= --invert --background --symbols= --shape-set= --dither=
-            --from-settings --output= --tree=
+            --levels= --gamma= --contrast= --brightness= --from-settings --output= --tree=
             --update --ext= --list-skipped --jobs= --quiet --help --version
             -s -r -w -f -o -u -j -q -h -0 -' \
             -- "$cur")

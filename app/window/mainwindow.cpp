@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/desktop/runnotice.h"
+#include "app/window/adjustpicture.h"
 #include "app/window/entryactions.h"
 #include "art/symbols.h"
 #include "buildconfig.h"
@@ -154,6 +155,7 @@ void MainWindow::BuildOptionsMenu() {
         AddChoiceItems<OutputFormat>(menu->addMenu(QStringLiteral("Result &Format")), AllFormats(),
                                      this, [this](OutputFormat choice) { ChooseFormat(choice); });
     BuildDrawingMenus(menu);
+    menu->addAction(QStringLiteral("&Adjust Picture…"), this, &MainWindow::AdjustPicture);
     keepFolders_ = menu->addAction(QStringLiteral("&Keep Folders"), this, [this] {
         settings_.SaveSetting(SettingKey::KeepFolders, TruthText(keepFolders_->isChecked()));
     });
@@ -245,6 +247,19 @@ void MainWindow::ChooseTextWidth() {
     settings_.SaveSetting(SettingKey::TextWidth, TextOf(*width));
     ShowOptionsAsStored();
     form_->entryActions().FollowChoices();
+}
+
+// A window of its own, not modal: the preview follows each change as it is made.
+void MainWindow::AdjustPicture() {
+    if (!adjustPicture_) {
+        adjustPicture_ = new AdjustPictureDialog(settings_, this);
+        connect(adjustPicture_, &AdjustPictureDialog::adjusted, this,
+                [this] { form_->entryActions().FollowChoices(); });
+    }
+    adjustPicture_->ShowStored();
+    adjustPicture_->show();
+    adjustPicture_->raise();
+    adjustPicture_->activateWindow();
 }
 
 void MainWindow::ChooseFormat(OutputFormat format) {

@@ -31,6 +31,7 @@ private:
     void BuildDrawingMenus(QMenu* options);
     void BuildHelpMenu();
     void ChooseTextWidth();
+    void AdjustPicture();
     void ChooseFormat(OutputFormat format);
     void ShowOptionsAsStored();
     void ShowWhetherDitheringApplies(const OptionsMenuChoices& choices);
@@ -48,6 +49,7 @@ private:
     QActionGroup* dithers_ = nullptr;
     QMenu* dithering_ = nullptr;
     QAction* shapesFromRamp_ = nullptr;
+    class AdjustPictureDialog* adjustPicture_ = nullptr;  // made when first asked for
     class RunNotice* notice_ = nullptr;
     QString runFolder_;  // the folder the run writes to, as it last did
 };

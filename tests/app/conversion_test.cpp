@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 
 #include "app/window/captionbar.h"
 #include "app/window/colouredtextview.h"
@@ -475,6 +476,9 @@ TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
         const char* result;
         const char* symbols = "ramp";
         const char* dithering = "auto";
+        // Options > Adjust Picture, as stored (Brightness, Contrast, Gamma, Levels), and given to
+        // the command line as --brightness, --contrast, --gamma and --levels.
+        std::array<const char*, 4> adjustments = {"0", "0", "1", "0:255"};
     } cases[] = {
         {"20", "txt", testing::Ui(*form_).Option1, {"-w", "20"}, "photo.txt"},
         {"pixels", "html", testing::Ui(*form_).Option1, {"-w", "0", "-f", "html"}, "photo.html"},
@@ -512,27 +516,77 @@ TEST_F(ConversionTest, ResultChoicesGiveTheDesignsBytesOrTheCommandLines) {
          "photo.txt",
          "ramp",
          "diffusion"},
+        // The adjustments, in each kind of art and format.
+        {"0",
+         "txt",
+         testing::Ui(*form_).Option1,
+         {},
+         "photo.txt",
+         "ramp",
+         "auto",
+         {"-30", "40", "1.75", "12:240"}},
+        {"40",
+         "html",
+         testing::Ui(*form_).Option2,
+         {"-s", "half", "-w", "40", "-f", "html", "--symbols", "shapes"},
+         "photo.html",
+         "shapes",
+         "auto",
+         {"0", "0", "1", "auto"}},
+        {"30",
+         "ansi",
+         testing::Ui(*form_).Option1,
+         {"-w", "30", "-f", "ansi", "--symbols", "blocks"},
+         "photo.ans",
+         "blocks",
+         "auto",
+         {"20", "0", "0.5", "0:255"}},
+        {"25",
+         "txt",
+         testing::Ui(*form_).Option1,
+         {"-w", "25", "--symbols", "braille"},
+         "photo.txt",
+         "braille",
+         "auto",
+         {"0", "-20", "1", "auto"}},
     };
     for (const auto& c : cases) {
         settings_.SaveSetting(SettingKey::TextWidth, QLatin1String(c.width));
         settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(c.format));
         settings_.SaveSetting(SettingKey::Symbols, QLatin1String(c.symbols));
         settings_.SaveSetting(SettingKey::Dithering, QLatin1String(c.dithering));
+        const SettingKey adjustmentKeys[] = {SettingKey::Brightness, SettingKey::Contrast,
+                                             SettingKey::Gamma, SettingKey::Levels};
+        for (std::size_t k = 0; k < 4; ++k)
+            settings_.SaveSetting(adjustmentKeys[k], QLatin1String(c.adjustments[k]));
         c.size->click();
         QDir(out_.path()).removeRecursively();
         QDir().mkpath(out_.path());
         Convert();
         ASSERT_TRUE(Reports().isEmpty()) << Reports().join("\n").toStdString();
-        QTemporaryDir cliOut;
-        QProcess cli;
-        cli.start(
-            QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-cli"),
-            QStringList{"-q", "-r", " .:+H#W@", "-o", cliOut.path()} + c.cli + QStringList{source});
-        ASSERT_TRUE(cli.waitForFinished(60'000));
-        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const QStringList adjusted = {"--brightness",   c.adjustments[0], "--contrast",
+                                      c.adjustments[1], "--gamma",        c.adjustments[2],
+                                      "--levels",       c.adjustments[3]};
+        auto cliResult = [&](const QStringList& arguments) {
+            QTemporaryDir cliOut;
+            QProcess cli;
+            cli.start(QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-cli"),
+                      QStringList{"-q", "-r", " .:+H#W@", "-o", cliOut.path()} + arguments +
+                          QStringList{source});
+            EXPECT_TRUE(cli.waitForFinished(60'000));
+            EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+            return ReadFileBytes(cliOut.filePath(c.result));
+        };
+        const QByteArray fromTheCli = cliResult(c.cli + adjusted);
         EXPECT_EQ(EntriesOf(out_.path()), QStringList({c.result})) << c.cli.join(' ').toStdString();
-        EXPECT_EQ(ReadFileBytes(out_.filePath(c.result)), ReadFileBytes(cliOut.filePath(c.result)))
-            << c.cli.join(' ').toStdString();
+        EXPECT_EQ(ReadFileBytes(out_.filePath(c.result)), fromTheCli)
+            << (c.cli + adjusted).join(' ').toStdString();
+        // The adjustments change the art (or, at their defaults, nothing at all).
+        const bool atTheDefaults =
+            adjusted == QStringList{"--brightness", "0", "--contrast", "0",
+                                    "--gamma",      "1", "--levels",   "0:255"};
+        EXPECT_EQ(fromTheCli == cliResult(c.cli), atTheDefaults)
+            << (c.cli + adjusted).join(' ').toStdString();
     }
 }
 

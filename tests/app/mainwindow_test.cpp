@@ -15,6 +15,7 @@
 #include <QTest>
 #include <tuple>
 
+#include "app/window/adjustpicture.h"
 #include "app/window/filelistview.h"
 #include "app/window/form1.h"
 #include "app/window/mainwindow.h"
@@ -278,6 +279,28 @@ TEST_F(MainWindowTest, DitheringSaysWhenItChangesNothing) {
         EXPECT_EQ(dithering->text().remove(u'&'), says) << row.symbols << " " << row.format;
         EXPECT_EQ(dithering->isEnabled(), row.applies) << row.symbols << " " << row.format;
     }
+}
+
+// Options > Adjust Picture opens its window beside the main one (not modal), showing the
+// adjustments as stored; asked again, the same window comes back.
+TEST_F(MainWindowTest, AdjustPictureOpensItsWindowOnTheStoredAdjustments) {
+    settings_.SaveSetting(SettingKey::Contrast, QStringLiteral("-35"));
+    settings_.SaveSetting(SettingKey::Levels, QStringLiteral("auto"));
+    QAction* adjust = Item("Options", "Adjust Picture…");
+    ASSERT_NE(adjust, nullptr);
+    adjust->trigger();
+    auto* dialog = window_.findChild<AdjustPictureDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->adjustments().contrast, -35);
+    EXPECT_TRUE(dialog->adjustments().autoLevels);
+    settings_.SaveSetting(SettingKey::Contrast, QStringLiteral("5"));
+    dialog->close();
+    adjust->trigger();
+    EXPECT_EQ(window_.findChildren<AdjustPictureDialog*>().size(), 1);
+    EXPECT_EQ(dialog->adjustments().contrast, 5) << "as stored when it opens again";
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Brightness), std::nullopt) << "nothing written";
 }
 
 // The Options menu shows the stored choices as they are each time it opens: another window or an

@@ -1,7 +1,9 @@
 // Tests of the preview: opening it, following the choices, views, colours, saving and remembering.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -13,17 +15,21 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "app/preview/glyphview.h"
 #include "app/preview/previewwindow.h"
+#include "app/window/adjustpicture.h"
 #include "app/window/entryactions.h"
 #include "app/window/filelistview.h"
 #include "app/window/form1.h"
 #include "convert/conversionjob.h"
 #include "convert/previewrenderer.h"
+#include "convert/storedchoices.h"
 #include "support/pictures.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
@@ -339,6 +345,78 @@ TEST_F(PreviewTest, TheSymbolsChoiceIsTheRunsAndTheArtFollowsIt) {
     EXPECT_EQ(symbols->currentText(), QStringLiteral("Blocks (2 x 2 per character)"));
     Convert();
     EXPECT_EQ(Preview()->textArt(), ReadFileBytes(out_.filePath("gradient.txt")));
+}
+
+// Options > Adjust Picture: each slider moved from the keyboard stores its value at once, its
+// number box follows, the preview follows (Actual: the result a run then writes; Fit too), and
+// Reset takes every adjustment back, the art with it. Every control has its reader's name; the
+// black point never reaches the white point; Auto Levels takes the points' place.
+TEST_F(PreviewTest, TheArtFollowsTheAdjustmentsAsTheyAreMade) {
+    settings_.SaveSetting(SettingKey::PreviewView, QStringLiteral("Actual"));
+    settings_.SaveSetting(SettingKey::TextWidth, QStringLiteral("20"));
+    Add({Source("gradient.png", Gradient(61, 45))});
+    OpenPreviewOn(1);
+    const QByteArray plain = Shown().document().text;
+    AdjustPictureDialog dialog(settings_);
+    QObject::connect(&dialog, &AdjustPictureDialog::adjusted, form_.get(),
+                     [this] { form_->entryActions().FollowChoices(); });
+    dialog.show();
+    auto named = [&dialog](auto* kind, const QString& name) {
+        using Control = std::remove_pointer_t<decltype(kind)>;
+        for (Control* control : dialog.findChildren<Control*>())
+            if (control->accessibleName() == name) return control;
+        return static_cast<Control*>(nullptr);
+    };
+    for (const QString& name : {"Brightness", "Contrast", "Gamma", "Black point", "White point"}) {
+        EXPECT_NE(named(static_cast<QSlider*>(nullptr), name), nullptr) << name.toStdString();
+        EXPECT_NE(named(static_cast<QAbstractSpinBox*>(nullptr), name), nullptr)
+            << name.toStdString();
+    }
+    QSlider* brightness = named(static_cast<QSlider*>(nullptr), QStringLiteral("Brightness"));
+    ASSERT_NE(brightness, nullptr);
+    brightness->setFocus();
+    QTest::keyClick(brightness, Qt::Key_PageUp);  // a page: 10
+    Settle();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Brightness), QStringLiteral("10"));
+    EXPECT_EQ(named(static_cast<QSpinBox*>(nullptr), QStringLiteral("Brightness"))->value(), 10);
+    EXPECT_NE(Shown().document().text, plain);
+    Convert();
+    EXPECT_EQ(Shown().document().text, ReadFileBytes(out_.filePath("gradient.txt")));
+
+    Preview()->SetView(PreviewWindow::View::Fit);
+    Settle();
+    const QByteArray fit = Shown().document().text;
+    QSlider* gamma = named(static_cast<QSlider*>(nullptr), QStringLiteral("Gamma"));
+    gamma->setFocus();
+    QTest::keyClick(gamma, Qt::Key_End);
+    Settle();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Gamma), QStringLiteral("5"));
+    EXPECT_NE(Shown().document().text, fit);
+
+    // The black point stays below the white point, however it is asked; Auto Levels takes
+    // their place.
+    auto* black = named(static_cast<QSpinBox*>(nullptr), QStringLiteral("Black point"));
+    auto* white = named(static_cast<QSpinBox*>(nullptr), QStringLiteral("White point"));
+    white->setValue(100);
+    black->setValue(150);
+    EXPECT_EQ(black->value(), 99);
+    named(static_cast<QSlider*>(nullptr), QStringLiteral("Black point"))->setValue(200);
+    EXPECT_EQ(black->value(), 99);
+    EXPECT_EQ(named(static_cast<QSlider*>(nullptr), QStringLiteral("Black point"))->value(), 99);
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Levels), QStringLiteral("99:100"));
+    auto* automatic = dialog.findChild<QCheckBox*>();
+    automatic->click();
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Levels), QStringLiteral("auto"));
+    EXPECT_FALSE(black->isEnabled());
+    EXPECT_FALSE(white->isEnabled());
+
+    Preview()->SetView(PreviewWindow::View::Actual);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Reset")) button->click();
+    Settle();
+    EXPECT_TRUE(StoredAdjustments(settings_).IsDefault());
+    EXPECT_TRUE(black->isEnabled());
+    EXPECT_EQ(Shown().document().text, plain);
 }
 
 // Each view shows the art a run writes for its colours, whatever the result format: Monochrome

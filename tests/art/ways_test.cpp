@@ -370,30 +370,30 @@ TEST(ToneFit, LevelsComeFromThePicturesOwnTones) {
     for (int x = 0; x < 10; ++x)
         picture.setPixel(x, 0, qRgb(sums[x] / 3, sums[x] / 3, sums[x] / 3));
     const ToneFit fit{{0.3f, 0.0f}, {0.3f, 0.0f}};
-    const cells::InkTable onPaper = cells::InkTable::Fitted(picture, false, fit);
+    const InkTable onPaper = InkTable::Fitted(picture, false, fit);
     EXPECT_FLOAT_EQ(onPaper[765], 0.0f);
     EXPECT_FLOAT_EQ(onPaper[450], 0.0f);
     EXPECT_NEAR(onPaper[225], 0.5f, 1e-6);
     EXPECT_FLOAT_EQ(onPaper[0], 1.0f);
-    const cells::InkTable onDark = cells::InkTable::Fitted(picture, true, fit);
+    const InkTable onDark = InkTable::Fitted(picture, true, fit);
     EXPECT_FLOAT_EQ(onDark[0], 0.0f);
     EXPECT_FLOAT_EQ(onDark[225], 0.0f);
     EXPECT_NEAR(onDark[450], 225.0f / 540.0f, 1e-6);
     EXPECT_FLOAT_EQ(onDark[765], 1.0f);
     // A full share stretches the most inked to full ink: with 0.2 (two pixels) on paper, the
     // first sum past them is 225, which becomes full ink.
-    const cells::InkTable full = cells::InkTable::Fitted(picture, false, {{0.3f, 0.2f}, {}});
+    const InkTable full = InkTable::Fitted(picture, false, {{0.3f, 0.2f}, {}});
     EXPECT_FLOAT_EQ(full[225], 1.0f);
     // An inked share puts half ink where that share of most ink begins: with 0.6 (six pixels),
     // at 450, whose stretched ink 1 - 450/765 becomes 0.5; 225's 1 - 225/765 then lies halfway
     // between 450's and full ink: 0.75. A share past the middle quarter is held there: with
     // 0.95 half ink comes at a quarter of the range, and 450 is 0.5 + 0.5 (0.4118 - 0.25) / 0.75.
-    const cells::InkTable inked = cells::InkTable::Fitted(picture, false, {{0, 0, 0.6f}, {}});
+    const InkTable inked = InkTable::Fitted(picture, false, {{0, 0, 0.6f}, {}});
     EXPECT_NEAR(inked[450], 0.5f, 1e-6);
     EXPECT_NEAR(inked[225], 0.75f, 1e-6);
     EXPECT_FLOAT_EQ(inked[765], 0.0f);
     EXPECT_FLOAT_EQ(inked[0], 1.0f);
-    const cells::InkTable held = cells::InkTable::Fitted(picture, false, {{0, 0, 0.95f}, {}});
+    const InkTable held = InkTable::Fitted(picture, false, {{0, 0, 0.95f}, {}});
     EXPECT_NEAR(held[450], 0.5f + 0.5f * (315.0f / 765 - 0.25f) / 0.75f, 1e-6);
     // A picture of one tone is left as it is, and so is any picture with no fit.
     QImage flat(4, 4, QImage::Format_RGB32);
@@ -401,8 +401,8 @@ TEST(ToneFit, LevelsComeFromThePicturesOwnTones) {
     for (const QImage& shown : {flat, picture})
         for (const int sum : {0, 300, 765})
             EXPECT_FLOAT_EQ(
-                cells::InkTable::Fitted(shown, false, shown == flat ? fit : ToneFit())[sum],
-                cells::InkTable::Plain(false)[sum]);
+                InkTable::Fitted(shown, false, shown == flat ? fit : ToneFit())[sum],
+                InkTable::Plain(false)[sum]);
 }
 
 // Braille's dots follow the picture's own tones, never all raised: a picture of dark greys only

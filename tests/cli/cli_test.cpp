@@ -135,6 +135,40 @@ TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
          "glyphcaster-cli: the ramp must not hold control characters (see glyphcaster-cli "
          "--help)"},
         {{"-o", "pic.png", "pic.png"}, "glyphcaster-cli: the output 'pic.png' is not a folder"},
+        // The adjustments, in the words of the window's ranges.
+        {{"--brightness", "101", "pic.png"},
+         "glyphcaster-cli: --brightness must be a whole number from -100 to 100, not '101' (see "
+         "glyphcaster-cli --help)"},
+        {{"--brightness=-101", "pic.png"},
+         "glyphcaster-cli: --brightness must be a whole number from -100 to 100, not '-101' (see "
+         "glyphcaster-cli --help)"},
+        {{"--contrast", "2.5", "pic.png"},
+         "glyphcaster-cli: --contrast must be a whole number from -100 to 100, not '2.5' (see "
+         "glyphcaster-cli --help)"},
+        {{"--contrast", "much", "pic.png"},
+         "glyphcaster-cli: --contrast must be a whole number from -100 to 100, not 'much' (see "
+         "glyphcaster-cli --help)"},
+        {{"--gamma", "nan", "pic.png"},
+         "glyphcaster-cli: --gamma must be a number from 0.2 to 5, not 'nan' (see glyphcaster-cli "
+         "--help)"},
+        {{"--gamma", "0.1", "pic.png"},
+         "glyphcaster-cli: --gamma must be a number from 0.2 to 5, not '0.1' (see glyphcaster-cli "
+         "--help)"},
+        {{"--gamma", "light", "pic.png"},
+         "glyphcaster-cli: --gamma must be a number from 0.2 to 5, not 'light' (see "
+         "glyphcaster-cli --help)"},
+        {{"--levels", "200:100", "pic.png"},
+         "glyphcaster-cli: --levels must be auto or BLACK:WHITE, whole numbers from 0 to 255 with "
+         "BLACK below WHITE, not '200:100' (see glyphcaster-cli --help)"},
+        {{"--levels", "100:100", "pic.png"},
+         "glyphcaster-cli: --levels must be auto or BLACK:WHITE, whole numbers from 0 to 255 with "
+         "BLACK below WHITE, not '100:100' (see glyphcaster-cli --help)"},
+        {{"--levels", "0:300", "pic.png"},
+         "glyphcaster-cli: --levels must be auto or BLACK:WHITE, whole numbers from 0 to 255 with "
+         "BLACK below WHITE, not '0:300' (see glyphcaster-cli --help)"},
+        {{"--levels", "bright", "pic.png"},
+         "glyphcaster-cli: --levels must be auto or BLACK:WHITE, whole numbers from 0 to 255 with "
+         "BLACK below WHITE, not 'bright' (see glyphcaster-cli --help)"},
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.arguments);
@@ -180,7 +214,8 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_TRUE(help.out.startsWith("Usage: glyphcaster-cli [OPTION]... PATH...\n"));
     for (const char* option :
          {"--size", "--ramp", "--preset", "--output", "--format", "--width", "--cell-ratio",
-          "--jobs", "--ext", "--from-settings", "--quiet", "--symbols", "--shape-set", "--dither"})
+          "--jobs", "--ext", "--from-settings", "--quiet", "--symbols", "--shape-set", "--dither",
+          "--brightness", "--contrast", "--gamma", "--levels"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const Ran version = Run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -519,6 +554,16 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
               "characters is more than the 5000 this program makes (see "
               "glyphcaster-cli --help)\n");
     EXPECT_EQ(Run({"--from-settings", "-w", "8", "-o", "-", "pic.png"}).exitCode, 0);
+
+    // The stored adjustments are taken too (black lifted to white: spaces), a bad one as its
+    // default, never a refusal; one given here wins.
+    WriteFileBytes(ini, "[Glyphcaster]\nCombo=\" X\"\nBrightness=100\nGamma=nan\nLevels=9:2\n");
+    const Ran adjusted = Run({"--from-settings", "-w", "0", "-o", "-", "pic.png"});
+    EXPECT_EQ(adjusted.exitCode, 0) << adjusted.err.toStdString();
+    EXPECT_EQ(adjusted.out, QByteArray("        \r\n").repeated(4) + "\r\n");
+    const Ran darker =
+        Run({"--from-settings", "--brightness", "0", "-w", "0", "-o", "-", "pic.png"});
+    EXPECT_EQ(darker.out, QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n");
     QFile::remove(ini);
 }
 
@@ -615,6 +660,28 @@ TEST_F(CliTest, ResultsNamedAtTheLimitAreWritten) {
     EXPECT_TRUE(again.FirstErrorLine().endsWith(" (2).txt\": File name too long"))
         << again.err.toStdString();
     EXPECT_EQ(EntriesOf(At("out")), results);
+}
+
+// Any adjustment takes the place of a way's own tone fit: braille of dark greys (10, 30, 50, 70,
+// a cell of 2 x 4 pixels each) keeps its lightest fifth as paper by its own fit (10 and 30
+// raised, 50 and 70 not); lifted by one step of brightness (2.55: 13, 33, 53, 73, each more ink
+// than paper) the tones are taken as they are, and every dot is raised. The adjustments change
+// the colours of coloured results too.
+TEST_F(CliTest, AnyAdjustmentTakesThePlaceOfTheWaysOwnToneFit) {
+    QImage dark(8, 4, QImage::Format_RGB32);
+    const int greys[4] = {10, 30, 50, 70};
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 4; ++y) dark.setPixel(x, y, testing::Grey(greys[x / 2]));
+    Picture("dark.png", dark);
+    const QStringList braille = {"--symbols", "braille", "--dither", "none", "-w", "0", "-o", "-"};
+    const Ran own = Run(braille + QStringList{"dark.png"});
+    EXPECT_EQ(QString::fromUtf8(own.out), QStringLiteral("\u28FF\u28FF\u2800\u2800\r\n\r\n"));
+    const Ran adjusted = Run(braille + QStringList{"--brightness", "1", "dark.png"});
+    EXPECT_EQ(QString::fromUtf8(adjusted.out), QStringLiteral("\u28FF\u28FF\u28FF\u28FF\r\n\r\n"));
+    // A page's colours: the pixel of grey 50 as 50 + 255 x 0.4 = 152 (#989898).
+    const Ran page = Run({"-f", "html", "-w", "0", "--brightness", "40", "-o", "-", "dark.png"});
+    EXPECT_TRUE(page.out.contains("#989898")) << page.out.toStdString();
+    EXPECT_FALSE(Run({"-f", "html", "-w", "0", "-o", "-", "dark.png"}).out.contains("#989898"));
 }
 
 // Art drawn from several pixels per character, asked for at one character per pixel (-w 0, or a

@@ -140,5 +140,60 @@ TEST(StoredChoices, ResultFormatAndPreviewViewTakeTheirWordsInAnyCase) {
     }
 }
 
+// The adjustments' keys, each read on its own: a value out of its range, no number or NaN counts
+// as that key's default (never a refusal to start), the others' values are kept. Nothing is
+// written until an adjustment changes, and then only its own key.
+TEST(StoredChoices, AdjustmentsTakeValuesInTheirRangesAndReadAnythingElseAsTheDefault) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.ini"));
+    EXPECT_TRUE(StoredAdjustments(settings).IsDefault()) << "absent";
+    const struct {
+        const char *brightness, *contrast, *gamma, *levels;
+        int readBrightness, readContrast;
+        double readGamma;
+        const char* readLevels;
+    } rows[] = {
+        {"40", "-25", "1.5", "20:230", 40, -25, 1.5, "20:230"},
+        {" -100 ", "100", "0.2", "auto", -100, 100, 0.2, "auto"},
+        {"100", "-100", "5", "AUTO", 100, -100, 5.0, "auto"},
+        {"254:255", "0", "1", "254:255", 0, 0, 1.0, "254:255"},
+        {"101", "-101", "5.5", "200:100", 0, 0, 1.0, "0:255"},
+        {"12.5", "x", "nan", "100:100", 0, 0, 1.0, "0:255"},
+        {"", "", "0.19", "0:256", 0, 0, 1.0, "0:255"},
+        {"99999999999", "1e2", "inf", "-1:20", 0, 0, 1.0, "0:255"},
+        {"7", "", "", "auto:255", 7, 0, 1.0, "0:255"},
+    };
+    for (const auto& row : rows) {
+        settings.SaveSetting(SettingKey::Brightness, QString::fromLatin1(row.brightness));
+        settings.SaveSetting(SettingKey::Contrast, QString::fromLatin1(row.contrast));
+        settings.SaveSetting(SettingKey::Gamma, QString::fromLatin1(row.gamma));
+        settings.SaveSetting(SettingKey::Levels, QString::fromLatin1(row.levels));
+        const Adjustments read = StoredAdjustments(settings);
+        EXPECT_EQ(read.brightness, row.readBrightness) << '"' << row.brightness << '"';
+        EXPECT_EQ(read.contrast, row.readContrast) << '"' << row.contrast << '"';
+        EXPECT_EQ(read.gamma, row.readGamma) << '"' << row.gamma << '"';
+        EXPECT_EQ(LevelsText(read), QLatin1String(row.readLevels)) << '"' << row.levels << '"';
+        EXPECT_EQ(StoredOptionsMenuChoices(settings).adjustments, read);
+    }
+
+    SettingsStore fresh(dir.filePath("fresh.ini"));
+    StoreAdjustments(fresh, Adjustments());
+    for (const SettingKey key :
+         {SettingKey::Brightness, SettingKey::Contrast, SettingKey::Gamma, SettingKey::Levels})
+        EXPECT_FALSE(fresh.StoredValue(key).has_value()) << "the defaults are not written";
+    Adjustments adjusted;
+    adjusted.gamma = 1.25;
+    adjusted.black = 10;
+    StoreAdjustments(fresh, adjusted);
+    EXPECT_EQ(fresh.StoredValue(SettingKey::Gamma), QStringLiteral("1.25"));
+    EXPECT_EQ(fresh.StoredValue(SettingKey::Levels), QStringLiteral("10:255"));
+    EXPECT_FALSE(fresh.StoredValue(SettingKey::Brightness).has_value());
+    EXPECT_EQ(StoredAdjustments(fresh), adjusted);
+    adjusted.autoLevels = true;
+    adjusted.black = 0;
+    StoreAdjustments(fresh, adjusted);
+    EXPECT_EQ(fresh.StoredValue(SettingKey::Levels), QStringLiteral("auto"));
+}
+
 }  // namespace
 }  // namespace glyphcaster
