@@ -1,6 +1,8 @@
 // Tests of a ramp's characters as a reader sees them: grapheme clusters, terminal columns, cells.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "art/rampcharacters.h"
 #include "art/renderer.h"
 #include "support/pictures.h"
@@ -24,7 +26,7 @@ TEST(RampCharacters, TheColumnsATerminalGivesACodePoint) {
         {0x2591, 1}, {0x2800, 1}, {0x303F, 1}, {0x1F1E9, 1},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(TerminalColumnsOf(row.codePoint), row.columns) << std::hex << row.codePoint;
+        EXPECT_EQ(TerminalColumnsOf(row.codePoint), row.columns) << std::hex << std::uint32_t(row.codePoint);
 }
 
 // Code points stay the design's characters; as seen, a base with its marks is one, and each

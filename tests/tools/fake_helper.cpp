@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
         if (::fork() == 0) {
             for (;;) ::pause();
         }
-        for (volatile unsigned long i = 0;; ++i) {
-        }
+        volatile unsigned long spins = 0;
+        for (;;) spins = spins + 1;
     }
     if (std::strcmp(mode, "allocate") == 0) {
         std::vector<void*> blocks;
