@@ -36,12 +36,7 @@ struct CellGrid {
     bool skipsFirstRowAndColumn = true;
     int partsAcross = 1;
 
-    bool operator==(const CellGrid& other) const {
-        return across == other.across && down == other.down &&
-               skipsFirstRowAndColumn == other.skipsFirstRowAndColumn &&
-               partsAcross == other.partsAcross;
-    }
-    bool operator!=(const CellGrid& other) const { return !(*this == other); }
+    bool operator==(const CellGrid&) const = default;
 };
 
 // How art is drawn beyond the ramp, which is read as it is drawn (RenderHooks).
@@ -70,14 +65,7 @@ struct DrawingStyle {
     // way fits them to its ink by itself.
     bool userTones = false;
 
-    bool operator==(const DrawingStyle& other) const {
-        return symbols == other.symbols && shapeSet == other.shapeSet && dither == other.dither &&
-               lightInk == other.lightInk && twoColours == other.twoColours &&
-               cellsOnTheirColour == other.cellsOnTheirColour && cellRatio == other.cellRatio &&
-               grid == other.grid && rampLayout == other.rampLayout &&
-               keepsColours == other.keepsColours && userTones == other.userTones;
-    }
-    bool operator!=(const DrawingStyle& other) const { return !(*this == other); }
+    bool operator==(const DrawingStyle&) const = default;
 };
 
 struct ColouredText;

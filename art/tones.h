@@ -67,12 +67,7 @@ struct Adjustments {
     int white = 255;  // the values between spread evenly (black < white)
 
     bool IsDefault() const { return *this == Adjustments(); }
-    bool operator==(const Adjustments& other) const {
-        return brightness == other.brightness && contrast == other.contrast &&
-               gamma == other.gamma && autoLevels == other.autoLevels && black == other.black &&
-               white == other.white;
-    }
-    bool operator!=(const Adjustments& other) const { return !(*this == other); }
+    bool operator==(const Adjustments&) const = default;
 };
 
 // The words of the levels: "BLACK:WHITE" (whole numbers in their ranges, black below white) or
@@ -81,6 +76,7 @@ struct LevelsChoice {
     bool automatic = false;
     int black = 0;
     int white = 255;
+    bool operator==(const LevelsChoice&) const = default;
 };
 std::optional<LevelsChoice> LevelsNamed(QStringView text);
 QString LevelsText(const Adjustments& adjustments);

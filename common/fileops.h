@@ -89,10 +89,7 @@ struct ResultPlace {
     QString path() const;
     // The folder the file goes into, as path() names it.
     QString FolderPath() const;
-    bool operator==(const ResultPlace& other) const {
-        return folder == other.folder && below == other.below && name == other.name &&
-               source == other.source;
-    }
+    bool operator==(const ResultPlace&) const = default;
 };
 // WriteFileInPieces at a place: folders below it made as needed.
 void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place);

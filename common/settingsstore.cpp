@@ -120,11 +120,6 @@ Outcome<QByteArray> ReadSettingsFile(const QString& path) {
 
 }  // namespace
 
-bool SettingsStore::FileState::operator==(const FileState& other) const {
-    return std::tie(exists, device, inode, size, modifiedNs) ==
-           std::tie(other.exists, other.device, other.inode, other.size, other.modifiedNs);
-}
-
 // Enough to tell that the file changed: every writer of it replaces it or changes its size or
 // its modification time.
 SettingsStore::FileState SettingsStore::StateOf(const QString& path) {

@@ -112,7 +112,7 @@ private:
     struct FileState {
         bool exists = false;
         qint64 device = 0, inode = 0, size = 0, modifiedNs = 0;
-        bool operator==(const FileState& other) const;
+        bool operator==(const FileState&) const = default;
     };
     static FileState StateOf(const QString& path);
     enum class Written { Yes, LockBusy, Refused };

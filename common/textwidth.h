@@ -28,9 +28,7 @@ struct TextWidth {
     enum class Kind { Default, PerPixel, Columns };
     Kind kind = Kind::Default;
     int columns = 0;  // for Columns: 1 or more (a stored width past kMaxTextWidth is refused)
-    bool operator==(const TextWidth& other) const {
-        return kind == other.kind && columns == other.columns;
-    }
+    bool operator==(const TextWidth&) const = default;
 };
 
 }  // namespace glyphcaster

@@ -444,8 +444,8 @@ ConversionOptions ConversionJob::ChoicesFor(int position, const QString& source)
 // turn, when it changed), unless it changes the cells a width holds (its characters as wide as
 // two columns, say): the picture is then scaled again.
 bool ConversionJob::IsStale(const Picture& picture, const ConversionOptions& now) const {
-    ConversionOptions then = picture.choices;
-    if (CellsOf(then) == CellsOf(now)) then.ramp = now.ramp;
+    const ConversionOptions& then = picture.choices;
+    if (CellsOf(then) == CellsOf(now)) return FollowedFrom(then, now) != now;
     return then != now;
 }
 

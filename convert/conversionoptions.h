@@ -7,6 +7,7 @@
 
 #include "art/symbols.h"
 #include "art/tones.h"
+#include "common/fieldcount.h"
 #include "convert/sizechoice.h"
 
 namespace glyphcaster {
@@ -22,9 +23,8 @@ enum class ColourDepth { None, Sixteen, TwoFiftySix, TrueColour };
 // Every choice that changes a result's bytes or its place, as one value. The window makes one
 // from its controls and its Options menu (RunOptionsOf, runchoices.h) the moment the run asks, so
 // a choice changed mid-run applies from the next time it is read; the command line fills one from
-// its arguments. Two values are the same choices only when every field is the same: whatever was
-// made with one value is made again for another (a field added here joins Tie(), and the
-// conversion job's test that walks every field).
+// its arguments. Two values are the same choices only when every field is the same; a field added
+// here has its row in kChoiceRows below, or the build fails.
 struct ConversionOptions {
     Reduction reduction = Reduction::None;
     // Light to dark. Read before every row band of the picture being rendered.
@@ -58,14 +58,74 @@ struct ConversionOptions {
     // The picture's tones as the user adjusted them (tones.h); at the defaults none is changed.
     Adjustments adjustments;
 
-    auto Tie() const {
-        return std::tie(reduction, ramp, output, outputFolder, format, width, widthAtMost,
-                        cellRatio, keepUndottedNames, treeBase, keepFolders, colours, background,
-                        symbols, shapeSet, dither, lightInk, adjustments);
-    }
-    bool operator==(const ConversionOptions& other) const { return Tie() == other.Tie(); }
-    bool operator!=(const ConversionOptions& other) const { return !(*this == other); }
+    bool operator==(const ConversionOptions&) const = default;
 };
+
+// How a run takes a choice that changes while it goes on: what was made for a picture with
+// another value (prepared or written ahead of its turn) is made again; or, for the ramp, it is
+// followed as the picture is drawn, and the picture drawn again in its turn when it changed.
+enum class MidRun { MadeAgain, FollowedWhileDrawn };
+
+// Each choice's row: how a run takes its change, and whether it changes what a picture's art
+// looks like (its characters and their number), which the preview draws anew for; the rest says
+// where results go and in what format and colours.
+template <typename Field>
+struct ChoiceRow {
+    Field field;
+    MidRun midRun;
+    bool drawn;
+};
+template <typename Field>
+ChoiceRow(Field, MidRun, bool) -> ChoiceRow<Field>;
+
+inline constexpr std::tuple kChoiceRows{
+    ChoiceRow{&ConversionOptions::reduction, MidRun::MadeAgain, true},
+    ChoiceRow{&ConversionOptions::ramp, MidRun::FollowedWhileDrawn, true},
+    ChoiceRow{&ConversionOptions::output, MidRun::MadeAgain, false},
+    ChoiceRow{&ConversionOptions::outputFolder, MidRun::MadeAgain, false},
+    ChoiceRow{&ConversionOptions::format, MidRun::MadeAgain, false},
+    ChoiceRow{&ConversionOptions::width, MidRun::MadeAgain, true},
+    ChoiceRow{&ConversionOptions::widthAtMost, MidRun::MadeAgain, true},
+    ChoiceRow{&ConversionOptions::cellRatio, MidRun::MadeAgain, true},
+    ChoiceRow{&ConversionOptions::keepUndottedNames, MidRun::MadeAgain, false},
+    ChoiceRow{&ConversionOptions::treeBase, MidRun::MadeAgain, false},
+    ChoiceRow{&ConversionOptions::keepFolders, MidRun::MadeAgain, false},
+    ChoiceRow{&ConversionOptions::colours, MidRun::MadeAgain, false},
+    ChoiceRow{&ConversionOptions::background, MidRun::MadeAgain, false},
+    ChoiceRow{&ConversionOptions::symbols, MidRun::MadeAgain, true},
+    ChoiceRow{&ConversionOptions::shapeSet, MidRun::MadeAgain, true},
+    ChoiceRow{&ConversionOptions::dither, MidRun::MadeAgain, true},
+    ChoiceRow{&ConversionOptions::lightInk, MidRun::MadeAgain, true},
+    ChoiceRow{&ConversionOptions::adjustments, MidRun::MadeAgain, true},
+};
+static_assert(std::tuple_size_v<decltype(kChoiceRows)> == FieldCountOf<ConversionOptions>(),
+              "a field of ConversionOptions has no row in kChoiceRows");
+static_assert(EachFieldOnce(kChoiceRows), "a field of ConversionOptions has two rows");
+
+// The choices then, with those a run follows while it draws (MidRun::FollowedWhileDrawn) as
+// they are now.
+inline ConversionOptions FollowedFrom(ConversionOptions then, const ConversionOptions& now) {
+    std::apply(
+        [&](const auto&... row) {
+            ((row.midRun == MidRun::FollowedWhileDrawn ? void(then.*row.field = now.*row.field)
+                                                       : void()),
+             ...);
+        },
+        kChoiceRows);
+    return then;
+}
+
+// The choices that change what a picture's art looks like, the rest (where results go, their
+// format and colours) at their defaults: the preview draws nothing anew when only those change.
+inline ConversionOptions DrawingChoicesOf(const ConversionOptions& run) {
+    ConversionOptions drawn;
+    std::apply(
+        [&](const auto&... row) {
+            ((row.drawn ? void(drawn.*row.field = run.*row.field) : void()), ...);
+        },
+        kChoiceRows);
+    return drawn;
+}
 
 // The four ramps the window offers in its ramp box and the command line by --preset, lightest
 // character first.

@@ -17,9 +17,7 @@ namespace {
 
 struct Colour {
     int red, green, blue;
-    bool operator==(const Colour& other) const {
-        return red == other.red && green == other.green && blue == other.blue;
-    }
+    bool operator==(const Colour&) const = default;
     quint32 key() const { return quint32(red) << 16 | quint32(green) << 8 | quint32(blue); }
 };
 

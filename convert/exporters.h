@@ -24,10 +24,7 @@ struct ResultStyle {
     // html: a cell's height over its width, which the page's rows are spaced by.
     double cellRatio = 2.0;
 
-    bool operator==(const ResultStyle& other) const {
-        return format == other.format && colours == other.colours &&
-               background == other.background && cellRatio == other.cellRatio;
-    }
+    bool operator==(const ResultStyle&) const = default;
 };
 ResultStyle StyleOf(const ConversionOptions& options);
 

@@ -40,6 +40,7 @@ struct LoadRequest {
     CellGrid grid;               // the pixels each character is drawn from at one per pixel
     CellGrid widthGrid;          // and for a width (finer for some ways of drawing)
     Adjustments adjustments;     // made to the picture as loaded and scaled
+    bool operator==(const LoadRequest&) const = default;
 };
 // The picture as the request asks, its tones adjusted (a large one with the helpers' threads too,
 // where they have one free), and the grid it is scaled to (for a picture drawn as it is, the
@@ -85,9 +86,7 @@ QSize ResultSizeOf(const QSize& picture, const ConversionOptions& choices);
 struct Cells {
     int across = 0;
     double ratio = 2.0;
-    bool operator==(const Cells& other) const {
-        return across == other.across && ratio == other.ratio;
-    }
+    bool operator==(const Cells&) const = default;
 };
 Cells CellsOf(const ConversionOptions& choices);
 

@@ -36,21 +36,6 @@ QSize FitWholeColumnsAndRows(const QSize& picture, const QSize& room, const QSiz
     return {columns, RowsForColumns(picture, columns, CellRatio(cellSize))};
 }
 
-ConversionOptions DrawingChoicesOf(const ConversionOptions& run) {
-    ConversionOptions drawing;
-    drawing.reduction = run.reduction;
-    drawing.ramp = run.ramp;
-    drawing.width = run.width;
-    drawing.widthAtMost = run.widthAtMost;
-    drawing.cellRatio = run.cellRatio;
-    drawing.symbols = run.symbols;
-    drawing.shapeSet = run.shapeSet;
-    drawing.dither = run.dither;
-    drawing.lightInk = run.lightInk;
-    drawing.adjustments = run.adjustments;
-    return drawing;
-}
-
 ConversionOptions ShownIn(ConversionOptions drawing, PreviewColours colours) {
     drawing.format =
         colours == PreviewColours::Monochrome ? OutputFormat::Text : OutputFormat::Html;
@@ -75,12 +60,6 @@ CellGrid GridOf(const PreviewRequest& request) {
     return CellGridOf(request.drawing.symbols, request.cellRatio, request.columns > 0);
 }
 
-bool SameLoad(const LoadRequest& one, const LoadRequest& other) {
-    return one.path == other.path && one.reduction == other.reduction &&
-           one.columns == other.columns && one.cellRatio == other.cellRatio &&
-           one.columnsAtMost == other.columnsAtMost && one.grid == other.grid &&
-           one.widthGrid == other.widthGrid && one.adjustments == other.adjustments;
-}
 }  // namespace
 
 // The picture of a request as read from its file (and reduced), kept for the next request.
@@ -103,8 +82,8 @@ struct PreviewRenderer::Loaded {
     CellGrid pictureGrid;
 
     bool Serves(const PreviewRequest& request, const QFileInfo& file) const {
-        return SameLoad(load, LoadOf(request)) && modified == file.lastModified() &&
-               size == file.size() && Covers(request);
+        return load == LoadOf(request) && modified == file.lastModified() && size == file.size() &&
+               Covers(request);
     }
     bool Covers(const PreviewRequest& request) const {
         if (whole || !picture) return true;

@@ -26,12 +26,6 @@ QSize FitColumnsAndRows(const QSize& picture, int width, const QSize& cellSize);
 // the rows FitColumnsAndRows gives them; at least one of each.
 QSize FitWholeColumnsAndRows(const QSize& picture, const QSize& room, const QSize& cellSize);
 
-// The choices that change what a picture's art looks like (its characters and their number),
-// taken from the run's: the rest (where results go, their format and colours) is left at the
-// defaults, so changing it draws nothing anew. Which colours the art is drawn for is the view's
-// (PreviewColours).
-ConversionOptions DrawingChoicesOf(const ConversionOptions& run);
-
 // The colours a preview shows art in, each the art a run writes for them: in one colour (a text
 // result, or ANSI without colours), in its colours (an HTML or ANSI result: two colours a cell
 // for art of parts), or each cell on its colour (--background).
@@ -43,15 +37,13 @@ ConversionOptions ShownIn(ConversionOptions drawing, PreviewColours colours);
 // a run writes (Actual) or the art scaled to a number of columns (Fit).
 struct PreviewRequest {
     QString source;
-    ConversionOptions drawing;  // see DrawingChoicesOf
+    ConversionOptions drawing;  // see DrawingChoicesOf (conversionoptions.h); the view's colours
+                                // are its own (PreviewColours)
     int columns = 0;            // 0: the result itself
     double cellRatio = 2.0;     // of the view's cells, for columns
     PreviewColours colours = PreviewColours::Coloured;
 
-    bool operator==(const PreviewRequest& other) const {
-        return source == other.source && drawing == other.drawing && columns == other.columns &&
-               cellRatio == other.cellRatio && colours == other.colours;
-    }
+    bool operator==(const PreviewRequest&) const = default;
 };
 
 struct PreviewResult {

@@ -14,9 +14,7 @@ namespace glyphcaster::platform {
 struct FolderIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    bool operator==(const FolderIdentity& other) const {
-        return device == other.device && inode == other.inode;
-    }
+    bool operator==(const FolderIdentity&) const = default;
 };
 inline size_t qHash(const FolderIdentity& identity, size_t seed = 0) {
     return ::qHash(quint64(identity.device), seed) ^ ::qHash(quint64(identity.inode), seed);

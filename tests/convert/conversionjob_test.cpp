@@ -778,7 +778,7 @@ std::map<QString, QByteArray> ResultsOf(const QString& root, const QString& name
 // below fails when one is added, until a row is added for it). The first picture waits at its
 // reduction until the test has made the change.
 TEST(ChoicesChangedMidRun, ApplyToPicturesPreparedOrWrittenAhead) {
-    static_assert(sizeof(ConversionOptions) == 184,
+    static_assert(FieldCountOf<ConversionOptions>() == 18,
                   "a field was added to ConversionOptions: add a row for it below");
     QTemporaryDir temp, sources, out, other;
     QDir(sources.path()).mkpath("sub");
@@ -829,7 +829,8 @@ TEST(ChoicesChangedMidRun, ApplyToPicturesPreparedOrWrittenAhead) {
         {"dither", {}, [](ConversionOptions& o) { o.dither = Dither::Diffusion; }},
         {"lightInk", [](ConversionOptions& o) { o.symbols = Symbols::Braille; },
          [](ConversionOptions& o) { o.lightInk = true; }},
-        {"adjustments", {},
+        {"adjustments",
+         {},
          [](ConversionOptions& o) {
              o.adjustments.brightness = 40;
              o.adjustments.autoLevels = true;
