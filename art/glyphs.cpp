@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 
+#include "art/symbols.h"
 #include "common/failure.h"
 #include "common/platform/systemfolders.h"
 
@@ -19,29 +20,25 @@ namespace glyphcaster {
 
 namespace {
 
-// Block elements (U+2580-U+259F) as terminals draw them: not from the font but as the parts of
-// the cell they name, filled exactly (the font's own reach past the cell or fall short of it).
-// Each is the box from (left, top) to (right, bottom) in fractions of the cell, or a quadrant
-// pattern (bit 0 the upper left, 1 the upper right, 2 the lower left, 3 the lower right), or a
-// shade.
+// Block elements that are no pattern of parts (U+2580-U+2595: halves, eighths, shades) as
+// terminals draw them: not from the font but as the part of the cell they name, filled exactly
+// (the font's own reach past the cell or fall short of it). Each is the box from (left, top) to
+// (right, bottom) in fractions of the cell, or a shade of the whole cell.
 struct BlockElement {
     float left, top, right, bottom;
-    int quadrants;  // 0: the box
-    float shade;    // 0: solid
+    float shade;  // 0: solid
 };
 
 std::optional<BlockElement> BlockElementOf(char32_t character) {
-    if (character < 0x2580 || character > 0x259F) return std::nullopt;
+    if (character < 0x2580 || character > 0x2595) return std::nullopt;
     const int i = int(character - 0x2580);
-    if (i == 0x00) return BlockElement{0, 0, 1, 0.5f, 0, 0};
-    if (i <= 0x08) return BlockElement{0, 1 - i / 8.0f, 1, 1, 0, 0};     // lower eighths, full
-    if (i <= 0x0F) return BlockElement{0, 0, (16 - i) / 8.0f, 1, 0, 0};  // left eighths
-    if (i == 0x10) return BlockElement{0.5f, 0, 1, 1, 0, 0};
-    if (i <= 0x13) return BlockElement{0, 0, 1, 1, 0, (i - 0x10) / 4.0f};  // light to dark shade
-    if (i == 0x14) return BlockElement{0, 0, 1, 1 / 8.0f, 0, 0};
-    if (i == 0x15) return BlockElement{7 / 8.0f, 0, 1, 1, 0, 0};
-    static const int kQuadrants[10] = {4, 8, 1, 13, 9, 7, 11, 2, 6, 14};  // U+2596 to U+259F
-    return BlockElement{0, 0, 0, 0, kQuadrants[i - 0x16], 0};
+    if (i == 0x00) return BlockElement{0, 0, 1, 0.5f, 0};
+    if (i <= 0x08) return BlockElement{0, 1 - i / 8.0f, 1, 1, 0};     // lower eighths, full
+    if (i <= 0x0F) return BlockElement{0, 0, (16 - i) / 8.0f, 1, 0};  // left eighths
+    if (i == 0x10) return BlockElement{0.5f, 0, 1, 1, 0};
+    if (i <= 0x13) return BlockElement{0, 0, 1, 1, (i - 0x10) / 4.0f};  // light to dark shade
+    if (i == 0x14) return BlockElement{0, 0, 1, 1 / 8.0f, 0};
+    return BlockElement{7 / 8.0f, 0, 1, 1, 0};
 }
 
 // How much of the span [from, to) of pixels the span [start, end) covers, for each pixel.
@@ -49,42 +46,25 @@ float Overlap(int pixel, float start, float end) {
     return std::clamp(std::min(end, pixel + 1.0f) - std::max(start, float(pixel)), 0.0f, 1.0f);
 }
 
+// Ink over the box from (left, top) to (right, bottom), in fractions of the cell.
+void FillBox(std::vector<float>& coverage, QSize cell, float left, float top, float right,
+             float bottom, float ink) {
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            coverage[std::size_t(y) * cell.width() + x] +=
+                ink * Overlap(x, left * cell.width(), right * cell.width()) *
+                Overlap(y, top * cell.height(), bottom * cell.height());
+}
+
 std::vector<float> DrawnBlockElement(const BlockElement& block, QSize cell) {
     std::vector<float> coverage(std::size_t(cell.width()) * cell.height(), 0.0f);
-    auto fill = [&](float left, float top, float right, float bottom, float ink) {
-        for (int y = 0; y < cell.height(); ++y)
-            for (int x = 0; x < cell.width(); ++x)
-                coverage[std::size_t(y) * cell.width() + x] +=
-                    ink * Overlap(x, left * cell.width(), right * cell.width()) *
-                    Overlap(y, top * cell.height(), bottom * cell.height());
-    };
     if (block.shade > 0) {
-        fill(0, 0, 1, 1, block.shade);
-    } else if (block.quadrants == 0) {
-        fill(block.left, block.top, block.right, block.bottom, 1);
+        FillBox(coverage, cell, 0, 0, 1, 1, block.shade);
     } else {
-        for (int quadrant = 0; quadrant < 4; ++quadrant)
-            if (block.quadrants & (1 << quadrant)) {
-                const float left = (quadrant % 2) * 0.5f, top = (quadrant / 2) * 0.5f;
-                fill(left, top, left + 0.5f, top + 0.5f, 1);
-            }
+        FillBox(coverage, cell, block.left, block.top, block.right, block.bottom, 1);
     }
     return coverage;
 }
-
-// Braille (U+2800-U+28FF) as terminals draw it: not from the font (DejaVu Sans Mono has none,
-// and the fallback's dots vary with the fallback) but as the cell split into 2 columns and 4
-// rows of dot places, each raised dot a round dot centred in its place, half the place's width
-// across (at least a pixel). The character's bits are the dots: 1, 2, 3 down the left column,
-// 4, 5, 6 down the right, 7 and 8 the bottom row's left and right.
-std::optional<int> BrailleDotsOf(char32_t character) {
-    if (character < 0x2800 || character > 0x28FF) return std::nullopt;
-    return int(character - 0x2800);
-}
-
-// The dot place (column, row) of each bit of a braille character.
-constexpr int kBraillePlaces[8][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0},
-                                      {1, 1}, {1, 2}, {0, 3}, {1, 3}};
 
 // The integral of the half chord sqrt(r^2 - u^2) from 0 to u, u within [-r, r].
 double HalfChordIntegral(double u, double r) {
@@ -111,27 +91,44 @@ double DiscAreaBelow(double x, double y, double r) {
     return area;
 }
 
-std::vector<float> DrawnBraille(int dots, QSize cell) {
-    std::vector<float> coverage(std::size_t(cell.width()) * cell.height(), 0.0f);
-    const double placeWidth = cell.width() / 2.0, placeHeight = cell.height() / 4.0;
+// A round dot centred in its place, half the place's width across (at least a pixel), as
+// terminals draw braille's dots (DejaVu Sans Mono has no braille, and the fallback's dots vary
+// with the fallback).
+void FillDot(std::vector<float>& coverage, QSize cell, double placeWidth, double placeHeight,
+             int column, int row) {
     const double radius = std::max(1.0, placeWidth / 2) / 2;
-    for (int bit = 0; bit < 8; ++bit) {
-        if (!(dots & (1 << bit))) continue;
-        const double cx = (kBraillePlaces[bit][0] + 0.5) * placeWidth;
-        const double cy = (kBraillePlaces[bit][1] + 0.5) * placeHeight;
-        const int left = std::max(0, int(std::floor(cx - radius)));
-        const int right = std::min(cell.width(), int(std::ceil(cx + radius)));
-        const int top = std::max(0, int(std::floor(cy - radius)));
-        const int bottom = std::min(cell.height(), int(std::ceil(cy + radius)));
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                // The pixel's square, by the areas below and left of its four corners.
-                const double x0 = x - cx, x1 = x + 1 - cx, y0 = y - cy, y1 = y + 1 - cy;
-                const double area = DiscAreaBelow(x1, y1, radius) - DiscAreaBelow(x0, y1, radius) -
-                                    DiscAreaBelow(x1, y0, radius) + DiscAreaBelow(x0, y0, radius);
-                float& ink = coverage[std::size_t(y) * cell.width() + x];
-                ink = std::min(1.0f, ink + float(area));
-            }
+    const double cx = (column + 0.5) * placeWidth;
+    const double cy = (row + 0.5) * placeHeight;
+    const int left = std::max(0, int(std::floor(cx - radius)));
+    const int right = std::min(cell.width(), int(std::ceil(cx + radius)));
+    const int top = std::max(0, int(std::floor(cy - radius)));
+    const int bottom = std::min(cell.height(), int(std::ceil(cy + radius)));
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            // The pixel's square, by the areas below and left of its four corners.
+            const double x0 = x - cx, x1 = x + 1 - cx, y0 = y - cy, y1 = y + 1 - cy;
+            const double area = DiscAreaBelow(x1, y1, radius) - DiscAreaBelow(x0, y1, radius) -
+                                DiscAreaBelow(x1, y0, radius) + DiscAreaBelow(x0, y0, radius);
+            float& ink = coverage[std::size_t(y) * cell.width() + x];
+            ink = std::min(1.0f, ink + float(area));
+        }
+}
+
+// A pattern of parts (symbols.h) as terminals draw it: the cell split into its way's grid of
+// places, each inked part filled as its shape says.
+std::vector<float> DrawnPattern(const PatternCharacter& drawn, QSize cell) {
+    std::vector<float> coverage(std::size_t(cell.width()) * cell.height(), 0.0f);
+    const Patterns& patterns = *drawn.patterns;
+    for (int part = 0; part < patterns.parts(); ++part) {
+        if (!(drawn.pattern & (1 << part))) continue;
+        const int column = part % patterns.across, row = part / patterns.across;
+        if (patterns.shape == PartShape::Dot) {
+            FillDot(coverage, cell, cell.width() / double(patterns.across),
+                    cell.height() / double(patterns.down), column, row);
+        } else {
+            FillBox(coverage, cell, float(column) / patterns.across, float(row) / patterns.down,
+                    float(column + 1) / patterns.across, float(row + 1) / patterns.down, 1);
+        }
     }
     return coverage;
 }
@@ -180,8 +177,7 @@ public:
     Face& operator=(const Face&) = delete;
 
     bool Has(char32_t character) const {
-        return BlockElementOf(character) || BrailleDotsOf(character) ||
-               FaceFor(character) != nullptr;
+        return BlockElementOf(character) || PatternOf(character) || FaceFor(character) != nullptr;
     }
 
     // The character's coverage in the cell; what falls outside the cell is cut off, as a
@@ -253,7 +249,8 @@ std::shared_ptr<const GlyphSet> GlyphSet::For(QSize cell, const std::u32string& 
 std::optional<std::vector<float>> DrawnByTheTerminal(char32_t character, QSize cell) {
     if (const std::optional<BlockElement> block = BlockElementOf(character))
         return DrawnBlockElement(*block, cell);
-    if (const std::optional<int> dots = BrailleDotsOf(character)) return DrawnBraille(*dots, cell);
+    if (const std::optional<PatternCharacter> pattern = PatternOf(character))
+        return DrawnPattern(*pattern, cell);
     return std::nullopt;
 }
 

@@ -86,31 +86,11 @@ void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal) {
         options.colours ? *options.colours : AutoColourDepth(options, terminal);
 }
 
-namespace {
-bool IsAscii(const QString& text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-// Whether the art holds characters beyond ASCII: blocks and braille always, the ramp's art and
-// shapes from the ramp's characters when the ramp does.
-bool ArtNeedsUnicode(const ConversionOptions& choices) {
-    switch (choices.symbols) {
-        case Symbols::Blocks:
-        case Symbols::Braille:
-            return true;
-        case Symbols::Shapes:
-            return choices.shapeSet == ShapeSet::Ramp && !IsAscii(choices.ramp);
-        case Symbols::Ramp:
-            break;
-    }
-    return !IsAscii(choices.ramp);
-}
-}  // namespace
-
 QString CharactersTheTerminalCannotShow(const CliOptions& options, const TerminalFacts& terminal) {
     const QByteArray set = terminal.characterSet.toUpper();
     if (set == "UTF-8" || set == "UTF8" || !ShownOnATerminal(options, terminal) ||
-        !ArtNeedsUnicode(options.conversion))
+        !DrawsBeyondAscii(options.conversion.symbols, options.conversion.shapeSet,
+                          options.conversion.ramp))
         return {};
     return QStringLiteral(
                "the terminal's character set is %1, not UTF-8, and cannot show this art: use "

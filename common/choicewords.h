@@ -7,14 +7,23 @@
 
 namespace glyphcaster {
 
-// "a, b or c".
+// "a, b or c" (or "a, b and c" with the last joined by "and").
+inline QString InProse(QStringList words, const QString& last = QStringLiteral("or")) {
+    if (words.isEmpty()) return {};
+    const QString final = words.takeLast();
+    return words.isEmpty() ? final : words.join(QStringLiteral(", ")) + u' ' + last + u' ' + final;
+}
+
 template <typename Value>
-QString WordsInProse(const QList<Value>& values) {
+QStringList WordsOf(const QList<Value>& values) {
     QStringList words;
     for (const Value& value : values) words << QLatin1String(FactsOf(value).word);
-    const QString last = words.takeLast();
-    return words.isEmpty() ? last
-                           : words.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+    return words;
+}
+
+template <typename Value>
+QString WordsInProse(const QList<Value>& values) {
+    return InProse(WordsOf(values));
 }
 
 }  // namespace glyphcaster

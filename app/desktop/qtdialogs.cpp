@@ -197,12 +197,7 @@ std::optional<TextWidth> QtDialogs::AskTextWidth(const TextWidth& current, int h
     auto* perPixel =
         new QRadioButton(QStringLiteral("One character per &pixel, for every format"), &dialog);
     auto* parts = new QLabel(
-        QStringLiteral("Where one character per pixel applies, shapes, blocks and braille take one "
-                       "of their parts per pixel across instead: %1, %2 and %3 pixels per "
-                       "character.")
-            .arg(CellGridOf(Symbols::Shapes, 1.0).partsAcross)
-            .arg(CellGridOf(Symbols::Blocks, 1.0).partsAcross)
-            .arg(CellGridOf(Symbols::Braille, 1.0).partsAcross),
+        QStringLiteral("Where one character per pixel applies, %1.").arg(PartsPerPixelInProse()),
         &dialog);
     parts->setWordWrap(true);
     auto* columns = new QRadioButton(QStringLiteral("&Characters wide:"), &dialog);
