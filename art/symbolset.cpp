@@ -388,8 +388,7 @@ std::size_t SymbolSet::NearestInk(const float* ink) const {
 }
 
 GLYPHCASTER_WIDE_VECTORS
-SymbolSet::Split SymbolSet::BestSplit(const QRgb* colours) const {
-    if (cellPixels_ > parts()) return BestPatternSplit(colours);
+SymbolSet::Split SymbolSet::BestSplitOfParts(const QRgb* colours) const {
     const int count = parts();
     alignas(32) float centred[3][kMostParts];
     for (auto& channel : centred) std::fill(channel + count, channel + stride_, 0.0f);
@@ -442,6 +441,11 @@ SymbolSet::Split SymbolSet::BestSplit(const QRgb* colours) const {
     split.ink = ColourOf(ink);
     split.paper = ColourOf(paper);
     return split;
+}
+
+SymbolSet::Split SymbolSet::BestSplit(const QRgb* colours) const {
+    if (cellPixels_ > parts()) return BestPatternSplit(colours);
+    return BestSplitOfParts(colours);
 }
 
 std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, int down,

@@ -88,6 +88,9 @@ private:
     void Index();
 
     Split BestPatternSplit(const QRgb* colours) const;
+    // BestSplit's work, built for more than one processor: only this file calls it, as a
+    // compiler emits such a function's chooser only where it is defined.
+    Split BestSplitOfParts(const QRgb* colours) const;
 
     int across_, down_;
     bool firstPartIsPaper_ = false;  // in splits

@@ -49,7 +49,8 @@ namespace {
 // Fit, whole (and reduced). Its tones as they are: the picture is kept while the adjustments
 // change, which are made to each rendering's copy.
 LoadRequest LoadOf(const PreviewRequest& request) {
-    if (request.columns > 0) return {request.source, request.drawing.reduction, 0, 2.0, false, {}};
+    if (request.columns > 0)
+        return {request.source, request.drawing.reduction, 0, 2.0, false, {}, {}, {}};
     LoadRequest load = LoadRequestFor(request.source, request.drawing);
     load.adjustments = Adjustments();
     return load;
@@ -127,11 +128,19 @@ void LoadFor(const PreviewRequest& request, PreviewRenderer::Loaded& loaded) {
     if (loaded.picture) loaded.trueSize = loaded.picture.value().size();
 }
 
+// A request answered with nothing to show, and why.
+PreviewResult Unanswered(const PreviewRequest& request, const QString& reason) {
+    PreviewResult result;
+    result.request = request;
+    result.coloured = Outcome<ColouredText>::Failed(reason);
+    return result;
+}
+
 // Reads (or reuses) the request's picture, scales it for a view of some columns, and renders it.
 Work RenderRequest(const PreviewRequest& request,
                    const std::shared_ptr<PreviewRenderer::Loaded>& cached, RenderProgress& progress,
                    TaskPool* renderHelper) {
-    Work work{cached, {request, Outcome<ColouredText>::Failed(QString()), QSize(), QSize()}};
+    Work work{cached, Unanswered(request, QString())};
     // The result itself at a width the run refuses: the run's words, not a picture's failure.
     if (request.columns <= 0 && request.drawing.width > kMaxTextWidth) {
         work.result.coloured =
@@ -239,16 +248,12 @@ void PreviewRenderer::StartNext() {
             // nothing more until the window closed.
             const Outcome<Work> work =
                 Attempt([&] { return RenderRequest(request, cached, *progress, helper); });
-            return work ? work.value()
-                        : Work{cached,
-                               {request, Outcome<ColouredText>::Failed(work.failure()), QSize(),
-                                QSize()}};
+            return work ? work.value() : Work{cached, Unanswered(request, work.failure())};
         },
         AlwaysWanted, [this](const Work& answer) { Finish(answer); });
     if (!started) {
         // Answered all the same, with the reason, once this call has returned.
-        const Work failed{
-            loaded_, {request, Outcome<ColouredText>::Failed(thread_.failure()), QSize(), QSize()}};
+        const Work failed{loaded_, Unanswered(request, thread_.failure())};
         QMetaObject::invokeMethod(
             this, [this, failed] { Finish(failed); }, Qt::QueuedConnection);
     }

@@ -11,7 +11,9 @@ namespace glyphcaster {
 
 namespace {
 // Limits on the helper, so that a picture that makes it misbehave cannot take the machine down.
+#ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
 constexpr std::uint64_t kHelperAddressSpace = std::uint64_t(4) << 30;
+#endif
 constexpr std::uint64_t kHelperFileSize = std::uint64_t(1) << 30;
 
 // Rounds half to even, as the bar's arithmetic does.
@@ -26,7 +28,7 @@ Outcome<void> NotReduced(const QString& reason) {
 void SetHelperLimits(int cpuSeconds) {
     // Runs in the child between fork and exec: only async-signal-safe calls here.
     platform::HelperLimits limits;
-#ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer reserves terabytes of address space
+#ifndef GLYPHCASTER_SANITIZED_BUILD
     limits.addressSpaceBytes = kHelperAddressSpace;
 #endif
     limits.fileSizeBytes = kHelperFileSize;

@@ -367,10 +367,9 @@ TEST_F(PreviewTest, TheArtFollowsTheAdjustmentsAsTheyAreMade) {
             if (control->accessibleName() == name) return control;
         return static_cast<Control*>(nullptr);
     };
-    for (const QString& name : {"Brightness", "Contrast", "Gamma", "Black point", "White point"}) {
-        EXPECT_NE(named(static_cast<QSlider*>(nullptr), name), nullptr) << name.toStdString();
-        EXPECT_NE(named(static_cast<QAbstractSpinBox*>(nullptr), name), nullptr)
-            << name.toStdString();
+    for (const char* name : {"Brightness", "Contrast", "Gamma", "Black point", "White point"}) {
+        EXPECT_NE(named(static_cast<QSlider*>(nullptr), name), nullptr) << name;
+        EXPECT_NE(named(static_cast<QAbstractSpinBox*>(nullptr), name), nullptr) << name;
     }
     QSlider* brightness = named(static_cast<QSlider*>(nullptr), QStringLiteral("Brightness"));
     ASSERT_NE(brightness, nullptr);

@@ -288,16 +288,12 @@ TEST(Shapes, TheNearestInkIsTheLeastDistanceOfAll) {
                                    0.0f, 1.0f);
             if (trial % 3 == 2)  // a flat tone
                 std::fill(cell.begin(), cell.end(), share(random));
-            std::size_t best = 0;
             double bestCost = 1e30;
             for (std::size_t symbol = 0; symbol < set->size(); ++symbol) {
                 double cost = 0;
                 for (int k = 0; k < 128; ++k)
                     cost += std::pow(double(cell[std::size_t(k)]) - set->InkOf(symbol)[k], 2);
-                if (cost < bestCost - 1e-6) {
-                    bestCost = cost;
-                    best = symbol;
-                }
+                bestCost = std::min(bestCost, cost);
             }
             const std::size_t found = set->NearestInk(cell.data());
             double foundCost = 0;
@@ -400,9 +396,8 @@ TEST(ToneFit, LevelsComeFromThePicturesOwnTones) {
     flat.fill(Grey(100));
     for (const QImage& shown : {flat, picture})
         for (const int sum : {0, 300, 765})
-            EXPECT_FLOAT_EQ(
-                InkTable::Fitted(shown, false, shown == flat ? fit : ToneFit())[sum],
-                InkTable::Plain(false)[sum]);
+            EXPECT_FLOAT_EQ(InkTable::Fitted(shown, false, shown == flat ? fit : ToneFit())[sum],
+                            InkTable::Plain(false)[sum]);
 }
 
 // Braille's dots follow the picture's own tones, never all raised: a picture of dark greys only

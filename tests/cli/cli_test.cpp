@@ -973,8 +973,9 @@ TEST_F(CliTest, AFailedSyncOfTheFileSystemFallsBackToEachFilesOwn) {
     for (const QByteArray& call : ReadFileBytes(log).trimmed().split('\n')) {
         const QList<QByteArray> words = call.split(' ');
         if (words.first() == "fsync" && words.value(1) != "folder") synced.insert(words.value(1));
-        if (words.first() == "rename")
+        if (words.first() == "rename") {
             EXPECT_TRUE(synced.contains(words.value(1))) << call.toStdString();
+        }
     }
 }
 
@@ -1537,12 +1538,13 @@ TEST(TerminalDefaults, ArtBeyondAsciiIsRefusedWhereTheTerminalIsNotUtf8) {
         facts.characterSet = row.characterSet;
         const QString refusal = cli::CharactersTheTerminalCannotShow(options, facts);
         EXPECT_EQ(!refusal.isEmpty(), row.refused) << row.what << ": " << refusal.toStdString();
-        if (row.refused)
+        if (row.refused) {
             EXPECT_EQ(refusal, QStringLiteral("the terminal's character set is %1, not UTF-8, and "
                                               "cannot show this art: use --symbols ramp with an "
                                               "ASCII ramp, or a UTF-8 locale")
                                    .arg(QLatin1String(row.characterSet)))
                 << row.what;
+        }
     }
 }
 
