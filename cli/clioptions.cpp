@@ -158,8 +158,17 @@ void TakeStoredChoices(CliOptions& options) {
                   .arg(settings.filePath()));
     options.conversion = RunOptionsOf(stored.value());
     options.widthGiven = stored.value().menu.width.kind != TextWidth::Kind::Default;
-    // The window's entries know the folder they were added from; here --tree says it.
-    options.conversion.keepFolders = false;
+}
+
+// The window's Start refuses an output folder that does not exist unless results go beside the
+// pictures; so does a run that takes its output choice from the window.
+void RequireStoredOutputFolder(const ConversionOptions& stored) {
+    if (stored.output == OutputChoice::BesideSource ||
+        FolderExists(stored.outputFolder) == FolderState::Folder)
+        return;
+    Wrong(QStringLiteral("the stored Output Folder '%1' does not exist (the window refuses it "
+                         "too): choose another there, or give -o DIR")
+              .arg(stored.outputFolder));
 }
 
 CliOptions Read(const QCommandLineParser& parser, const Options& o) {
@@ -195,6 +204,8 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
             options.toStandardOutput ? OutputChoice::BesideSource : OutputChoice::Folder;
         options.conversion.outputFolder = options.toStandardOutput ? QString() : output;
     }
+    if (parser.isSet(o.fromSettings) && !options.outputGiven)
+        RequireStoredOutputFolder(options.conversion);
     if (parser.isSet(o.format))
         options.conversion.format =
             Named(parser.value(o.format), "--format", FormatNamed, AllFormats());
@@ -340,9 +351,12 @@ QString HelpText() {
                "                        none, so flat areas stay flat), none, ordered (a fixed\n"
                "                        pattern) or diffusion (each error carried to the\n"
                "                        neighbours)\n"
-               "      --from-settings   take size, ramp and output folder from the window's "
-               "stored\n"
-               "                        choices (never written); options given here still win\n"
+               "      --from-settings   take size, ramp, output folder and the Options menu's\n"
+               "                        choices (Keep Folders too: each result below the folder\n"
+               "                        named here that it was found in) from the window's\n"
+               "                        stored ones, never written; options given here still\n"
+               "                        win. A stored output folder that does not exist is\n"
+               "                        refused, as the window's Start refuses it\n"
                "\n"
                "Adjustments of the picture's tones:\n"
                "  as the window's Options > Adjust Picture makes them, after the picture is read\n"

@@ -67,7 +67,7 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
                        TellProblems();
                        return picture;
                    },
-                   {},
+                   [this](int position) { return pictures_->AddedFromAt(position); },
                    pictures_->streamed() ? std::function<int(int)>([this](int turn) {
                        const int count = pictures_->CountThrough(turn);
                        TellProblems();

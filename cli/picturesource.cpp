@@ -83,7 +83,12 @@ std::optional<QString> PictureSource::At(int position) {
             ++first_;
         }
     if (position < first_ || position > found()) return std::nullopt;
-    return kept_[std::size_t(position - first_)];
+    return kept_[std::size_t(position - first_)].path;
+}
+
+QString PictureSource::AddedFromAt(int position) const {
+    if (position < first_ || position > found()) return {};
+    return kept_[std::size_t(position - first_)].addedFrom;
 }
 
 QStringList PictureSource::TakeProblems() {
@@ -132,20 +137,21 @@ bool PictureSource::FindNext(bool wait) {
 
 void PictureSource::Add(const QString& path) {
     if (FolderExists(path) != FolderState::Folder) {
-        kept_.push_back(path);
+        kept_.push_back({path, {}});
         return;
     }
     Collected found(interrupted_);
-    ScanFolderTree(WithoutTrailingSeparators(path), pattern_, found);
+    const QString folder = WithoutTrailingSeparators(path);
+    ScanFolderTree(folder, pattern_, found);
     problems_ += found.problems;
     leftOut_ += found.leftOut;
     if (!picturesOnly_) {
-        kept_.insert(kept_.end(), found.paths.cbegin(), found.paths.cend());
+        for (const QString& file : std::as_const(found.paths)) kept_.push_back({file, folder});
         return;
     }
     for (const QString& file : std::as_const(found.paths)) {
         if (IsPictureName(file)) {
-            kept_.push_back(file);
+            kept_.push_back({file, folder});
         } else {
             leftOut_.append({file, QStringLiteral("its name has no extension of a picture type "
                                                   "(--ext '*' takes every file)")});

@@ -49,6 +49,9 @@ public:
     // The picture at a position from 1 (one still kept: at most lookAhead behind the furthest
     // asked for).
     std::optional<QString> At(int position);
+    // The folder named on the line (or read) that the picture at position was found in; none for
+    // a picture named itself. Asked only for a picture At has given.
+    QString AddedFromAt(int position) const;
     // Whether the input is read as the run goes (its length is known only at its end).
     bool streamed() const { return streamed_; }
     // Every path given and read is found: found() is the list's length.
@@ -87,7 +90,11 @@ private:
     bool readingInput_ = false;
     bool streamed_ = false;
     bool ended_ = false;
-    std::deque<QString> kept_;  // the pictures at first_, first_ + 1, ...
+    struct Entry {
+        QString path;
+        QString addedFrom;
+    };
+    std::deque<Entry> kept_;  // the pictures at first_, first_ + 1, ...
     int first_ = 1;
     int furthestAsked_ = 0;
     QStringList problems_;

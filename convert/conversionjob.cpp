@@ -432,11 +432,8 @@ bool ConversionJob::LooksUpToDate(int position, const QString& source) {
 ConversionOptions ConversionJob::ChoicesFor(int position, const QString& source) const {
     ConversionOptions choices = options_();
     choices.reduction = EffectiveReduction(choices);
-    if (choices.keepFolders && choices.treeBase.isEmpty()) {
-        const QString addedFrom = items_.addedFrom ? items_.addedFrom(position) : QString();
-        choices.treeBase = addedFrom.isEmpty() ? FolderOf(source) : addedFrom;
-    }
-    return choices;
+    return ChoicesForEntry(choices, source,
+                           items_.addedFrom ? items_.addedFrom(position) : QString());
 }
 
 // Whatever was made for a picture with some choices is made again for any other: every field

@@ -176,6 +176,13 @@ ResultPlace OutputPlaceFor(const ConversionOptions& options, const QString& sour
     return {folder, {}, StripExtension(FileNameOf(source)) + ExtensionFor(options.format), source};
 }
 
+ConversionOptions ChoicesForEntry(ConversionOptions choices, const QString& source,
+                                  const QString& addedFrom) {
+    if (choices.keepFolders && choices.treeBase.isEmpty())
+        choices.treeBase = addedFrom.isEmpty() ? FolderOf(source) : addedFrom;
+    return choices;
+}
+
 QString OutputPathFor(const ConversionOptions& options, const QString& source) {
     return OutputPlaceFor(options, source).path();
 }

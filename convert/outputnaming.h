@@ -83,6 +83,11 @@ private:
 ResultPlace OutputPlaceFor(const ConversionOptions& options, const QString& source,
                            FolderFacts* facts = nullptr);
 QString OutputPathFor(const ConversionOptions& options, const QString& source);
+// The choices for one source of a list: with Keep Folders, the folder its entry was added from
+// (a scanned folder; none for a file added on its own, whose own folder it is then) as its tree's
+// base, unless the choices name a base already.
+ConversionOptions ChoicesForEntry(ConversionOptions choices, const QString& source,
+                                  const QString& addedFrom);
 
 // The results of one run. A result written earlier in the run from another source is never
 // replaced: the later one gets "name (2).txt", then "(3)", and so on. The same source always gets

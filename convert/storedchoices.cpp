@@ -48,7 +48,8 @@ bool StoredBesideSource(const SettingsStore& settings) {
 }
 
 OutputChoice OutputChoiceOf(bool toFolder, bool besideSource) {
-    return toFolder && !besideSource ? OutputChoice::Folder : OutputChoice::BesideSource;
+    if (besideSource) return OutputChoice::BesideSource;
+    return toFolder ? OutputChoice::Folder : OutputChoice::Neither;
 }
 
 QString StoredOutputFolder(const SettingsStore& settings, const QString& whenAbsent) {

@@ -26,8 +26,9 @@ QString StoredRamp(const SettingsStore& settings);
 // Throw Failure for a text that is not a truth value, as TextToTruth does.
 bool StoredToFolder(const SettingsStore& settings);
 bool StoredBesideSource(const SettingsStore& settings);
-// Where results go for the two stored choices: the folder only when it alone is chosen; neither
-// (a state the file can hold) puts them beside their pictures, as the window's run does.
+// Where results go for the two stored choices, as the window's start-up sets its buttons (the
+// second wins): beside the pictures, the folder, or neither (a state the file can hold), which a
+// run takes only with an output folder that exists, and then writes beside the pictures.
 OutputChoice OutputChoiceOf(bool toFolder, bool besideSource);
 // "Output Folder", or whenAbsent.
 QString StoredOutputFolder(const SettingsStore& settings, const QString& whenAbsent = QString());

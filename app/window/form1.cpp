@@ -25,6 +25,7 @@
 #include "common/fileops.h"
 #include "common/paths.h"
 #include "common/reportingsteps.h"
+#include "convert/outputnaming.h"
 #include "convert/pictureloader.h"
 #include "filelist/addfiles.h"
 #include "filelist/addfolder.h"
@@ -243,12 +244,9 @@ ConversionOptions Form1::RunOptions() const {
 }
 
 ConversionOptions Form1::RunOptionsFor(int position) const {
-    ConversionOptions options = RunOptions();
-    if (options.keepFolders && position >= 1 && position <= fileList_.Count()) {
-        const QString addedFrom = fileList_.AddedFromAt(position);
-        options.treeBase = addedFrom.isEmpty() ? FolderOf(fileList_.TextAt(position)) : addedFrom;
-    }
-    return options;
+    if (position < 1 || position > fileList_.Count()) return RunOptions();
+    return ChoicesForEntry(RunOptions(), fileList_.TextAt(position),
+                           fileList_.AddedFromAt(position));
 }
 
 QString Form1::ChosenOutputFolder() const {

@@ -540,13 +540,25 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
     EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
     EXPECT_EQ(given.out, QByteArray("########\r\n").repeated(4) + "\r\n");
 
-    // Both output choices off, a state the file can hold: results go beside the source.
+    // Both output choices off, a state the file can hold: as the window's Start, the output
+    // folder must exist all the same, and the results go beside the source.
     WriteFileBytes(ini, "[Glyphcaster]\nOption4=False\nOption5=False\nCombo=\" X\"\n");
+    const Ran noFolder = Run({"--from-settings", "pic.png"});
+    EXPECT_EQ(noFolder.exitCode, 2);
+    EXPECT_EQ(noFolder.err,
+              "glyphcaster-cli: the stored Output Folder '' does not exist (the "
+              "window refuses it too): choose another there, or give -o DIR (see "
+              "glyphcaster-cli --help)\n");
+    EXPECT_FALSE(QFile::exists(At("pic.txt")));
+    WriteFileBytes(ini,
+                   "[Glyphcaster]\nOption4=False\nOption5=False\nCombo=\" X\"\n"
+                   "Output%20Folder=" +
+                       QFile::encodeName(At("chosen")) + "\n");
     EXPECT_EQ(Run({"--from-settings", "pic.png"}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(At("pic.txt")), QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n");
 
     // A stored width past the widest made is refused in the window's words; -w wins over it.
-    WriteFileBytes(ini, "[Glyphcaster]\nText%20Width=100000\n");
+    WriteFileBytes(ini, "[Glyphcaster]\nOption5=True\nText%20Width=100000\n");
     const Ran tooWide = Run({"--from-settings", "pic.png"});
     EXPECT_EQ(tooWide.exitCode, 2);
     EXPECT_EQ(tooWide.err,
@@ -564,6 +576,52 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
     const Ran darker =
         Run({"--from-settings", "--brightness", "0", "-w", "0", "-o", "-", "pic.png"});
     EXPECT_EQ(darker.out, QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n");
+    QFile::remove(ini);
+}
+
+// --from-settings takes the output choice as the window's Start does: a chosen folder that is gone
+// is refused (never made), unless -o names another; and Keep Folders puts each result below the
+// folder named on the line that it was found in, a picture named itself into the folder.
+TEST_F(CliTest, StoredOutputChoicesAreTakenAsTheWindowTakesThem) {
+    QImage black(9, 5, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    Picture("shots/day1/a.png", black);
+    Picture("shots/day2/a.png", black);
+    Picture("loose.png", black);
+    QDir(dir_.path()).mkdir("out");
+    const QString ini = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/Corvane.ini");
+    const auto store = [&](const QByteArray& folder, const char* keepFolders) {
+        WriteFileBytes(ini,
+                       "[Glyphcaster]\nCombo=\" X\"\nOption4=True\nOption5=False\n"
+                       "Output%20Folder=" +
+                           QFile::encodeName(At(QString::fromLatin1(folder))) +
+                           "\nKeep%20Folders=" + keepFolders + "\n");
+    };
+    const QByteArray art = QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n";
+
+    store("gone", "False");
+    const Ran gone = Run({"--from-settings", "loose.png"});
+    EXPECT_EQ(gone.exitCode, 2);
+    EXPECT_TRUE(gone.err.startsWith("glyphcaster-cli: the stored Output Folder '" +
+                                    At("gone").toUtf8() + "' does not exist"))
+        << gone.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(At("gone")));
+    EXPECT_EQ(Run({"--from-settings", "-o", "given", "loose.png"}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(At("given/loose.txt")), art);
+
+    store("out", "True");
+    const Ran kept = Run({"--from-settings", "shots", "loose.png"});
+    EXPECT_EQ(kept.exitCode, 0) << kept.err.toStdString();
+    EXPECT_EQ(EntriesOf(At("out")), QStringList({"day1", "day2", "loose.txt"}));
+    EXPECT_EQ(ReadFileBytes(At("out/day1/a.txt")), art);
+    EXPECT_EQ(ReadFileBytes(At("out/day2/a.txt")), art);
+
+    // Without it, the two pictures of one name share the folder, the second numbered.
+    testing::EmptyFolder(At("out"));
+    store("out", "False");
+    EXPECT_EQ(Run({"--from-settings", "shots", "loose.png"}).exitCode, 0);
+    EXPECT_EQ(EntriesOf(At("out")), QStringList({"a (2).txt", "a.txt", "loose.txt"}));
     QFile::remove(ini);
 }
 
