@@ -1,8 +1,10 @@
 // Parses the command line's options into what a run is asked to do, and its help text.
 #include "cli/clioptions.h"
 
+#include "art/symbols.h"
 #include "convert/formats.h"
 #include "convert/runchoices.h"
+#include "convert/sizechoice.h"
 #include "convert/storedchoices.h"
 
 #include <QCommandLineParser>
@@ -291,20 +293,117 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return line;
 }
 
-QString HelpText() {
+namespace {
+// --help, section by section; the choices that are tables are written from their rows.
+constexpr int kHelpIndent = 24;  // where an option's description starts
+constexpr int kHelpColumns = 80;
+
+// An option's lines: its names, then its description from kHelpIndent, wrapped to kHelpColumns.
+QString OptionHelp(const QString& names, const QString& description) {
+    QString lines = names.leftJustified(kHelpIndent - 1) + u' ';
+    qsizetype column = lines.size();
+    bool lineEmpty = true;
+    for (const QString& word : description.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lineEmpty && column + 1 + word.size() > kHelpColumns) {
+            lines += u'\n' + QString(kHelpIndent, u' ');
+            column = kHelpIndent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            lines += u' ';
+            ++column;
+        }
+        lines += word;
+        column += word.size();
+        lineEmpty = false;
+    }
+    return lines + u'\n';
+}
+
+// "a (the default: its help), b (its help) or c": a table's values with what its rows say.
+template <typename Value>
+QString ValuesInProse(const QList<Value>& all, Value byDefault) {
+    QStringList values;
+    for (const Value value : all) {
+        const QString word = QLatin1String(FactsOf(value).word);
+        QString help = QLatin1String(FactsOf(value).help);
+        if (value == byDefault)
+            help = help.isEmpty() ? QStringLiteral("the default")
+                                  : QStringLiteral("the default: ") + help;
+        values << (help.isEmpty() ? word : word + QStringLiteral(" (") + help + u')');
+    }
+    return InProse(values);
+}
+
+// "html and ansi": the formats whose results show colours.
+QString ColourFormatsInProse() {
+    QStringList words;
+    for (const OutputFormat format : AllFormats())
+        if (FactsOf(format).colours != ShowsColours::Never)
+            words << QLatin1String(FactsOf(format).word);
+    return InProse(words, QStringLiteral("and"));
+}
+
+QString SizeHelp() {
+    QStringList sizes;
+    for (const ReductionFacts& size : kReductions)
+        sizes << (size.reduction == ConversionOptions().reduction
+                      ? QLatin1String(size.word) + QStringLiteral(" (the default)")
+                      : QLatin1String(size.word));
+    return OptionHelp(QStringLiteral("  -s, --size SIZE"), InProse(sizes));
+}
+
+QString FormatHelp() {
+    QStringList extensions;
+    for (const OutputFormat format : AllFormats())
+        extensions << QLatin1String(FactsOf(format).extension);
+    return OptionHelp(QStringLiteral("  -f, --format FORMAT"),
+                      ValuesInProse(AllFormats(), ConversionOptions().format) +
+                          QStringLiteral("; results end in ") +
+                          extensions.join(QStringLiteral(", ")));
+}
+
+QString SymbolsHelp() {
+    return OptionHelp(
+        QStringLiteral("      --symbols WHICH"),
+        QStringLiteral(
+            "what each character is chosen by: %1. In one colour the picture's tones are "
+            "fitted to the characters' ink; in %2 each character takes two colours, its "
+            "ink's and its paper's. At one character per pixel (-w 0, a txt file's "
+            "default) %3")
+            .arg(ValuesInProse(AllSymbols(), ConversionOptions().symbols), ColourFormatsInProse(),
+                 PartsPerPixelInProse(QStringLiteral("draw"))));
+}
+
+QString ShapeSetHelp() {
+    return OptionHelp(QStringLiteral("      --shape-set SET"),
+                      QStringLiteral("the characters shapes are chosen from: ") +
+                          ValuesInProse(AllShapeSets(), ConversionOptions().shapeSet));
+}
+
+QString DitherHelp() {
+    return OptionHelp(QStringLiteral("      --dither HOW"),
+                      QStringLiteral("tones between the characters' own: ") +
+                          ValuesInProse(AllDithers(), ConversionOptions().dither));
+}
+
+QString UsageHelp() {
     return QStringLiteral(
-               "Usage: glyphcaster-cli [OPTION]... PATH...\n"
-               "Turns pictures into text art, one character per pixel, with the same rules as the\n"
-               "Glyphcaster window: the same folder scan, result names and rendering.\n"
-               "\n"
-               "A PATH that is a folder is scanned through its whole tree for the pictures in it\n"
-               "(or the files matching --ext); a file named as a PATH is converted whatever its\n"
-               "name. A PATH of - reads more paths from standard input, one per line, as the\n"
-               "run needs them: conversion starts with the first, and a list of any length\n"
-               "takes no more memory than a short one.\n"
-               "\n"
-               "Choices:\n"
-               "  -s, --size SIZE       full (the default), half or quarter\n"
+        "Usage: glyphcaster-cli [OPTION]... PATH...\n"
+        "Turns pictures into text art, one character per pixel, with the same rules as the\n"
+        "Glyphcaster window: the same folder scan, result names and rendering.\n"
+        "\n"
+        "A PATH that is a folder is scanned through its whole tree for the pictures in it\n"
+        "(or the files matching --ext); a file named as a PATH is converted whatever its\n"
+        "name. A PATH of - reads more paths from standard input, one per line, as the\n"
+        "run needs them: conversion starts with the first, and a list of any length\n"
+        "takes no more memory than a short one.\n"
+        "\n");
+}
+
+QString ChoicesHelp() {
+    return QStringLiteral("Choices:\n") + SizeHelp() +
+           QStringLiteral(
                "  -r, --ramp TEXT       the characters to draw with, lightest first; any Unicode\n"
                "                        text (default \"%1\")\n"
                "      --preset N        one of the window's four ramps, 1 to 4 (below)\n"
@@ -321,10 +420,10 @@ QString HelpText() {
                "                        code point is a character\n"
                "      --cell-ratio R    how much taller a character cell is than wide, for "
                "--width\n"
-               "                        (default 2)\n"
-               "  -f, --format FORMAT   txt (the window's result, the default), html (a page with\n"
-               "                        each character in its pixel's colour) or ansi (24-bit\n"
-               "                        colour for a terminal); results end in .txt, .html, .ans\n"
+               "                        (default 2)\n")
+               .arg(DefaultRamp()) +
+           FormatHelp() +
+           QStringLiteral(
                "      --colors WHICH    ansi's colours: auto (the default: what the terminal "
                "shows,\n"
                "                        from COLORTERM, NO_COLOR and its terminfo entry; 24-bit\n"
@@ -333,91 +432,89 @@ QString HelpText() {
                "                        and pages (shapes, blocks and braille ink the light)\n"
                "      --background      html and ansi: each character on its pixel's colour,\n"
                "                        drawn in black or white, whichever reads (a dark page);\n"
-               "                        the ramp's characters follow that ink, so dark stays dark\n"
-               "      --symbols WHICH   what each character is chosen by: ramp (the default: its\n"
-               "                        pixel's tone, as the window draws), shapes (the character\n"
-               "                        whose pixels, as DejaVu Sans Mono draws it, best match\n"
-               "                        the part of the picture it covers), blocks (quadrant,\n"
-               "                        half and eighth blocks) or braille (2 x 4 dots per\n"
-               "                        character). In one colour the picture's tones are fitted\n"
-               "                        to the characters' ink; in html and ansi each character\n"
-               "                        takes two colours, its ink's and its paper's. At one\n"
-               "                        character per pixel (-w 0, a txt file's default) shapes,\n"
-               "                        blocks and braille draw one of their parts per pixel\n"
-               "                        across instead: 4, 2 and 2 pixels per character\n"
-               "      --shape-set SET   the characters shapes are chosen from: ascii (the\n"
-               "                        default: space to tilde) or ramp (the ramp's own)\n"
-               "      --dither HOW      tones between the characters' own: auto (the default:\n"
-               "                        none, so flat areas stay flat), none, ordered (a fixed\n"
-               "                        pattern) or diffusion (each error carried to the\n"
-               "                        neighbours)\n"
+               "                        the ramp's characters follow that ink, so dark stays "
+               "dark\n") +
+           SymbolsHelp() + ShapeSetHelp() + DitherHelp() +
+           QStringLiteral(
                "      --from-settings   take size, ramp, output folder and the Options menu's\n"
                "                        choices (Keep Folders too: each result below the folder\n"
                "                        named here that it was found in) from the window's\n"
                "                        stored ones, never written; options given here still\n"
                "                        win. A stored output folder that does not exist is\n"
                "                        refused, as the window's Start refuses it\n"
-               "\n"
-               "Adjustments of the picture's tones:\n"
-               "  as the window's Options > Adjust Picture makes them, after the picture is read\n"
-               "  and scaled and before any character is chosen, in the order below, each\n"
-               "  channel alike; at their defaults nothing is changed. Any of them takes the\n"
-               "  place of the tone fit shapes, blocks and braille make by themselves.\n"
-               "      --levels BLACK:WHITE  black and white points, whole numbers from 0 to 255\n"
-               "                        (BLACK below WHITE; default 0:255): BLACK and darker\n"
-               "                        become black, WHITE and lighter white, the values\n"
-               "                        between spread evenly; auto: the picture's own darkest\n"
-               "                        and lightest half percent (by R + G + B) made black and\n"
-               "                        white\n"
-               "      --gamma G         a number from 0.2 to 5 (default 1); above 1 lightens the\n"
-               "                        mid-tones, below 1 darkens them\n"
-               "      --contrast N      a whole number from -100 to 100 (default 0): the spread\n"
-               "                        around mid-grey times 2^(N/25), 16 times at 100, a\n"
-               "                        sixteenth at -100\n"
-               "      --brightness N    a whole number from -100 to 100 (default 0): N percent\n"
-               "                        of white added to every channel\n"
-               "\n"
-               "Where results go:\n"
-               "  -o, --output DIR      into the folder DIR, made when missing (default: beside\n"
-               "                        each picture);\n"
-               "                        -o - writes the results to standard output, one after\n"
-               "                        another\n"
-               "      --tree BASE       with -o DIR: each result at its picture's place below\n"
-               "                        BASE, under DIR (BASE/a/x.jpg gives DIR/a/x.txt), its\n"
-               "                        folders made as needed, never through a link. A result's\n"
-               "                        name follows from its picture's folder alone, so any\n"
-               "                        number of runs at once, each with any share of the\n"
-               "                        pictures, give every picture the same result and no two\n"
-               "                        pictures one: x.jpg gives x.txt unless another file of\n"
-               "                        its folder has the name x before its extension (x.png,\n"
-               "                        a sidecar x.xmp); then each is named after its whole\n"
-               "                        name: x.jpg.txt, x.png.txt. Where DIR ignores letter\n"
-               "                        case (FAT, exFAT), names are compared without it.\n"
-               "                        Without --tree, results of one name from one run are\n"
-               "                        named NAME.txt, NAME (2).txt, ... in the order given, and\n"
-               "                        separate runs replace each other's\n"
-               "  -u, --update          skip a picture whose result (the very name it would be\n"
-               "                        written to) exists, is newer than the picture and was\n"
-               "                        made from it: each result keeps its picture's path in\n"
-               "                        the extended attribute user.glyphcaster.source (where\n"
-               "                        the file system keeps none, the picture is converted\n"
-               "                        again); choices changed since need a run without it\n"
-               "\n"
-               "Which files:\n"
-               "      --ext EXT         what a folder scan takes: * for every file, jpg (or .jpg,\n"
-               "                        *.jpg) for names ending in .jpg in any letter case.\n"
-               "                        Without it, the files named as pictures the program\n"
-               "                        reads (.jpg, .png, .gif, ...); the others, such as the\n"
-               "                        results of an earlier run beside them, are skipped\n"
-               "      --list-skipped    name each file and folder a scan leaves out, with the\n"
-               "                        reason: no picture's name without --ext, and what the\n"
-               "                        scan never takes (hidden files, names starting with ~,\n"
-               "                        folders named with control characters, ? or bytes that\n"
-               "                        are not UTF-8, trash folders); the closing line counts\n"
-               "                        them\n"
-               "  -0                    paths read from standard input are separated by NUL, as\n"
-               "                        find -print0 writes them\n"
-               "\n"
+               "\n");
+}
+
+QString AdjustmentsHelp() {
+    return QStringLiteral(
+        "Adjustments of the picture's tones:\n"
+        "  as the window's Options > Adjust Picture makes them, after the picture is read\n"
+        "  and scaled and before any character is chosen, in the order below, each\n"
+        "  channel alike; at their defaults nothing is changed. Any of them takes the\n"
+        "  place of the tone fit shapes, blocks and braille make by themselves.\n"
+        "      --levels BLACK:WHITE  black and white points, whole numbers from 0 to 255\n"
+        "                        (BLACK below WHITE; default 0:255): BLACK and darker\n"
+        "                        become black, WHITE and lighter white, the values\n"
+        "                        between spread evenly; auto: the picture's own darkest\n"
+        "                        and lightest half percent (by R + G + B) made black and\n"
+        "                        white\n"
+        "      --gamma G         a number from 0.2 to 5 (default 1); above 1 lightens the\n"
+        "                        mid-tones, below 1 darkens them\n"
+        "      --contrast N      a whole number from -100 to 100 (default 0): the spread\n"
+        "                        around mid-grey times 2^(N/25), 16 times at 100, a\n"
+        "                        sixteenth at -100\n"
+        "      --brightness N    a whole number from -100 to 100 (default 0): N percent\n"
+        "                        of white added to every channel\n"
+        "\n");
+}
+
+QString WhereResultsGoHelp() {
+    return QStringLiteral(
+        "Where results go:\n"
+        "  -o, --output DIR      into the folder DIR, made when missing (default: beside\n"
+        "                        each picture);\n"
+        "                        -o - writes the results to standard output, one after\n"
+        "                        another\n"
+        "      --tree BASE       with -o DIR: each result at its picture's place below\n"
+        "                        BASE, under DIR (BASE/a/x.jpg gives DIR/a/x.txt), its\n"
+        "                        folders made as needed, never through a link. A result's\n"
+        "                        name follows from its picture's folder alone, so any\n"
+        "                        number of runs at once, each with any share of the\n"
+        "                        pictures, give every picture the same result and no two\n"
+        "                        pictures one: x.jpg gives x.txt unless another file of\n"
+        "                        its folder has the name x before its extension (x.png,\n"
+        "                        a sidecar x.xmp); then each is named after its whole\n"
+        "                        name: x.jpg.txt, x.png.txt. Where DIR ignores letter\n"
+        "                        case (FAT, exFAT), names are compared without it.\n"
+        "                        Without --tree, results of one name from one run are\n"
+        "                        named NAME.txt, NAME (2).txt, ... in the order given, and\n"
+        "                        separate runs replace each other's\n"
+        "  -u, --update          skip a picture whose result (the very name it would be\n"
+        "                        written to) exists, is newer than the picture and was\n"
+        "                        made from it: each result keeps its picture's path in\n"
+        "                        the extended attribute user.glyphcaster.source (where\n"
+        "                        the file system keeps none, the picture is converted\n"
+        "                        again); choices changed since need a run without it\n"
+        "\n"
+        "Which files:\n"
+        "      --ext EXT         what a folder scan takes: * for every file, jpg (or .jpg,\n"
+        "                        *.jpg) for names ending in .jpg in any letter case.\n"
+        "                        Without it, the files named as pictures the program\n"
+        "                        reads (.jpg, .png, .gif, ...); the others, such as the\n"
+        "                        results of an earlier run beside them, are skipped\n"
+        "      --list-skipped    name each file and folder a scan leaves out, with the\n"
+        "                        reason: no picture's name without --ext, and what the\n"
+        "                        scan never takes (hidden files, names starting with ~,\n"
+        "                        folders named with control characters, ? or bytes that\n"
+        "                        are not UTF-8, trash folders); the closing line counts\n"
+        "                        them\n"
+        "  -0                    paths read from standard input are separated by NUL, as\n"
+        "                        find -print0 writes them\n"
+        "\n");
+}
+
+QString RunningHelp() {
+    return QStringLiteral(
                "Running:\n"
                "  -j, --jobs N          convert N pictures at once (default: the number of "
                "cores);\n"
@@ -444,10 +541,10 @@ QString HelpText() {
                "matched), 2 for wrong usage, 130 when interrupted.\n"
                "\n"
                "Ramps of --preset, lightest first:\n"
-               "  1    \"%2\"\n"
-               "  2    \"%3\"\n"
-               "  3    \"%4\"\n"
-               "  4    \"%5\"\n"
+               "  1    \"%1\"\n"
+               "  2    \"%2\"\n"
+               "  3    \"%3\"\n"
+               "  4    \"%4\"\n"
                "\n"
                "Examples:\n"
                "  glyphcaster-cli photo.jpg\n"
@@ -464,8 +561,12 @@ QString HelpText() {
                "        80 columns of braille for a light-on-dark terminal\n"
                "  glyphcaster-cli --levels auto --gamma 1.4 -w 100 -f ansi -o - photo.jpg\n"
                "        a dark photo stretched to its full range and lightened, in colour\n")
-        .arg(DefaultRamp(), PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2),
-             PresetRamps().at(3));
+        .arg(PresetRamps().at(0), PresetRamps().at(1), PresetRamps().at(2), PresetRamps().at(3));
+}
+}  // namespace
+
+QString HelpText() {
+    return UsageHelp() + ChoicesHelp() + AdjustmentsHelp() + WhereResultsGoHelp() + RunningHelp();
 }
 
 }  // namespace glyphcaster::cli

@@ -12,6 +12,7 @@
 #include "common/platform/terminals.h"
 #include "common/printabletext.h"
 #include "convert/conversionjob.h"
+#include "convert/formats.h"
 
 namespace glyphcaster::cli {
 
@@ -194,8 +195,8 @@ void CliConversion::Interrupt() {
         // Colours end with the art, and on a terminal its line too: the prompt after it is not
         // drawn in the picture's colours or in its row. The piece being written is let through
         // first, for a moment at most.
-        const bool coloured = options_.conversion.format == OutputFormat::Ansi &&
-                              options_.conversion.colours != ColourDepth::None;
+        const bool coloured =
+            SetsTheTerminalIn(options_.conversion.format, options_.conversion.colours);
         if (coloured || platform::StandardOutputIsATerminal()) {
             std::unique_lock<std::timed_mutex> lastPiece(standardOutput, std::defer_lock);
             (void)lastPiece.try_lock_for(std::chrono::seconds(1));

@@ -9,11 +9,57 @@ namespace glyphcaster {
 
 namespace {
 const std::array<FormatFacts, 3> kFormats = {{
-    {OutputFormat::Text, "txt", ".txt", "&Text (.txt)", 0, WriteTextResult},
-    {OutputFormat::Html, "html", ".html", "&HTML Page (.html)", 160, WriteHtmlResult},
-    {OutputFormat::Ansi, "ansi", ".ans", "&ANSI Colour Text (.ans)", 160, WriteAnsiResult},
+    {.format = OutputFormat::Text,
+     .word = "txt",
+     .extension = ".txt",
+     .menuCaption = "&Text (.txt)",
+     .help = "the window's result",
+     .defaultColumns = 0,
+     .colours = ShowsColours::Never,
+     .setsTheTerminal = false,
+     .saveCaption = "Save as Text",
+     .saveFilter = "Text (*.txt)|*.txt|",
+     .write = WriteTextResult},
+    {.format = OutputFormat::Html,
+     .word = "html",
+     .extension = ".html",
+     .menuCaption = "&HTML Page (.html)",
+     .help = "a page with each character in its pixel's colour",
+     .defaultColumns = 160,
+     .colours = ShowsColours::Always,
+     .setsTheTerminal = false,
+     .saveCaption = "Save as HTML",
+     .saveFilter = "Web page (*.html)|*.html;*.htm|",
+     .write = WriteHtmlResult},
+    {.format = OutputFormat::Ansi,
+     .word = "ansi",
+     .extension = ".ans",
+     .menuCaption = "&ANSI Colour Text (.ans)",
+     .help = "24-bit colour for a terminal",
+     .defaultColumns = 160,
+     .colours = ShowsColours::ByDepth,
+     .setsTheTerminal = true,
+     .saveCaption = nullptr,
+     .saveFilter = nullptr,
+     .write = WriteAnsiResult},
 }};
 }  // namespace
+
+bool ShowsColoursIn(OutputFormat format, ColourDepth depth) {
+    switch (FactsOf(format).colours) {
+        case ShowsColours::Never:
+            return false;
+        case ShowsColours::Always:
+            return true;
+        case ShowsColours::ByDepth:
+            break;
+    }
+    return depth != ColourDepth::None;
+}
+
+bool SetsTheTerminalIn(OutputFormat format, ColourDepth depth) {
+    return FactsOf(format).setsTheTerminal && ShowsColoursIn(format, depth);
+}
 
 const FormatFacts& FactsOf(OutputFormat format) {
     for (const FormatFacts& facts : kFormats)

@@ -12,6 +12,7 @@
 #include "art/drawing.h"
 #include "common/failure.h"
 #include "common/fileops.h"
+#include "convert/formats.h"
 #include "convert/limits.h"
 #include "convert/pictureloader.h"
 #include "convert/pixels.h"
@@ -186,9 +187,7 @@ DrawingStyle DrawingStyleOf(const ConversionOptions& choices, std::optional<Cell
     // Art is drawn for its format's colours: art of parts takes two colours per cell where the
     // format shows colours, and the ramp's cells shown on their colour take the characters of
     // the ink they are drawn in.
-    const bool colourFormat =
-        choices.format == OutputFormat::Html ||
-        (choices.format == OutputFormat::Ansi && choices.colours != ColourDepth::None);
+    const bool colourFormat = ShowsColoursIn(choices.format, choices.colours);
     const bool coloured = choices.symbols != Symbols::Ramp && colourFormat;
     style.twoColours = coloured;
     style.cellsOnTheirColour = colourFormat && choices.background;

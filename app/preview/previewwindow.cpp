@@ -24,6 +24,7 @@
 #include "common/outcome.h"
 #include "common/paths.h"
 #include "convert/exporters.h"
+#include "convert/formats.h"
 #include "convert/outputnaming.h"
 #include "convert/storedchoices.h"
 
@@ -322,6 +323,13 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
     resizeSettles_.start();
 }
 
+void PreviewWindow::SaveAs(OutputFormat format,
+                           const std::function<std::function<QByteArray()>()>& prepare) {
+    const FormatFacts& facts = FactsOf(format);
+    SaveAs(QLatin1String(facts.saveCaption), QLatin1String(facts.extension),
+           QLatin1String(facts.saveFilter), prepare);
+}
+
 // The file is made and written on a thread of its own: a page of millions of characters takes
 // seconds, which the window does not wait for. The art is taken as it is when the name is chosen.
 void PreviewWindow::SaveAs(const QString& title, const QString& suffix, const QString& filter,
@@ -359,21 +367,18 @@ void PreviewWindow::SaveAs(const QString& title, const QString& suffix, const QS
 }
 
 void PreviewWindow::SaveAsText() {
-    SaveAs(QStringLiteral("Save as Text"), QStringLiteral(".txt"),
-           QStringLiteral("Text (*.txt)|*.txt|"),
-           [this] { return [text = text_] { return text; }; });
+    SaveAs(OutputFormat::Text, [this] { return [text = text_] { return text; }; });
 }
 
 void PreviewWindow::SaveAsHtml() {
-    SaveAs(QStringLiteral("Save as HTML"), QStringLiteral(".html"),
-           QStringLiteral("Web page (*.html)|*.html;*.htm|"), [this] {
-               ResultStyle style;
-               style.format = OutputFormat::Html;
-               style.background = glyphs_->background();  // what is shown
-               return [art = glyphs_->document(), style, title = FileNameOf(source_)] {
-                   return ResultBytes(art, style, title);
-               };
-           });
+    SaveAs(OutputFormat::Html, [this] {
+        ResultStyle style;
+        style.format = OutputFormat::Html;
+        style.background = glyphs_->background();  // what is shown
+        return [art = glyphs_->document(), style, title = FileNameOf(source_)] {
+            return ResultBytes(art, style, title);
+        };
+    });
 }
 
 void PreviewWindow::SaveAsPng() {

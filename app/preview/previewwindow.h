@@ -78,6 +78,8 @@ private:
     // Asks where to save, starting beside the picture; prepare then takes the art as it is and
     // gives the work that makes the file's bytes, which runs, with the safe writer's writing, on
     // a thread of its own.
+    // As a format's row offers it.
+    void SaveAs(OutputFormat format, const std::function<std::function<QByteArray()>()>& prepare);
     void SaveAs(const QString& title, const QString& suffix, const QString& filter,
                 const std::function<std::function<QByteArray()>()>& prepare);
 
