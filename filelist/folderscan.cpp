@@ -12,6 +12,7 @@
 #include "common/outcome.h"
 #include "common/paths.h"
 #include "common/platform/folders.h"
+#include "common/platform/systemfolders.h"
 
 namespace glyphcaster {
 
@@ -215,7 +216,7 @@ QString DescriptionOf(LeftOutBecause why) {
                 "a name starting with '~' (a draft or temporary file) is "
                 "left out");
         case LeftOutBecause::HiddenFile:
-            return QStringLiteral("a hidden file (its name starts with '.') is left out");
+            return QStringLiteral("a hidden file (%1) is left out").arg(platform::HiddenNameRule());
         case LeftOutBecause::UnopenableName:
             return QStringLiteral("a name that is not UTF-8 and cannot be opened is left out");
     }
@@ -305,7 +306,8 @@ void ScanFolderTree(const QString& root, const QString& pattern, ScanSink& sink)
             }
             // Each name was found to be an existing file as its folder was read. Only a hidden
             // name can make the total hidden + archive.
-            if (name.startsWith(u'.') && FileAttributesOf(entry + name) == kHiddenArchiveFile) {
+            if (platform::IsHiddenName(name) &&
+                FileAttributesOf(entry + name) == kHiddenArchiveFile) {
                 sink.LeftOut(prefix + name, LeftOutBecause::HiddenFile);
                 continue;
             }

@@ -84,6 +84,10 @@ bool IsHiddenName(const QString& name) {
     return name.startsWith(u'.');
 }
 
+QString HiddenNameRule() {
+    return QStringLiteral("its name starts with '.'");
+}
+
 bool IsSystemFolderPath(const QString& path) {
     return IsSystemPath(path);
 }

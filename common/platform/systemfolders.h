@@ -9,6 +9,8 @@ namespace glyphcaster::platform {
 
 // True for a name the system's file managers hide: a name starting with a dot.
 bool IsHiddenName(const QString& name);
+// That rule in words, for saying why a file was passed by: "its name starts with '.'".
+QString HiddenNameRule();
 
 // True for a folder the system keeps for itself (by its path as written, or as links resolve
 // it): a mount point of a virtual file system (/proc, /sys, /dev, /run and every other mount of
