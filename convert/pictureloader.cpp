@@ -231,16 +231,18 @@ std::optional<QString> BmpTruncation(const uchar* data, qsizetype size) {
         return std::nullopt;
     }
     constexpr qint64 kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
-    qint64 needed = 0;
+    const qint64 afterOffset = size - offset;  // below 0 for an offset past the end
     if (compression == kRgb || compression == kBitFields || compression == kAlphaBitFields) {
         if (width <= 0 || height <= 0 || bits <= 0 || bits > 32) return std::nullopt;
-        needed = offset + (width * bits + 31) / 32 * 4 * height;
+        // Rows times their bytes, as a header may announce them, can be past any integer: the
+        // rows the file has room for are counted instead.
+        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+        if (afterOffset >= 0 && height <= afterOffset / rowBytes) return std::nullopt;
     } else if ((compression == kRle8 || compression == kRle4) && imageBytes > 0) {
-        needed = offset + imageBytes;
+        if (imageBytes <= afterOffset) return std::nullopt;
     } else {
         return std::nullopt;
     }
-    if (needed <= size) return std::nullopt;
     return QStringLiteral("it ends before its last row");
 }
 }  // namespace
