@@ -3,6 +3,7 @@
 
 #include "art/symbols.h"
 #include "convert/formats.h"
+#include "convert/outputnaming.h"
 #include "convert/runchoices.h"
 #include "convert/sizechoice.h"
 #include "convert/storedchoices.h"
@@ -165,9 +166,7 @@ void TakeStoredChoices(CliOptions& options) {
 // The window's Start refuses an output folder that does not exist unless results go beside the
 // pictures; so does a run that takes its output choice from the window.
 void RequireStoredOutputFolder(const ConversionOptions& stored) {
-    if (stored.output == OutputChoice::BesideSource ||
-        FolderExists(stored.outputFolder) == FolderState::Folder)
-        return;
+    if (!OutputFolderIsMissing(stored)) return;
     Wrong(QStringLiteral("the stored Output Folder '%1' does not exist (the window refuses it "
                          "too): choose another there, or give -o DIR")
               .arg(stored.outputFolder));

@@ -275,8 +275,7 @@ void ConversionJob::Start() {
         const ConversionOptions options = options_();
         if (items_.count() == 0) {
             Say(kNoFiles);
-        } else if (!(FolderExists(options.outputFolder) == FolderState::Folder ||
-                     options.output == OutputChoice::BesideSource)) {
+        } else if (OutputFolderIsMissing(options)) {
             Say(kNoFolder);
         } else if (options.ramp.isEmpty()) {
             Say(kEmptyRamp);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/failure.h"
+#include "common/fileops.h"
 #include "common/paths.h"
 #include "common/platform/files.h"
 #include "common/platform/folders.h"
@@ -174,6 +175,11 @@ ResultPlace OutputPlaceFor(const ConversionOptions& options, const QString& sour
             break;
     }
     return {folder, {}, StripExtension(FileNameOf(source)) + ExtensionFor(options.format), source};
+}
+
+bool OutputFolderIsMissing(const ConversionOptions& options) {
+    return options.output != OutputChoice::BesideSource &&
+           FolderExists(options.outputFolder) != FolderState::Folder;
 }
 
 ConversionOptions ChoicesForEntry(ConversionOptions choices, const QString& source,

@@ -83,6 +83,9 @@ private:
 ResultPlace OutputPlaceFor(const ConversionOptions& options, const QString& source,
                            FolderFacts* facts = nullptr);
 QString OutputPathFor(const ConversionOptions& options, const QString& source);
+// Whether a run with these choices lacks its output folder: one that does not exist, unless the
+// results go beside their pictures (a run with neither output choice needs it all the same).
+bool OutputFolderIsMissing(const ConversionOptions& options);
 // The choices for one source of a list: with Keep Folders, the folder its entry was added from
 // (a scanned folder; none for a file added on its own, whose own folder it is then) as its tree's
 // base, unless the choices name a base already.
