@@ -18,6 +18,8 @@
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
+#include "common/paths.h"
+#include "common/platform/systemfolders.h"
 #include "common/settingsstore.h"
 #include "filelist/addfolder.h"
 
@@ -155,7 +157,9 @@ void TakeStoredChoices(CliOptions& options) {
     const SettingsStore settings;
     if (!settings.loadFailure().isEmpty())
         Wrong(QStringLiteral("--from-settings: ") + settings.loadFailure());
-    const Outcome<WindowChoices> stored = Attempt([&] { return StoredWindowChoices(settings); });
+    const Outcome<WindowChoices> stored = Attempt([&] {
+        return StoredWindowChoices(settings, platform::DesktopOrHomeFolder() + kSeparator);
+    });
     if (!stored)
         Wrong(QStringLiteral("the stored output choice in %1 is not a truth value")
                   .arg(settings.filePath()));

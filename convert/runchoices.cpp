@@ -32,12 +32,12 @@ ConversionOptions RunOptionsOf(const WindowChoices& choices) {
     return options;
 }
 
-WindowChoices StoredWindowChoices(const SettingsStore& settings) {
+WindowChoices StoredWindowChoices(const SettingsStore& settings, const QString& folderWhenAbsent) {
     WindowChoices choices;
     choices.reduction = StoredReduction(settings).value_or(Reduction::None);
     choices.ramp = StoredRamp(settings);
     choices.output = OutputChoiceOf(StoredToFolder(settings), StoredBesideSource(settings));
-    choices.outputFolder = StoredOutputFolder(settings);
+    choices.outputFolder = StoredOutputFolder(settings, folderWhenAbsent);
     choices.menu = StoredOptionsMenuChoices(settings);
     return choices;
 }

@@ -26,7 +26,8 @@ struct WindowChoices {
 ConversionOptions RunOptionsOf(const WindowChoices& choices);
 
 // The window's choices as stored: its controls' keys read as its start-up reads them (a value
-// that is no truth value throws Failure, as there), and its Options menu's.
-WindowChoices StoredWindowChoices(const SettingsStore& settings);
+// that is no truth value throws Failure, as there; no output folder stored is folderWhenAbsent,
+// the desktop folder the window fills its box with), and its Options menu's.
+WindowChoices StoredWindowChoices(const SettingsStore& settings, const QString& folderWhenAbsent);
 
 }  // namespace glyphcaster

@@ -32,19 +32,15 @@ struct Form1Options {
     QString resizeHelper;   // empty: glyphcaster-resize in the program folder
     ResizeTimings resizeTimings;
     FolderOpener openUrl;  // empty: the desktop's file manager or browser
-    std::function<void(const QString&)> showInFolder;            // empty: ShowInFileManager
-    std::function<int()> drawOneToHundred;                       // empty: a uniform random draw
-    std::function<QString()> desktopFolder;                      // empty: DesktopOrHomeFolder()
+    std::function<void(const QString&)> showInFolder;  // empty: ShowInFileManager
+    std::function<int()> drawOneToHundred;             // empty: a uniform random draw
+    std::function<QString()> desktopFolder;            // empty: platform::DesktopOrHomeFolder()
     QString siteUrl = QString::fromUtf8(buildconfig::kSiteUrl);  // empty: never visited
 };
 
 // The caption of boxes without their own: the product name cut at its last blank (more than
 // once while longer than 40 characters); a name without a blank serves whole.
 QString ApplicationTitleOf(const QString& productName);
-
-// Where results go by default: the user's desktop folder; the home folder where there is no
-// desktop folder (common on tiling desktops and servers), so the first conversion works.
-QString DesktopOrHomeFolder();
 
 // The program's one window: the design's controls (form1layout.h), the commands behind them,
 // start-up, and the conversion job's signals shown in the bars, the pointer and the boxes.

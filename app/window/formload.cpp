@@ -15,6 +15,7 @@
 #include "common/failure.h"
 #include "common/fileops.h"
 #include "common/paths.h"
+#include "common/platform/systemfolders.h"
 #include "common/reportingsteps.h"
 
 namespace glyphcaster {
@@ -62,11 +63,6 @@ QString ApplicationTitleOf(const QString& productName) {
         title.truncate(blank);
     } while (title.size() > kMaxTitleLength);
     return title;
-}
-
-QString DesktopOrHomeFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 void Form1::Form_Load() {
@@ -139,7 +135,7 @@ void Form1::RestoreOptions(ReportingSteps& steps) {
 
 void Form1::RestoreOutputFolder() {
     const QString desktop =
-        options_.desktopFolder ? options_.desktopFolder() : DesktopOrHomeFolder();
+        options_.desktopFolder ? options_.desktopFolder() : platform::DesktopOrHomeFolder();
     if (desktop.isEmpty()) throw Failure(QStringLiteral("The desktop folder cannot be found."));
     optionControls_->RestoreOutputFolder(desktop + kSeparator);
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -86,6 +87,11 @@ bool IsHiddenName(const QString& name) {
 
 QString HiddenNameRule() {
     return QStringLiteral("its name starts with '.'");
+}
+
+QString DesktopOrHomeFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 bool IsSystemFolderPath(const QString& path) {

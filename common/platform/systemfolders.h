@@ -12,6 +12,10 @@ bool IsHiddenName(const QString& name);
 // That rule in words, for saying why a file was passed by: "its name starts with '.'".
 QString HiddenNameRule();
 
+// Where results go by default: the user's desktop folder; the home folder where there is no
+// desktop folder (common on tiling desktops and servers), so the first conversion works.
+QString DesktopOrHomeFolder();
+
 // True for a folder the system keeps for itself (by its path as written, or as links resolve
 // it): a mount point of a virtual file system (/proc, /sys, /dev, /run and every other mount of
 // proc, sysfs, devtmpfs, devpts, cgroup, debugfs, tracefs, securityfs, and of tmpfs under

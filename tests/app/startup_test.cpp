@@ -19,6 +19,8 @@
 #include "app/window/colouredtextview.h"
 #include "app/window/filelistview.h"
 #include "app/window/form1.h"
+#include "common/platform/systemfolders.h"
+#include "convert/runchoices.h"
 #include "samples/samples.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
@@ -127,6 +129,45 @@ TEST_F(StartupTest, StoredOutputChoiceFollowsTheTruthRule) {
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
+// The window and the command line's --from-settings take one stored file for the same run: each
+// key, at its edges and with values that are none of its own, read by the window's start-up and
+// controls and by StoredWindowChoices gives the same run. (A truth value that is none, which the
+// window reports and goes on past with its button as it was, the command line refuses.)
+TEST_F(StartupTest, TheWindowAndTheCommandLineTakeEveryStoredKeyAlike) {
+    const struct {
+        SettingKey key;
+        QStringList values;
+    } cases[] = {
+        {SettingKey::Ramp, {"", " .", "  \u65e5\u672c"}},
+        {SettingKey::ImageSize, {"1", "2", "3", "2 ", "02", "4", "x"}},
+        {SettingKey::SaveToFolder, {"False", "True", "0", "-1"}},
+        {SettingKey::SaveBesideSource, {"True", "False", "1"}},
+        {SettingKey::OutputFolder, {"/nowhere/at/all", "", "/tmp"}},
+        {SettingKey::TextWidth, {"0", "pixels", "Pixels", "1", "80", "5001", "-3", "x"}},
+        {SettingKey::ResultFormat, {"txt", "HTML", "ansi", "csv", ""}},
+        {SettingKey::Symbols, {"blocks", "Braille", "sextants"}},
+        {SettingKey::Dithering, {"ordered", "DIFFUSION", "x"}},
+        {SettingKey::ShapeSet, {"ramp", "x"}},
+        {SettingKey::KeepFolders, {"True", "1", "maybe"}},
+        {SettingKey::Brightness, {"-100", "100", "101", "x"}},
+        {SettingKey::Contrast, {"50", "-101"}},
+        {SettingKey::Gamma, {"0.2", "5", "5.1", "nan"}},
+        {SettingKey::Levels, {"auto", "10:20", "9:2", "0:256"}},
+    };
+    for (const auto& c : cases)
+        for (const QString& value : c.values) {
+            const std::optional<QString> before = settings_.StoredValue(c.key);
+            Store(c.key, value);
+            const ConversionOptions window = Start().RunOptions();
+            const ConversionOptions stored =
+                RunOptionsOf(StoredWindowChoices(settings_, desktop_ + QStringLiteral("/")));
+            EXPECT_TRUE(window == stored)
+                << "key " << int(c.key) << " = \"" << value.toStdString() << "\"";
+            Store(c.key, before.value_or(DefaultText(DefaultWhenAbsent(c.key))));
+        }
+    EXPECT_TRUE(dialogs_.messages.empty()) << Reports().join(u'\n').toStdString();
+}
+
 TEST_F(StartupTest, AStoredWordThatIsNoTruthValueIsReportedAndStartUpGoesOn) {
     Store(SettingKey::SaveToFolder, QStringLiteral("maybe"));
     Store(SettingKey::SaveBesideSource, QStringLiteral("perhaps"));
@@ -203,9 +244,9 @@ TEST(DesktopOrHomeFolder, TheHomeFolderWhenThereIsNoDesktopFolder) {
     QTemporaryDir home;
     const QByteArray before = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
-    const QString withoutDesktop = DesktopOrHomeFolder();
+    const QString withoutDesktop = platform::DesktopOrHomeFolder();
     QDir(home.path()).mkdir(QStringLiteral("Desktop"));
-    const QString withDesktop = DesktopOrHomeFolder();
+    const QString withDesktop = platform::DesktopOrHomeFolder();
     qputenv("HOME", before);
     EXPECT_EQ(withoutDesktop, home.path());
     EXPECT_EQ(withDesktop, home.filePath(QStringLiteral("Desktop")));

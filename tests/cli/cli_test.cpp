@@ -541,19 +541,19 @@ TEST_F(CliTest, TheWindowsStoredChoicesAreReadAndLeftAlone) {
     EXPECT_EQ(given.out, QByteArray("########\r\n").repeated(4) + "\r\n");
 
     // Both output choices off, a state the file can hold: as the window's Start, the output
-    // folder must exist all the same, and the results go beside the source.
-    WriteFileBytes(ini, "[Glyphcaster]\nOption4=False\nOption5=False\nCombo=\" X\"\n");
-    const Ran noFolder = Run({"--from-settings", "pic.png"});
-    EXPECT_EQ(noFolder.exitCode, 2);
-    EXPECT_EQ(noFolder.err,
-              "glyphcaster-cli: the stored Output Folder '' does not exist (the "
-              "window refuses it too): choose another there, or give -o DIR (see "
-              "glyphcaster-cli --help)\n");
-    EXPECT_FALSE(QFile::exists(At("pic.txt")));
+    // folder must exist all the same (none stored is the desktop folder, or the home folder
+    // without one, as in the window's box), and the results go beside the source.
     WriteFileBytes(ini,
                    "[Glyphcaster]\nOption4=False\nOption5=False\nCombo=\" X\"\n"
                    "Output%20Folder=" +
-                       QFile::encodeName(At("chosen")) + "\n");
+                       QFile::encodeName(At("gone")) + "\n");
+    const Ran noFolder = Run({"--from-settings", "pic.png"});
+    EXPECT_EQ(noFolder.exitCode, 2);
+    EXPECT_EQ(noFolder.err, "glyphcaster-cli: the stored Output Folder '" + At("gone").toUtf8() +
+                                "' does not exist (the window refuses it too): choose another "
+                                "there, or give -o DIR (see glyphcaster-cli --help)\n");
+    EXPECT_FALSE(QFile::exists(At("pic.txt")));
+    WriteFileBytes(ini, "[Glyphcaster]\nOption4=False\nOption5=False\nCombo=\" X\"\n");
     EXPECT_EQ(Run({"--from-settings", "pic.png"}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(At("pic.txt")), QByteArray("XXXXXXXX\r\n").repeated(4) + "\r\n");
 
