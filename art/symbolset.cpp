@@ -502,20 +502,29 @@ std::optional<ColouredText> DrawNearestInkCells(const QImage& picture, const Dra
 
 // Patterns drawn finer: each part's pixels are its own, so a pattern's sums over the cell are
 // the sums of its parts', and every pattern is tried from eight sums a part.
-SymbolSet::Split SymbolSet::BestPatternSplit(const QRgb* colours) const {
-    const int pixels = cellPixels_;
-    std::array<float, 3> mean{};
+namespace {
+// The mean colour of some pixels, and the sum of their squared differences from it.
+float MeanAndScatter(const QRgb* colours, int pixels, std::array<float, 3>& mean) {
+    mean = {};
     for (int pixel = 0; pixel < pixels; ++pixel) {
         const std::array<float, 3> channels = Channels(colours[pixel]);
         for (std::size_t c = 0; c < 3; ++c) mean[c] += channels[c];
     }
-    float scale = 0;
+    float scatter = 0;
     for (std::size_t c = 0; c < 3; ++c) mean[c] /= float(pixels);
     for (int pixel = 0; pixel < pixels; ++pixel) {
         const std::array<float, 3> channels = Channels(colours[pixel]);
         for (std::size_t c = 0; c < 3; ++c)
-            scale += (channels[c] - mean[c]) * (channels[c] - mean[c]);
+            scatter += (channels[c] - mean[c]) * (channels[c] - mean[c]);
     }
+    return scatter;
+}
+}  // namespace
+
+SymbolSet::Split SymbolSet::BestPatternSplit(const QRgb* colours) const {
+    const int pixels = cellPixels_;
+    std::array<float, 3> mean;
+    const float scale = MeanAndScatter(colours, pixels, mean);
     // Each part's weighted sums: of the colours less their mean, of the weights, of their squares.
     struct PartSums {
         std::array<float, 3> colour{};

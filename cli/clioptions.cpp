@@ -176,14 +176,8 @@ void RequireStoredOutputFolder(const ConversionOptions& stored) {
               .arg(stored.outputFolder));
 }
 
-CliOptions Read(const QCommandLineParser& parser, const Options& o) {
-    CliOptions options;
-    options.conversion.ramp = DefaultRamp();
-    options.conversion.output = OutputChoice::BesideSource;
-    options.jobs = QThread::idealThreadCount();
-    if (parser.isSet(o.fromSettings)) TakeStoredChoices(options);
-    options.sizeGiven = parser.isSet(o.size);
-    if (parser.isSet(o.size)) options.conversion.reduction = SizeNamed(parser.value(o.size));
+// The ramp: a preset or the one given, checked, and turned for light ink.
+void ReadRamp(const QCommandLineParser& parser, const Options& o, CliOptions& options) {
     if (parser.isSet(o.preset))
         options.conversion.ramp =
             PresetRamps().at(WholeNumber(parser.value(o.preset), "--preset", 1, 4) - 1);
@@ -201,6 +195,10 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
         options.conversion.lightInk = true;
     }
     if (options.conversion.ramp.isEmpty()) Wrong(QStringLiteral("the ramp is empty"));
+}
+
+// Where the results go: -o, or the window's stored choice.
+void ReadOutput(const QCommandLineParser& parser, const Options& o, CliOptions& options) {
     options.outputGiven = parser.isSet(o.output);
     if (parser.isSet(o.output)) {
         const QString output = parser.value(o.output);
@@ -211,6 +209,10 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
     }
     if (parser.isSet(o.fromSettings) && !options.outputGiven)
         RequireStoredOutputFolder(options.conversion);
+}
+
+// How the art is drawn: its format, symbols, dithering and the picture's adjustments.
+void ReadDrawing(const QCommandLineParser& parser, const Options& o, CliOptions& options) {
     if (parser.isSet(o.format))
         options.conversion.format =
             Named(parser.value(o.format), "--format", FormatNamed, AllFormats());
@@ -225,6 +227,10 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
         options.conversion.dither =
             Named(parser.value(o.dither), "--dither", DitherNamed, AllDithers());
     ReadAdjustments(parser, o, options.conversion.adjustments);
+}
+
+// How wide the art is, and its cells' shape and colours.
+void ReadWidth(const QCommandLineParser& parser, const Options& o, CliOptions& options) {
     if (parser.isSet(o.width)) {
         const QString text = parser.value(o.width);
         bool whole = false;
@@ -247,6 +253,10 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
             Wrong(QStringLiteral("--cell-ratio must be a number from 0.1 to 10, not '%1'")
                       .arg(parser.value(o.cellRatio)));
     }
+}
+
+// How the run goes: its jobs, what a folder scan takes, what it says, and --tree.
+void ReadRunning(const QCommandLineParser& parser, const Options& o, CliOptions& options) {
     if (parser.isSet(o.jobs)) options.jobs = WholeNumber(parser.value(o.jobs), "--jobs", 1, 256);
     options.extensionGiven = parser.isSet(o.extension);
     if (parser.isSet(o.extension)) options.extension = ExtensionOfAnswer(parser.value(o.extension));
@@ -262,6 +272,21 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
             Wrong(QStringLiteral("the --tree folder '%1' does not exist")
                       .arg(options.conversion.treeBase));
     }
+}
+
+CliOptions Read(const QCommandLineParser& parser, const Options& o) {
+    CliOptions options;
+    options.conversion.ramp = DefaultRamp();
+    options.conversion.output = OutputChoice::BesideSource;
+    options.jobs = QThread::idealThreadCount();
+    if (parser.isSet(o.fromSettings)) TakeStoredChoices(options);
+    options.sizeGiven = parser.isSet(o.size);
+    if (parser.isSet(o.size)) options.conversion.reduction = SizeNamed(parser.value(o.size));
+    ReadRamp(parser, o, options);
+    ReadOutput(parser, o, options);
+    ReadDrawing(parser, o, options);
+    ReadWidth(parser, o, options);
+    ReadRunning(parser, o, options);
     options.paths = parser.positionalArguments();
     if (options.paths.isEmpty()) Wrong(QStringLiteral("no pictures given"));
     return options;

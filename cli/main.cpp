@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "buildconfig.h"
 #include "cli/clioptions.h"
@@ -83,30 +84,15 @@ int ResultsPerGroupTheOpenFilesAllow(int jobs, int wanted) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    using namespace glyphcaster::cli;
-    using glyphcaster::PrintableText;
-    glyphcaster::platform::FitMemoryUseToLimits();
-    // The command line needs no GLib main loop, whose every thread would take a descriptor and end
-    // the program when none is left.
-    qputenv("QT_NO_GLIB", "1");
-    // Before the toolkit settles on a UTF-8 locale of its own: the terminal's is the user's.
-    const TerminalFacts terminal = ReadTerminal();
-    const bool errorsAreATerminal = terminal.errorIsTerminal;
-    // The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what
-    // they think of a damaged picture straight to standard error. The command line says it once,
-    // in its own line for the picture: its messages go to a copy of standard error, theirs to
-    // nowhere.
-    errors = glyphcaster::platform::StandardErrorForOurMessagesOnly();
-    qInstallMessageHandler(OnToolkitMessage);
-    // Arguments by their bytes: a name that is not UTF-8 still names its file.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << glyphcaster::PathFromNative(argv[i]);
-    QCoreApplication application(argc, argv);
-    const CommandLine line = ParseCommandLine(arguments);
+namespace {
+using namespace glyphcaster::cli;
+
+// Wrong usage, --help and --version are answered at once, with the exit status; nothing for a
+// line that asks for a conversion.
+std::optional<int> AnswerWithoutConverting(const CommandLine& line) {
     if (!line.usageError.isEmpty()) {
         std::fprintf(errors, "glyphcaster-cli: %s (see glyphcaster-cli --help)\n",
-                     PrintableText(line.usageError).toUtf8().constData());
+                     glyphcaster::PrintableText(line.usageError).toUtf8().constData());
         return kWrongUsage;
     }
     if (line.request == Request::Help) {
@@ -117,7 +103,13 @@ int main(int argc, char* argv[]) {
         std::printf("glyphcaster-cli %s\n", glyphcaster::buildconfig::kVersion);
         return kAllConverted;
     }
-    CliOptions options = line.options;
+    return std::nullopt;
+}
+
+// Converts what the line names, until done or interrupted; the exit status.
+int Convert(CliOptions options, const TerminalFacts& terminal, QCoreApplication& application) {
+    using glyphcaster::PrintableText;
+    const bool errorsAreATerminal = terminal.errorIsTerminal;
     options.jobs = JobsTheOpenFilesAllow(options.jobs);
     options.resultsPerGroup =
         ResultsPerGroupTheOpenFilesAllow(options.jobs, options.resultsPerGroup);
@@ -157,4 +149,27 @@ int main(int argc, char* argv[]) {
         glyphcaster::platform::EndThisProcessNow(code);
     }
     return code;
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    glyphcaster::platform::FitMemoryUseToLimits();
+    // The command line needs no GLib main loop, whose every thread would take a descriptor and end
+    // the program when none is left.
+    qputenv("QT_NO_GLIB", "1");
+    // Before the toolkit settles on a UTF-8 locale of its own: the terminal's is the user's.
+    const TerminalFacts terminal = ReadTerminal();
+    // The libraries under the picture loader (libpng, libtiff, the toolkit's plugins) print what
+    // they think of a damaged picture straight to standard error. The command line says it once,
+    // in its own line for the picture: its messages go to a copy of standard error, theirs to
+    // nowhere.
+    errors = glyphcaster::platform::StandardErrorForOurMessagesOnly();
+    qInstallMessageHandler(OnToolkitMessage);
+    // Arguments by their bytes: a name that is not UTF-8 still names its file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << glyphcaster::PathFromNative(argv[i]);
+    QCoreApplication application(argc, argv);
+    const CommandLine line = ParseCommandLine(arguments);
+    if (const std::optional<int> answered = AnswerWithoutConverting(line)) return *answered;
+    return Convert(line.options, terminal, application);
 }

@@ -141,6 +141,36 @@ void ChopTrailingBlanks(QString& text, qsizetype limit) {
     while (text.size() > limit && (text.endsWith(u' ') || text.endsWith(u'\t'))) text.chop(1);
 }
 
+// The escape after the backslash before raw[i]: what it stands for is added to text; returns
+// where the value goes on.
+qsizetype ReadEscape(QByteArrayView raw, qsizetype i, QString& text) {
+    const char code = raw[i++];
+    static constexpr char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                           {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
+                                           {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    for (const auto& escape : kEscapes)
+        if (code == escape[0]) {
+            text += QLatin1Char(escape[1]);
+            return i;
+        }
+    if (code == 'x' || OctalValue(code) >= 0) {
+        const bool hex = code == 'x';
+        char16_t value = hex ? 0 : char16_t(OctalValue(code));
+        bool any = !hex;
+        while (i < raw.size() && (hex ? HexValue(raw[i]) : OctalValue(raw[i])) >= 0) {
+            value =
+                char16_t(value * (hex ? 16 : 8) + (hex ? HexValue(raw[i]) : OctalValue(raw[i])));
+            ++i;
+            any = true;
+        }
+        if (any) text += QChar(value);
+    } else if ((code == '\n' || code == '\r') && i < raw.size() &&
+               (raw[i] == '\n' || raw[i] == '\r') && raw[i] != code) {
+        ++i;  // a line joined by a backslash
+    }
+    return i;
+}
+
 // The pieces of a value: one text, or several when unquoted commas make it a list.
 QStringList ValuePieces(QByteArrayView raw) {
     QStringList pieces;
@@ -158,37 +188,7 @@ QStringList ValuePieces(QByteArrayView raw) {
         const char c = raw[i];
         if (c == '\\') {
             if (++i >= raw.size()) break;
-            const char code = raw[i++];
-            static constexpr char kEscapes[][2] = {
-                {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
-                {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
-            bool simple = false;
-            for (const auto& escape : kEscapes) {
-                if (code == escape[0]) {
-                    current += QLatin1Char(escape[1]);
-                    simple = true;
-                    break;
-                }
-            }
-            if (simple) {
-                keepFrom = current.size();
-                continue;
-            }
-            if (code == 'x' || OctalValue(code) >= 0) {
-                const bool hex = code == 'x';
-                char16_t value = hex ? 0 : char16_t(OctalValue(code));
-                bool any = !hex;
-                while (i < raw.size() && (hex ? HexValue(raw[i]) : OctalValue(raw[i])) >= 0) {
-                    value = char16_t(value * (hex ? 16 : 8) +
-                                     (hex ? HexValue(raw[i]) : OctalValue(raw[i])));
-                    ++i;
-                    any = true;
-                }
-                if (any) current += QChar(value);
-            } else if ((code == '\n' || code == '\r') && i < raw.size() &&
-                       (raw[i] == '\n' || raw[i] == '\r') && raw[i] != code) {
-                ++i;  // a line joined by a backslash
-            }
+            i = ReadEscape(raw, i, current);
             keepFrom = current.size();
         } else if (c == '"') {
             ++i;

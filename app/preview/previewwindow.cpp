@@ -74,26 +74,57 @@ void PreviewWindow::BuildControls() {
     auto* tools = new QToolBar(this);
     tools->setObjectName(QStringLiteral("PreviewTools"));
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools_ = tools;
     auto* views = new QActionGroup(this);
     auto* colours = new QActionGroup(this);
-    fitAction_ = Choice(QStringLiteral("Fit"), *views);
-    actualAction_ = Choice(QStringLiteral("Actual"), *views);
+    MakeViewAndColourChoices(*views, *colours);
+    tools->addActions(views->actions());
+    tools->addSeparator();
+    AddZoomTools(*tools);
+    tools->addSeparator();
+    tools->addActions(colours->actions());
+    tools->addSeparator();
+    AddSaveTools(*tools);
+    for (QAction* action : tools->actions()) action->setShortcutContext(Qt::WindowShortcut);
+    // The tools are reached with Tab too, and Escape closes the window, as in any viewer.
+    for (QToolButton* button : tools->findChildren<QToolButton*>())
+        button->setFocusPolicy(Qt::TabFocus);
+    QAction* close = new QAction(this);
+    close->setShortcut(QKeySequence::Cancel);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+
+    LayOut(BuildArtAndStatus());
+    connect(fitAction_, &QAction::triggered, this, [this] { SetView(View::Fit); });
+    connect(actualAction_, &QAction::triggered, this, [this] { SetView(View::Actual); });
+    connect(colourAction_, &QAction::triggered, this, [this] { SetColoured(true); });
+    connect(monochromeAction_, &QAction::triggered, this, [this] { SetColoured(false); });
+    connect(backgroundAction_, &QAction::triggered, this, [this] { SetColoured(true, true); });
+    connect(glyphs_, &GlyphView::zoomRequested, this, &PreviewWindow::Zoom);
+    fitPoints_ = actualPoints_ = glyphs_->pointSize();
+}
+
+// Fit and Actual, and the three ways the colours are shown: each a choice of its group.
+void PreviewWindow::MakeViewAndColourChoices(QActionGroup& views, QActionGroup& colours) {
+    fitAction_ = Choice(QStringLiteral("Fit"), views);
+    actualAction_ = Choice(QStringLiteral("Actual"), views);
     fitAction_->setToolTip(QStringLiteral(
         "The whole picture in the window, its proportions kept with the characters'"));
     // True whatever the Text Width: one character per pixel, or some columns.
     actualAction_->setToolTip(
         QStringLiteral("The result itself, as the run writes it (Ctrl + wheel zooms)"));
-    colourAction_ = Choice(QStringLiteral("Coloured"), *colours);
+    colourAction_ = Choice(QStringLiteral("Coloured"), colours);
     colourAction_->setToolTip(QStringLiteral("Each character in its pixel's colour"));
-    monochromeAction_ = Choice(QStringLiteral("Monochrome"), *colours);
+    monochromeAction_ = Choice(QStringLiteral("Monochrome"), colours);
     monochromeAction_->setToolTip(QStringLiteral("Black on white, as the text file shows"));
-    backgroundAction_ = Choice(QStringLiteral("Dark Background"), *colours);
+    backgroundAction_ = Choice(QStringLiteral("Dark Background"), colours);
     backgroundAction_->setToolTip(
         QStringLiteral("Each character on its pixel's colour, for dark terminals and pages"));
-    tools->addActions(views->actions());
-    tools->addSeparator();
-    QAction* zoomOut = tools->addAction(QStringLiteral("Zoom Out"), this, [this] { Zoom(-1); });
-    QAction* zoomIn = tools->addAction(QStringLiteral("Zoom In"), this, [this] { Zoom(1); });
+}
+
+void PreviewWindow::AddZoomTools(QToolBar& tools) {
+    QAction* zoomOut = tools.addAction(QStringLiteral("Zoom Out"), this, [this] { Zoom(-1); });
+    QAction* zoomIn = tools.addAction(QStringLiteral("Zoom In"), this, [this] { Zoom(1); });
     // Tool tips are what a reader gives as the description: each says more than the name.
     zoomOut->setToolTip(QStringLiteral("Smaller characters (Ctrl + minus)"));
     zoomIn->setToolTip(QStringLiteral("Larger characters (Ctrl + plus)"));
@@ -105,27 +136,22 @@ void PreviewWindow::BuildControls() {
     zoomReset->setShortcutContext(Qt::WindowShortcut);
     connect(zoomReset, &QAction::triggered, this, &PreviewWindow::ResetZoom);
     addAction(zoomReset);
-    tools->addSeparator();
-    tools->addActions(colours->actions());
-    tools->addSeparator();
-    tools->addAction(QStringLiteral("Save as Text…"), this, &PreviewWindow::SaveAsText)
+}
+
+void PreviewWindow::AddSaveTools(QToolBar& tools) {
+    tools.addAction(QStringLiteral("Save as Text…"), this, &PreviewWindow::SaveAsText)
         ->setToolTip(QStringLiteral("Save the art as plain text, as a text result holds it"));
-    tools->addAction(QStringLiteral("Save as HTML…"), this, &PreviewWindow::SaveAsHtml)
+    tools.addAction(QStringLiteral("Save as HTML…"), this, &PreviewWindow::SaveAsHtml)
         ->setToolTip(QStringLiteral("Save the art as shown, coloured, as a web page"));
-    tools->addAction(QStringLiteral("Save as PNG…"), this, &PreviewWindow::SaveAsPng)
+    tools.addAction(QStringLiteral("Save as PNG…"), this, &PreviewWindow::SaveAsPng)
         ->setToolTip(QStringLiteral("Save the art as shown, as a picture"));
-    QAction* copy = tools->addAction(QStringLiteral("Copy"), this, &PreviewWindow::CopyText);
+    QAction* copy = tools.addAction(QStringLiteral("Copy"), this, &PreviewWindow::CopyText);
     copy->setToolTip(QStringLiteral("Copy the art as shown, as text (Ctrl + C)"));
     copy->setShortcuts(QKeySequence::Copy);
-    for (QAction* action : tools->actions()) action->setShortcutContext(Qt::WindowShortcut);
-    // The tools are reached with Tab too, and Escape closes the window, as in any viewer.
-    for (QToolButton* button : tools->findChildren<QToolButton*>())
-        button->setFocusPolicy(Qt::TabFocus);
-    QAction* close = new QAction(this);
-    close->setShortcut(QKeySequence::Cancel);
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    addAction(close);
+}
 
+// The art, the status below it and the run's Symbols beside the status; the Symbols' label.
+QLabel* PreviewWindow::BuildArtAndStatus() {
     glyphs_ = new GlyphView(this);
     glyphs_->setObjectName(QStringLiteral("GlyphView"));
     glyphs_->setAccessibleName(QStringLiteral("Text art"));
@@ -133,7 +159,6 @@ void PreviewWindow::BuildControls() {
     // it with Tab.
     glyphs_->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(glyphs_);
-    tools_ = tools;
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("PreviewStatus"));
     // The run's Symbols, beside the status: changing them here changes them for the run too, as
@@ -154,6 +179,10 @@ void PreviewWindow::BuildControls() {
         choices.symbols = chosen;
         FollowChoices(choices);
     });
+    return symbolsLabel;
+}
+
+void PreviewWindow::LayOut(QLabel* symbolsLabel) {
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 0, 8, 0);
     bottom->addWidget(status_, 1);
@@ -161,26 +190,18 @@ void PreviewWindow::BuildControls() {
     bottom->addWidget(symbols_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
-    layout->addWidget(tools);
+    layout->addWidget(tools_);
     layout->addWidget(glyphs_, 1);
     layout->addLayout(bottom);
     // Tab goes from the art through the tools, in their order, to the Symbols and back.
     QWidget* previous = glyphs_;
-    for (QAction* action : tools->actions())
-        if (QWidget* button = tools->widgetForAction(action);
+    for (QAction* action : tools_->actions())
+        if (QWidget* button = tools_->widgetForAction(action);
             button && button->focusPolicy() != Qt::NoFocus) {
             setTabOrder(previous, button);
             previous = button;
         }
     setTabOrder(previous, symbols_);
-
-    connect(fitAction_, &QAction::triggered, this, [this] { SetView(View::Fit); });
-    connect(actualAction_, &QAction::triggered, this, [this] { SetView(View::Actual); });
-    connect(colourAction_, &QAction::triggered, this, [this] { SetColoured(true); });
-    connect(monochromeAction_, &QAction::triggered, this, [this] { SetColoured(false); });
-    connect(backgroundAction_, &QAction::triggered, this, [this] { SetColoured(true, true); });
-    connect(glyphs_, &GlyphView::zoomRequested, this, &PreviewWindow::Zoom);
-    fitPoints_ = actualPoints_ = glyphs_->pointSize();
 }
 
 void PreviewWindow::ShowPicture(const QString& source, const ConversionOptions& choices) {

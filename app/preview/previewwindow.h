@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QAction;
+class QActionGroup;
 class QToolBar;
 
 namespace glyphcaster {
@@ -65,6 +66,11 @@ protected:
 
 private:
     void BuildControls();
+    void MakeViewAndColourChoices(QActionGroup& views, QActionGroup& colours);
+    void AddZoomTools(QToolBar& tools);
+    void AddSaveTools(QToolBar& tools);
+    QLabel* BuildArtAndStatus();
+    void LayOut(QLabel* symbolsLabel);
     void ShowSymbols();
     void Render();
     PreviewColours ShownColours() const;
