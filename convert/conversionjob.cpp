@@ -202,51 +202,9 @@ std::function<bool()> ConversionJob::StillWriting() const {
     return [this, run = runs_] { return run == runs_; };
 }
 
-// A picture's word (written, skipped, failed) is said after every earlier picture's: results are
-// put in place in groups, after later pictures had their turns. A word other than "written"
-// still comes in its picture's turn, before the next picture's: the results waiting are put in
-// place at once, and the turn goes on (then) once it is said.
-void ConversionJob::TellInOrder(std::function<void()> tell, std::function<void()> then) {
-    tells_.push_back({turn_, std::move(tell), std::move(then)});
-    if (!tells_.front().tell) writer_.PlaceWaitingNow();
-    TellWhatIsDue();
-}
-
+// A picture's word other than "written" comes in its turn, and the turn ends once it is said.
 void ConversionJob::TellThenEndTurn(std::function<void()> tell) {
-    TellInOrder(std::move(tell), [this] { EndTurn(); });
-}
-
-void ConversionJob::AwaitPlacement() {
-    tells_.push_back({turn_, {}, {}});
-}
-
-void ConversionJob::Placed(int position, std::function<void()> tell) {
-    for (Tell& waiting : tells_) {
-        if (waiting.position == position && !waiting.tell) {
-            waiting.tell = std::move(tell);
-            break;
-        }
-    }
-    TellWhatIsDue();
-}
-
-void ConversionJob::TellWhatIsDue() {
-    while (!tells_.empty() && tells_.front().tell && !aborted_) {
-        const Tell told = std::move(tells_.front());
-        tells_.pop_front();
-        ++picturesTold_;
-        told.tell();
-        if (told.then && !aborted_) told.then();
-    }
-    if (tells_.empty() && afterTold_ && !aborted_) std::exchange(afterTold_, {})();
-}
-
-// The run's end waits for every picture's word, and so for the results still waiting to be put
-// in place.
-void ConversionJob::AfterEverythingTold(std::function<void()> end) {
-    afterTold_ = std::move(end);
-    writer_.PlaceWaitingNow();
-    TellWhatIsDue();
+    words_.Say(turn_, std::move(tell), [this] { EndTurn(); });
 }
 
 void ConversionJob::Report(int label, const QString& source, const QString& reason,
@@ -264,11 +222,9 @@ void ConversionJob::Start() {
     aborted_ = false;
     stopAsked_ = false;
     ending_ = false;
-    picturesTold_ = 0;
     turnsEnded_ = 0;
     resultsTold_ = 0;
-    tells_.clear();
-    afterTold_ = {};
+    words_.Clear();
     ++generation_;
     ++runs_;
     Post([this] {
@@ -350,8 +306,9 @@ void ConversionJob::BeginTurn() {
     if (!source) {
         // The list was emptied under the run: one report, and the run ends.
         const QString reason = QStringLiteral("The list has no entry %1 any more.").arg(turn_);
-        TellInOrder([this, reason] { Report(kReadEntry, {}, reason, reason); },
-                    [this] { EndRun(); });
+        words_.Say(
+            turn_, [this, reason] { Report(kReadEntry, {}, reason, reason); },
+            [this] { EndRun(); });
         return;
     }
     ShowTurnStarted(*source);
@@ -676,7 +633,7 @@ void ConversionJob::WriteResult(Picture& picture) {
     pictures_.erase(turn_);  // its memory is not needed while the result is written
     writing_ = true;
     PrepareAhead();
-    AwaitPlacement();
+    words_.AwaitPlacement(turn_);
     writer_.Write(
         turn_, options, place, std::move(result), StillWriting(),
         [this] {
@@ -687,8 +644,9 @@ void ConversionJob::WriteResult(Picture& picture) {
         },
         [this, position = turn_, source, path = place.path()](const Outcome<void>& written) {
             Post([this, position, source, path, written] {
-                Placed(position,
-                       [this, source, path, written] { TellWritten(source, path, written); });
+                words_.Placed(position, [this, source, path, written] {
+                    TellWritten(source, path, written);
+                });
             });
         });
 }
@@ -741,7 +699,7 @@ void ConversionJob::TellBusy(bool busy) {
 void ConversionJob::EndRun() {
     ending_ = true;
     StopPictures();
-    AfterEverythingTold([this] {
+    words_.AfterEverythingSaid([this] {
         TellBusy(false);
         ShowIdleBars();
         Say(kDone);
@@ -765,10 +723,10 @@ void ConversionJob::EndStopped() {
     ending_ = true;
     ++generation_;
     StopPictures();
-    AfterEverythingTold([this] {
+    words_.AfterEverythingSaid([this] {
         TellBusy(false);
         ShowIdleBars();
-        Say(QStringLiteral("Stopped after %1 of %2 pictures.").arg(picturesTold_).arg(count_));
+        Say(QStringLiteral("Stopped after %1 of %2 pictures.").arg(words_.said()).arg(count_));
         if (!aborted_) Finish();
     });
 }
@@ -800,8 +758,7 @@ void ConversionJob::Abort() {
     ++generation_;
     ++runs_;
     steps_.clear();
-    tells_.clear();
-    afterTold_ = {};
+    words_.Clear();
     writer_.PlaceWaitingNow();  // put in place, told to nobody
     StopPictures();
     running_ = false;

@@ -19,6 +19,7 @@
 #include "common/taskpool.h"
 #include "convert/conversionoptions.h"
 #include "convert/exporters.h"
+#include "convert/listorderwords.h"
 #include "convert/outputnaming.h"
 #include "convert/picturework.h"
 #include "convert/resizerunner.h"
@@ -183,12 +184,7 @@ private:
     void WriteAhead(Picture& picture);
     void WriteResult(Picture& picture);
     void TellWritten(const QString& source, const QString& path, const Outcome<void>& written);
-    void TellInOrder(std::function<void()> tell, std::function<void()> then);
     void TellThenEndTurn(std::function<void()> tell);
-    void AwaitPlacement();
-    void Placed(int position, std::function<void()> tell);
-    void TellWhatIsDue();
-    void AfterEverythingTold(std::function<void()> end);
     void EndTurn();
     void StopPictures();
     void EndRun();
@@ -215,8 +211,7 @@ private:
     bool busy_ = false;     // busyChanged(true) was told, and not yet false
     bool ending_ = false;   // the run ends once every picture's word is said
     int turnsEnded_ = 0;    // pictures whose turn ended in this run
-    int picturesTold_ = 0;  // pictures written, skipped or reported in this run
-    int resultsTold_ = 0;   // of them, written
+    int resultsTold_ = 0;   // pictures whose word "written" was said in this run
     int generation_ = 0;    // work of an earlier run (or abandoned by Stop) is dropped
     int runs_ = 0;          // results of an abandoned run are not told
     int count_ = 0;
@@ -238,15 +233,7 @@ private:
     // picture's whole preparation.
     TaskPool preparers_;
     ResultWriter writer_;
-
-    // Each picture's word in list order; an empty one waits for its result to be put in place.
-    struct Tell {
-        int position;
-        std::function<void()> tell;
-        std::function<void()> then;  // the turn goes on once it is said
-    };
-    std::deque<Tell> tells_;
-    std::function<void()> afterTold_;
+    ListOrderWords words_{[this] { return aborted_; }, [this] { writer_.PlaceWaitingNow(); }};
 
     std::deque<std::function<void()>> steps_;
     bool pumping_ = false;
