@@ -22,6 +22,20 @@ constexpr char kPerPixel[] = "pixels";
 QString StoredWord(const SettingsStore& settings, SettingKey key) {
     return settings.GetSetting(key).trimmed().toLower();
 }
+
+// A value of a table stored as its word under key; a text that is none of its words counts as
+// the key's default (its one statement is the key's row in settingsstore.cpp).
+template <typename Value>
+Value StoredTableValue(const SettingsStore& settings, SettingKey key,
+                       std::optional<Value> (*named)(QStringView)) {
+    if (const std::optional<Value> value = named(StoredWord(settings, key))) return *value;
+    return named(DefaultText(DefaultWhenAbsent(key))).value();
+}
+
+template <typename Value>
+void StoreTableValue(SettingsStore& settings, SettingKey key, Value value) {
+    settings.SaveSetting(key, QLatin1String(FactsOf(value).word));
+}
 }  // namespace
 
 std::optional<Reduction> StoredReduction(const SettingsStore& settings) {
@@ -79,7 +93,7 @@ QString TextOf(const TextWidth& width) {
 }
 
 OutputFormat StoredFormat(const SettingsStore& settings) {
-    return FormatNamed(StoredWord(settings, SettingKey::ResultFormat)).value_or(OutputFormat::Text);
+    return StoredTableValue(settings, SettingKey::ResultFormat, FormatNamed);
 }
 
 bool StoredCollectFailures(const SettingsStore& settings) {
@@ -91,27 +105,43 @@ bool StoredKeepFolders(const SettingsStore& settings) {
 }
 
 Symbols StoredSymbols(const SettingsStore& settings) {
-    return SymbolsNamed(StoredWord(settings, SettingKey::Symbols)).value_or(Symbols::Ramp);
+    return StoredTableValue(settings, SettingKey::Symbols, SymbolsNamed);
 }
 
 Dither StoredDither(const SettingsStore& settings) {
-    return DitherNamed(StoredWord(settings, SettingKey::Dithering)).value_or(Dither::Auto);
+    return StoredTableValue(settings, SettingKey::Dithering, DitherNamed);
 }
 
 ShapeSet StoredShapeSet(const SettingsStore& settings) {
-    return ShapeSetNamed(StoredWord(settings, SettingKey::ShapeSet)).value_or(ShapeSet::Ascii);
+    return StoredTableValue(settings, SettingKey::ShapeSet, ShapeSetNamed);
+}
+
+void StoreFormat(SettingsStore& settings, OutputFormat format) {
+    StoreTableValue(settings, SettingKey::ResultFormat, format);
 }
 
 void StoreSymbols(SettingsStore& settings, Symbols symbols) {
-    settings.SaveSetting(SettingKey::Symbols, QLatin1String(FactsOf(symbols).word));
+    StoreTableValue(settings, SettingKey::Symbols, symbols);
 }
 
 void StoreDither(SettingsStore& settings, Dither dither) {
-    settings.SaveSetting(SettingKey::Dithering, QLatin1String(FactsOf(dither).word));
+    StoreTableValue(settings, SettingKey::Dithering, dither);
 }
 
 void StoreShapeSet(SettingsStore& settings, ShapeSet set) {
-    settings.SaveSetting(SettingKey::ShapeSet, QLatin1String(FactsOf(set).word));
+    StoreTableValue(settings, SettingKey::ShapeSet, set);
+}
+
+void StoreTextWidth(SettingsStore& settings, const TextWidth& width) {
+    settings.SaveSetting(SettingKey::TextWidth, TextOf(width));
+}
+
+void StoreCollectFailures(SettingsStore& settings, bool collect) {
+    settings.SaveSetting(SettingKey::CollectFailures, TruthText(collect));
+}
+
+void StoreKeepFolders(SettingsStore& settings, bool keep) {
+    settings.SaveSetting(SettingKey::KeepFolders, TruthText(keep));
 }
 
 Adjustments StoredAdjustments(const SettingsStore& settings) {

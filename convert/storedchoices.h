@@ -41,15 +41,20 @@ QString StoredOutputFolder(const SettingsStore& settings, const QString& whenAbs
 // which a run refuses before it starts).
 TextWidth StoredTextWidth(const SettingsStore& settings);
 QString TextOf(const TextWidth& width);
+void StoreTextWidth(SettingsStore& settings, const TextWidth& width);
 
 // "Result Format": a format's word (formats.h); txt by default.
 OutputFormat StoredFormat(const SettingsStore& settings);
+void StoreFormat(SettingsStore& settings, OutputFormat format);
 // "Collect Failures": True or False (the default).
 bool StoredCollectFailures(const SettingsStore& settings);
+void StoreCollectFailures(SettingsStore& settings, bool collect);
 // "Keep Folders": True or False (the default).
 bool StoredKeepFolders(const SettingsStore& settings);
+void StoreKeepFolders(SettingsStore& settings, bool keep);
 // "Symbols", "Dithering" and "Shape Set": a word of their tables (symbols.h); ramp, auto (the
-// symbols' own: none for the ramp) and ascii by default. Each is stored by its writer here.
+// symbols' own: none for the ramp) and ascii by default. Each is stored by its writer here, as
+// every key of the Options menu is: a word no table holds counts as the key's default.
 Symbols StoredSymbols(const SettingsStore& settings);
 Dither StoredDither(const SettingsStore& settings);
 ShapeSet StoredShapeSet(const SettingsStore& settings);

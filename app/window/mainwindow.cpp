@@ -157,12 +157,11 @@ void MainWindow::BuildOptionsMenu() {
     BuildDrawingMenus(menu);
     menu->addAction(QStringLiteral("&Adjust Picture…"), this, &MainWindow::AdjustPicture);
     keepFolders_ = menu->addAction(QStringLiteral("&Keep Folders"), this, [this] {
-        settings_.SaveSetting(SettingKey::KeepFolders, TruthText(keepFolders_->isChecked()));
+        StoreKeepFolders(settings_, keepFolders_->isChecked());
     });
     keepFolders_->setCheckable(true);
     collectFailures_ = menu->addAction(QStringLiteral("&Collect Failures"), this, [this] {
-        settings_.SaveSetting(SettingKey::CollectFailures,
-                              TruthText(collectFailures_->isChecked()));
+        StoreCollectFailures(settings_, collectFailures_->isChecked());
     });
     collectFailures_->setCheckable(true);
     // The stored choices may change under the menu (another window, an edited file).
@@ -244,7 +243,7 @@ void MainWindow::ChooseTextWidth() {
     const std::optional<TextWidth> width =
         dialogs_.AskTextWidth(StoredTextWidth(settings_), kMaxTextWidth);
     if (!width) return;
-    settings_.SaveSetting(SettingKey::TextWidth, TextOf(*width));
+    StoreTextWidth(settings_, *width);
     ShowOptionsAsStored();
     form_->entryActions().FollowChoices();
 }
@@ -263,7 +262,7 @@ void MainWindow::AdjustPicture() {
 }
 
 void MainWindow::ChooseFormat(OutputFormat format) {
-    settings_.SaveSetting(SettingKey::ResultFormat, QLatin1String(FactsOf(format).word));
+    StoreFormat(settings_, format);
     // At the default width the format decides the width too.
     form_->entryActions().FollowChoices();
 }
