@@ -328,7 +328,11 @@ TEST_F(PreviewTest, TheSymbolsChoiceIsTheRunsAndTheArtFollowsIt) {
     const QByteArray ramp = Shown().document().text;
 
     symbols->setFocus();
-    QTest::keyClick(symbols, Qt::Key_End);  // the last of the list: braille
+    // Down the list to braille, wherever the table puts it.
+    for (int presses = 0;
+         symbols->currentData().toInt() != int(Symbols::Braille) && presses < symbols->count();
+         ++presses)
+        QTest::keyClick(symbols, Qt::Key_Down);
     Settle();
     EXPECT_EQ(settings_.GetSetting(SettingKey::Symbols), QStringLiteral("braille"));
     const QString art = QString::fromUtf8(Shown().document().text);

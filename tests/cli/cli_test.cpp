@@ -29,10 +29,12 @@
 #include "cli/picturesource.h"
 #include "cli/progressline.h"
 #include "cli/terminal.h"
+#include "common/choicewords.h"
 #include "common/paths.h"
 #include "common/platform/safewriter.h"
 #include "convert/formats.h"
 #include "convert/pictureloader.h"
+#include "convert/sizechoice.h"
 #include "support/pictures.h"
 #include "support/testfiles.h"
 
@@ -85,22 +87,29 @@ protected:
 };
 
 // Wrong usage: a one-line hint on standard error and exit status 2; nothing is converted.
+// "full, half or quarter", as the sizes' table holds them.
+QByteArray SizeWords() {
+    QStringList words;
+    for (const ReductionFacts& size : kReductions) words << QLatin1String(size.word);
+    return InProse(words).toUtf8();
+}
+
 TEST_F(CliTest, WrongUsageSaysWhatIsWrongInOneLine) {
     Picture("pic.png");
     const struct {
         QStringList arguments;
-        const char* line;
+        QByteArray line;
     } cases[] = {
         {{}, "glyphcaster-cli: no pictures given (see glyphcaster-cli --help)"},
         {{"--nope", "pic.png"},
          "glyphcaster-cli: Unknown option 'nope' (see glyphcaster-cli --help)"},
         {{"-r", "", "pic.png"}, "glyphcaster-cli: the ramp is empty (see glyphcaster-cli --help)"},
         {{"-s", "tiny", "pic.png"},
-         "glyphcaster-cli: --size must be full, half or quarter, not 'tiny' (see glyphcaster-cli "
-         "--help)"},
+         "glyphcaster-cli: --size must be " + SizeWords() +
+             ", not 'tiny' (see glyphcaster-cli --help)"},
         {{"-f", "pdf", "pic.png"},
-         "glyphcaster-cli: --format must be txt, html or ansi, not 'pdf' (see glyphcaster-cli "
-         "--help)"},
+         "glyphcaster-cli: --format must be " + WordsInProse(AllFormats()).toUtf8() +
+             ", not 'pdf' (see glyphcaster-cli --help)"},
         {{"--preset", "5", "pic.png"},
          "glyphcaster-cli: --preset must be a whole number from 1 to 4, not '5' (see "
          "glyphcaster-cli --help)"},
