@@ -44,7 +44,9 @@ struct CommandLine {
 // else reads the settings file.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// The whole of --help.
+// The whole of --help (helptext.cpp).
 QString HelpText();
+// The ramp without --ramp: the window's, the ramp box's text before anything is stored.
+QString DefaultRamp();
 
 }  // namespace glyphcaster::cli
