@@ -38,6 +38,22 @@ QRgb ColourOf(const std::array<float, 3>& channels) {
     return qRgb(byte(channels[0]), byte(channels[1]), byte(channels[2]));
 }
 
+// A split's two colours, each channel fitted as paper + (ink - paper) x coverage, least squares:
+// covariance is each channel's with the coverage, spread the coverage's own, and the coverage's
+// mean weight / total.
+void FitInkAndPaper(SymbolSet::Split& split, const std::array<float, 3>& mean,
+                    const std::array<float, 3>& covariance, float spread, float weight,
+                    float total) {
+    std::array<float, 3> paper{}, ink{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const float slope = covariance[c] / spread;
+        paper[c] = mean[c] - slope * weight / total;
+        ink[c] = paper[c] + slope;
+    }
+    split.ink = ColourOf(ink);
+    split.paper = ColourOf(paper);
+}
+
 // The tone each cell is owed by the cells drawn before it (the error carried on), for the
 // current row of cells and the next; the error stays within the picture (SharesOfError).
 class OwedTone {
@@ -431,15 +447,7 @@ SymbolSet::Split SymbolSet::BestSplitOfParts(const QRgb* colours) const {
         }
     }
     if (spreads_.empty() || spreads_[split.symbol] <= 1e-6f) return split;
-    // Each channel fitted as paper + (ink - paper) x coverage, least squares.
-    std::array<float, 3> paper{}, ink{};
-    for (std::size_t c = 0; c < 3; ++c) {
-        const float slope = bestSums[c] / spreads_[split.symbol];
-        paper[c] = mean[c] - slope * tones_[split.symbol];
-        ink[c] = paper[c] + slope;
-    }
-    split.ink = ColourOf(ink);
-    split.paper = ColourOf(paper);
+    FitInkAndPaper(split, mean, bestSums, spreads_[split.symbol], tones_[split.symbol], 1.0f);
     return split;
 }
 
@@ -566,15 +574,8 @@ SymbolSet::Split SymbolSet::BestPatternSplit(const QRgb* colours) const {
             bestWeight = total.weight;
         }
     }
-    if (bestSpread <= 0) return split;
-    std::array<float, 3> paper{}, ink{};
-    for (std::size_t c = 0; c < 3; ++c) {
-        const float slope = bestColour[c] / bestSpread;
-        paper[c] = mean[c] - slope * bestWeight / float(pixels);
-        ink[c] = paper[c] + slope;
-    }
-    split.ink = ColourOf(ink);
-    split.paper = ColourOf(paper);
+    if (bestSpread > 0)
+        FitInkAndPaper(split, mean, bestColour, bestSpread, bestWeight, float(pixels));
     return split;
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "convert/exporters.h"
+
 namespace glyphcaster::bench {
 
 namespace {
@@ -153,23 +155,6 @@ TerminalRows TerminalCellsOf(const QByteArray& bytes, TerminalColours start, boo
     // empty line); a blank row of the art is written as spaces.
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
-}
-
-QRgb XtermColour(int index) {
-    static const QRgb kSixteen[16] = {
-        qRgb(0, 0, 0),       qRgb(205, 0, 0),   qRgb(0, 205, 0),   qRgb(205, 205, 0),
-        qRgb(0, 0, 238),     qRgb(205, 0, 205), qRgb(0, 205, 205), qRgb(229, 229, 229),
-        qRgb(127, 127, 127), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-        qRgb(92, 92, 255),   qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
-    static const int kCube[6] = {0, 95, 135, 175, 215, 255};
-    index = qBound(0, index, 255);
-    if (index < 16) return kSixteen[index];
-    if (index < 232) {
-        const int i = index - 16;
-        return qRgb(kCube[i / 36], kCube[i / 6 % 6], kCube[i % 6]);
-    }
-    const int grey = 8 + 10 * (index - 232);
-    return qRgb(grey, grey, grey);
 }
 
 }  // namespace glyphcaster::bench

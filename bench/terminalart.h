@@ -28,7 +28,4 @@ using TerminalRows = std::vector<std::vector<SeenCell>>;
 TerminalRows TerminalCellsOf(const QByteArray& bytes, TerminalColours start,
                              bool withColours = true);
 
-// Colour N (0-255) of xterm's default palette: 16 named colours, the 6 x 6 x 6 cube, 24 greys.
-QRgb XtermColour(int index);
-
 }  // namespace glyphcaster::bench

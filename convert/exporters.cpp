@@ -514,4 +514,15 @@ int Ansi16Code(int red, int green, int blue) {
     return best < 8 ? 30 + best : 90 + best - 8;
 }
 
+QRgb XtermColour(int index) {
+    index = qBound(0, index, 255);
+    if (index < 16) return qRgb(kSixteen[index][0], kSixteen[index][1], kSixteen[index][2]);
+    if (index < 232) {
+        const int i = index - 16;
+        return qRgb(kCubeLevels[i / 36], kCubeLevels[i / 6 % 6], kCubeLevels[i % 6]);
+    }
+    const int grey = 8 + 10 * (index - 232);
+    return qRgb(grey, grey, grey);
+}
+
 }  // namespace glyphcaster

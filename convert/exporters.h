@@ -57,5 +57,8 @@ int Xterm256Index(int red, int green, int blue);
 // The nearest of the 16 colours every terminal has (xterm's values), as its foreground code:
 // 30-37, or 90-97 for the bright ones.
 int Ansi16Code(int red, int green, int blue);
+// The colour xterm shows for a palette index (0-255; outside that, the nearest end): the 16,
+// the 6 x 6 x 6 cube, the 24 greys.
+QRgb XtermColour(int index);
 
 }  // namespace glyphcaster
