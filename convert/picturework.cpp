@@ -83,21 +83,25 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
 }
 
 namespace {
+// The grid a picture of this (true) size is drawn from: the request's at one character per
+// pixel, the finer one for a width.
+const CellGrid& GridFor(QSize trueSize, const LoadRequest& request) {
+    return AtOneCharacterPerPixel(trueSize, request.columns, request.columnsAtMost, request.grid)
+               ? request.grid
+               : request.widthGrid;
+}
+
 // The picture scaled to the columns the request gives a picture of this (true) size, on the grid
 // for them.
 Outcome<QImage> ScaledAsAsked(const QImage& picture, QSize trueSize, const LoadRequest& request,
                               CellGrid* drawnGrid) {
-    const bool perPixel =
-        AtOneCharacterPerPixel(trueSize, request.columns, request.columnsAtMost, request.grid);
-    const CellGrid& grid = perPixel ? request.grid : request.widthGrid;
+    const CellGrid& grid = GridFor(trueSize, request);
     if (drawnGrid) *drawnGrid = grid;
     const int columns = ArtColumns(trueSize, request.columns, request.columnsAtMost, request.grid);
     if (columns == 0) return picture;
     return ScaledToColumns(picture, columns, request.cellRatio, trueSize, grid);
 }
-}  // namespace
 
-namespace {
 // The picture at the size the request asks.
 Outcome<QImage> LoadAtSize(const LoadRequest& request, CellGrid* drawnGrid) {
     const Outcome<QByteArray> bytes = ReadPictureBytes(request.path);
@@ -112,11 +116,9 @@ Outcome<QImage> LoadAtSize(const LoadRequest& request, CellGrid* drawnGrid) {
                 if (drawnGrid) *drawnGrid = request.grid;
                 return DecodePictureBytes(bytes.value());
             }
-            const bool perPixel =
-                AtOneCharacterPerPixel(*size, request.columns, request.columnsAtMost, request.grid);
             const Outcome<QImage> picture = DecodePictureBytesAtLeast(
-                bytes.value(), PixelsForColumns(*size, columns, request.cellRatio,
-                                                perPixel ? request.grid : request.widthGrid));
+                bytes.value(),
+                PixelsForColumns(*size, columns, request.cellRatio, GridFor(*size, request)));
             if (!picture) return picture;
             return ScaledAsAsked(picture.value(), *size, request, drawnGrid);
         }
