@@ -5,15 +5,16 @@
 #include <cstdio>
 
 #include "app/access/accessibility.h"
+#include "app/desktop/qtdialogs.h"
+#include "app/desktop/windowhandoff.h"
 #include "app/window/commandline.h"
 #include "app/window/form1.h"
 #include "app/window/mainwindow.h"
 #include "app/window/programstyle.h"
-#include "app/desktop/qtdialogs.h"
-#include "app/desktop/windowhandoff.h"
 #include "buildconfig.h"
 #include "common/fileops.h"
 #include "common/paths.h"
+#include "common/platform/processes.h"
 #include "common/settingsstore.h"
 #include "common/taskpool.h"
 #include "convert/conversionjob.h"
@@ -28,6 +29,7 @@ QStringList ArgumentsOf(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    glyphcaster::platform::FitMemoryUseToLimits();
     const glyphcaster::WindowRequest request =
         glyphcaster::ParseWindowCommandLine(ArgumentsOf(argc, argv));
     if (request == glyphcaster::WindowRequest::Help) {

@@ -16,9 +16,11 @@
 
 #include "app/window/form1.h"
 #include "bench/benchsupport.h"
+#include "common/platform/processes.h"
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    glyphcaster::platform::FitMemoryUseToLimits();  // as the window's own start does
     QApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     QString reduction = QStringLiteral("none");

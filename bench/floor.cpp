@@ -1,9 +1,9 @@
-// bench-floor [--percent P] [--sync-each] OUTPUT_DIR PICTURE...
+// bench-floor [--percent P] [--sync-each] OUTPUT_DIR|- PICTURE...
 // Decodes each picture with QImageReader (at P% of its size when asked, using the decoder's
 // scaled decoding), maps every pixel's R+G+B through a lookup table into one buffer, and writes
 // the text with a plain write (with --sync-each, then syncs the file and its folder, as a program
-// that makes each result durable on its own must). Prints "ms=<elapsed> rss_kb=<peak resident
-// set>".
+// that makes each result durable on its own must); with "-" for the folder, each text goes to
+// standard output. Prints "ms=<elapsed> rss_kb=<peak resident set>" (to standard error with "-").
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     if (syncEach) arguments.removeFirst();
     if (arguments.size() < 2) return 2;
     const QString outputDir = arguments.takeFirst();
+    const bool toStandardOutput = outputDir == QLatin1String("-");
     const int folder = ::open(QFile::encodeName(outputDir).constData(), O_RDONLY | O_DIRECTORY);
     QImageReader::setAllocationLimit(1024);
 
@@ -57,6 +58,11 @@ int main(int argc, char* argv[]) {
         }
         *out++ = '\r';
         *out++ = '\n';
+        if (toStandardOutput) {
+            if (::write(STDOUT_FILENO, text.constData(), size_t(text.size())) != text.size())
+                return 1;
+            continue;
+        }
         QFile file(outputDir + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
                    QStringLiteral(".txt"));
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return 1;
@@ -66,6 +72,7 @@ int main(int argc, char* argv[]) {
     const qint64 elapsed = timer.elapsed();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("ms=%lld rss_kb=%ld\n", static_cast<long long>(elapsed), usage.ru_maxrss);
+    std::fprintf(toStandardOutput ? stderr : stdout, "ms=%lld rss_kb=%ld\n",
+                 static_cast<long long>(elapsed), usage.ru_maxrss);
     return 0;
 }

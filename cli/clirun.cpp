@@ -50,11 +50,14 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
     settings.opensSourcesFirst = true;
+    settings.smallPicturesAhead.pictures = kSmallPicturesAhead;
     settings.showsNoColours = true;  // only the results are written, in their formats' colours
-    if (options_.toStandardOutput)
+    if (options_.toStandardOutput) {
         settings.writeResult = [](const BytesInPieces& result, const ResultPlace&) {
             WriteToStandardOutput(result);
         };
+        settings.writesWithoutWaiting = platform::StandardOutputNeverWaits();
+    }
     settings.skipUpToDate = options_.update && !options_.toStandardOutput;
     const ConversionOptions conversion = options_.conversion;
     job_ = std::make_unique<ConversionJob>(

@@ -18,6 +18,10 @@ inline constexpr int kSomeFailed = 1;
 inline constexpr int kWrongUsage = 2;
 inline constexpr int kInterrupted = 130;
 
+// Small pictures prepared ahead beyond the jobs (see JobSettings::SmallPicturesAhead): the paths
+// read ahead of the run cover them.
+inline constexpr int kSmallPicturesAhead = 64;
+
 // One run of the command line on the conversion job: results written (or sent to standard
 // output) in the order given, a line on standard error for each picture that fails, a progress
 // line on a terminal.

@@ -125,7 +125,7 @@ int Convert(CliOptions options, const TerminalFacts& terminal, QCoreApplication&
     // A few more paths read than pictures in flight: the next turns never wait for the input.
     auto pictures = std::make_unique<PictureSource>(
         options, glyphcaster::platform::kStandardInput, interrupted,
-        glyphcaster::platform::StopRequestDescriptor(), options.jobs + 2);
+        glyphcaster::platform::StopRequestDescriptor(), options.jobs + kSmallPicturesAhead + 2);
     if (interrupted.load()) return kInterrupted;
     // Results sent to standard output usually end on the terminal the progress line is drawn on
     // (directly, or through head, less or cat) and would have it drawn into them.

@@ -176,11 +176,11 @@ QString OpeningFailure(int error) {
                                                : ErrnoText(error);
 }
 
-std::optional<QString> OpeningRefusal(const QString& path) {
+OpeningCheck CheckOpening(const QString& path) {
     const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
-    if (opened.fd < 0) return OpeningFailure(opened.error);
+    if (opened.fd < 0) return {OpeningFailure(opened.error), 0};
     platform::CloseFile(opened.fd);
-    return std::nullopt;
+    return {std::nullopt, opened.size};
 }
 
 Outcome<QByteArray> ReadRegularFile(const QString& path) {

@@ -49,8 +49,13 @@ Outcome<void> CopyRegularFile(const QString& source, const QString& destination)
 // The whole of a regular file (after following links), opened without waiting on a pipe or a
 // device. The failure is the reason alone: "it is not a regular file", or the system's words.
 Outcome<QByteArray> ReadRegularFile(const QString& path);
-// Why ReadRegularFile would fail to open the file at path; nothing when it opens.
-std::optional<QString> OpeningRefusal(const QString& path);
+// What opening the file at path as ReadRegularFile does finds: why it would fail (nothing when it
+// opens), and the file's size in bytes.
+struct OpeningCheck {
+    std::optional<QString> refusal;
+    qint64 size = 0;
+};
+OpeningCheck CheckOpening(const QString& path);
 // Copies source over destination when both sides check out; does nothing otherwise (missing
 // source, missing destination folder, blank arguments, wildcards in the source).
 void CopyFileChecked(const QString& source, const QString& destination);

@@ -75,7 +75,8 @@ struct ConversionJob::Picture {
     QString source;
     ConversionOptions choices;   // what it was prepared with (the reduction as the run takes it)
     bool preparedAhead = false;  // its preparation started before its turn
-    QString workingCopy;         // empty when the source is read directly
+    std::optional<OpeningCheck> opening;  // what opening its source found, when it was opened
+    QString workingCopy;                  // empty when the source is read directly
     std::unique_ptr<RunAndWait> wait;
     std::shared_ptr<RenderProgress> progress = std::make_shared<RenderProgress>();
     QImage loaded;
@@ -84,6 +85,15 @@ struct ConversionJob::Picture {
     std::optional<ColouredText> coloured;
     std::optional<JobFailure> failure;
     bool ready = false;
+
+    qint64 sourceBytes() const { return opening ? opening->size : 0; }
+    // What it holds while it waits for its turn.
+    qint64 drawnBytes() const {
+        return loaded.sizeInBytes() +
+               (coloured ? coloured->text.size() + coloured->picture.sizeInBytes() +
+                               coloured->backgrounds.sizeInBytes()
+                         : 0);
+    }
 };
 
 ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSettings settings,
@@ -93,7 +103,8 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       options_(std::move(options)),
       settings_(std::move(settings)),
       liveRamp_(std::make_shared<SharedRamp>()),
-      writer_(settings_.writeResult, settings_.picturesInFlight, settings_.resultGroups) {
+      writer_(settings_.writeResult, settings_.picturesInFlight, settings_.resultGroups,
+              settings_.writesWithoutWaiting) {
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
     preparers_.SetMaxThreads(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
     progressTimer_.setInterval(kProgressIntervalMs);
@@ -148,7 +159,9 @@ namespace {
 // milliseconds for a turn on a core. (The run's threads keep the lower priority for whatever
 // preparation they do next.)
 void RunBelowTheWindow() {
-    platform::LowerThisThreadsPriority(kPreparationNice);
+    thread_local bool lowered = false;
+    if (!lowered) platform::LowerThisThreadsPriority(kPreparationNice);
+    lowered = true;
 }
 }  // namespace
 
@@ -263,6 +276,7 @@ void ConversionJob::BeginRun() {
     }
     count_ = items_.count();
     turn_ = 0;
+    tooLargeToPrepareAhead_ = 0;
     runReduction_ = Reduction::None;
     names_ = ResultNames();
     aheadFacts_ = FolderFacts();
@@ -362,17 +376,50 @@ ConversionJob::Picture* ConversionJob::PreparedAheadStillValid(const QString& so
     return prepared;
 }
 
+// The last position of the pictures in flight (the small ones prepared beyond them aside).
+int ConversionJob::LastInFlight() const {
+    const bool placeFreed = writing_ && settings_.picturesInFlight > 1;
+    return turn_ + settings_.picturesInFlight - (placeFreed ? 0 : 1);
+}
+
 // Pictures after the current one start their way while it is prepared, as far as settings allow.
 // While its result is written it is prepared no more, and the next picture takes its place
 // (with one picture in flight pictures stay strictly one after another).
 void ConversionJob::PrepareAhead() {
-    const bool placeFreed = writing_ && settings_.picturesInFlight > 1;
-    const int last = turn_ + settings_.picturesInFlight - (placeFreed ? 0 : 1);
-    for (int position = turn_ + 1; position <= last && position <= count_; ++position) {
+    const int last = qMin(count_, LastInFlight());
+    for (int position = turn_ + 1; position <= last; ++position) {
         if (pictures_.count(position)) continue;
         const std::optional<QString> source = items_.itemAt(position);
         // One that will likely be left out is decided in its turn, and prepared then if not.
         if (source && !LooksUpToDate(position, *source)) Prepare(position, *source);
+    }
+    PrepareSmallPicturesAhead(qMax(last, turn_) + 1);
+}
+
+// The small pictures right after those in flight (see JobSettings::SmallPicturesAhead), as many
+// as their bounds allow; the first picture too large for them ends the stretch.
+void ConversionJob::PrepareSmallPicturesAhead(int from) {
+    const JobSettings::SmallPicturesAhead& bounds = settings_.smallPicturesAhead;
+    if (bounds.pictures <= 0 || !settings_.opensSourcesFirst) return;
+    qint64 sourceBytes = 0;
+    qint64 drawnBytes = 0;
+    const int last = qMin(count_, from + bounds.pictures - 1);
+    for (int position = from; position <= last && position != tooLargeToPrepareAhead_; ++position) {
+        if (const auto found = pictures_.find(position); found != pictures_.end()) {
+            sourceBytes += found->second->sourceBytes();
+            drawnBytes += found->second->drawnBytes();
+            if (drawnBytes > bounds.drawnBytes) return;
+            continue;
+        }
+        const std::optional<QString> source = items_.itemAt(position);
+        if (!source || LooksUpToDate(position, *source)) return;
+        const OpeningCheck opening = CheckOpening(*source);
+        if (opening.size > bounds.pictureBytes || sourceBytes + opening.size > bounds.sourceBytes) {
+            tooLargeToPrepareAhead_ = position;
+            return;
+        }
+        sourceBytes += opening.size;
+        Prepare(position, *source, opening);
     }
 }
 
@@ -402,9 +449,11 @@ bool ConversionJob::IsStale(const Picture& picture, const ConversionOptions& now
     return then != now;
 }
 
-void ConversionJob::Prepare(int position, const QString& source) {
+void ConversionJob::Prepare(int position, const QString& source,
+                            std::optional<OpeningCheck> opening) {
     auto picture = std::make_unique<Picture>();
     picture->position = position;
+    picture->opening = std::move(opening);
     picture->serial = ++serials_;
     picture->source = source;
     picture->preparedAhead = position != turn_;
@@ -491,8 +540,9 @@ void ConversionJob::Reduced(Picture& picture, qint32 result, const Outcome<void>
 // Copying (when asked), loading and rendering are one piece of work on a worker thread.
 void ConversionJob::LoadAndRenderStage(Picture& picture, bool makeCopy) {
     if (settings_.opensSourcesFirst && !makeCopy) {
-        if (const std::optional<QString> refusal = OpeningRefusal(picture.source)) {
-            StageFailed(picture, kLoad, *refusal);
+        if (!picture.opening) picture.opening = CheckOpening(picture.source);
+        if (picture.opening->refusal) {
+            StageFailed(picture, kLoad, *picture.opening->refusal);
             return;
         }
     }
@@ -564,7 +614,8 @@ void ConversionJob::PictureReady(int position) {
     picture.ready = true;
     if (position == turn_) {
         TakeReadyPicture();
-    } else if (writer_.writesAhead() && !picture.failure) {
+    } else if (writer_.writesAhead() && !picture.failure && position <= LastInFlight()) {
+        // (Small pictures prepared beyond those in flight hold no file open before their turn.)
         WriteAhead(picture);
     }
 }

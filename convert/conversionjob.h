@@ -79,12 +79,28 @@ struct JobSettings {
     // Writes a result, made in pieces as it is written; the default replaces the file with the
     // safe writer.
     std::function<void(const BytesInPieces& result, const ResultPlace& place)> writeResult;
+    // The writer given (writeResult) never waits long, as writing to a regular file or to
+    // /dev/null does not: each result is written on the job's own thread, sparing a tiny picture
+    // two hand-offs. (A pipe or a terminal may keep a write waiting for its reader for ever.)
+    bool writesWithoutWaiting = false;
     // When results written to files are put in place together.
     ResultWriter::GroupBounds resultGroups;
     // A source that cannot be opened fails at once, on the job's own thread: for a job whose
     // thread shows nothing (the command line), where a list of many missing files would
     // otherwise cost two thread hand-offs each.
     bool opensSourcesFirst = false;
+    // Pictures of a few kilobytes cost more in hand-offs between threads than in work. With
+    // sources opened first (their sizes known then), more of them are prepared ahead beyond
+    // picturesInFlight: the preparers take them one after another without being woken for each,
+    // and their answers come in bursts. Pictures in flight are then bounded by bytes: those
+    // beyond picturesInFlight by their files' bytes, and by the bytes of those drawn and waiting
+    // for their turn (a small file may hold a large picture).
+    struct SmallPicturesAhead {
+        int pictures = 0;  // none more by default
+        qint64 pictureBytes = 16 << 10;
+        qint64 sourceBytes = 256 << 10;
+        qint64 drawnBytes = 32 << 20;
+    } smallPicturesAhead;
     // A picture whose result exists and is newer than the picture (by its modification time)
     // is left out: told by skipped, not converted. Its result keeps its name in the run.
     bool skipUpToDate = false;
@@ -161,8 +177,11 @@ private:
     bool SkippedAsUpToDate(const QString& source, const ConversionOptions& options);
     void ShowTurnStarted(const QString& source);
     Picture* PreparedAheadStillValid(const QString& source, const ConversionOptions& options);
+    int LastInFlight() const;
     void PrepareAhead();
-    void Prepare(int position, const QString& source);
+    void PrepareSmallPicturesAhead(int from);
+    void Prepare(int position, const QString& source,
+                 std::optional<OpeningCheck> opening = std::nullopt);
     void CopyStage(Picture& picture);
     void ReduceStage(Picture& picture);
     void Reduced(Picture& picture, qint32 result, const Outcome<void>& reduced);
@@ -217,6 +236,7 @@ private:
     int count_ = 0;
     int turn_ = 0;  // the position whose turn it is
     int serials_ = 0;
+    int tooLargeToPrepareAhead_ = 0;  // the position of a picture found too large to join them
     int barValue_ = 0;
     QString barCaption_;
     Reduction runReduction_ = Reduction::None;  // kept from picture to picture, as the run does

@@ -26,8 +26,13 @@ struct ResultWriter::Waiting {
     std::function<void(const Outcome<void>&)> placed;
 };
 
-ResultWriter::ResultWriter(Writer writer, int picturesInFlight, GroupBounds bounds, QObject* parent)
-    : QObject(parent), writer_(std::move(writer)), canWriteAhead_(!writer_), bounds_(bounds) {
+ResultWriter::ResultWriter(Writer writer, int picturesInFlight, GroupBounds bounds, bool writesHere,
+                           QObject* parent)
+    : QObject(parent),
+      writer_(std::move(writer)),
+      canWriteAhead_(!writer_),
+      writesHere_(writesHere && writer_),
+      bounds_(bounds) {
     aheadWriters_.SetMaxThreads(qMax(1, picturesInFlight));
     groupTimer_.setSingleShot(true);
     connect(&groupTimer_, &QTimer::timeout, this, &ResultWriter::PlaceWaitingNow);
@@ -89,40 +94,16 @@ void ResultWriter::Write(int position, const ConversionOptions& choices, const R
     Start(std::move(turn));
 }
 
-// On the writing thread: the result written (or taken from what was written ahead) into the
-// group, or, with a writer of its own, written whole. Its size in bytes.
+// The result written (or taken from what was written ahead) into the group, or, with a writer of
+// its own, written whole: on the writing thread, or here when the writer writes here.
 void ResultWriter::Start(std::shared_ptr<Turn> turn) {
+    if (writesHere_) {
+        const auto [staged, outOfSpace] = Stage(*turn);
+        Staged(std::move(turn), staged, outOfSpace);
+        return;
+    }
     const bool started = RunThenDeliver(
-        turns_, this,
-        [this, turn] {
-            for (auto& file : std::exchange(turn->givenBack, {}))
-                if (const std::shared_ptr<UnplacedFile> dropped = file.get()) dropped->Drop();
-            bool outOfSpace = false;
-            const Outcome<qint64> staged = Attempt([&]() -> qint64 {
-                try {
-                    if (writer_) {
-                        writer_(turn->result, turn->place);
-                        return -1;  // written whole: not in a group
-                    }
-                    std::shared_ptr<UnplacedFile> file;
-                    if (turn->ahead) file = turn->ahead->file.get();
-                    if (file) {
-                        file->Retarget(turn->place);
-                    } else {
-                        file = std::make_shared<UnplacedFile>(turn->result, turn->place);
-                    }
-                    group_.push_back(
-                        std::make_unique<Waiting>(Waiting{file, turn->stillWanted, turn->placed}));
-                    return file->size();
-                } catch (const OutOfSpace&) {
-                    outOfSpace = true;
-                    throw;
-                }
-            });
-            if (staged && staged.value() < 0) ++placedInRun_;
-            return std::pair{staged, outOfSpace};
-        },
-        AlwaysWanted,
+        turns_, this, [this, turn] { return Stage(*turn); }, AlwaysWanted,
         [this, turn](const std::pair<Outcome<qint64>, bool>& answer) {
             Staged(turn, answer.first, answer.second);
         });
@@ -132,6 +113,37 @@ void ResultWriter::Start(std::shared_ptr<Turn> turn) {
             this, [this, turn, reason] { Staged(turn, Outcome<qint64>::Failed(reason), false); },
             Qt::QueuedConnection);
     }
+}
+
+// The result staged, with its size in bytes (-1 when written whole), and whether the disk had no
+// space for it.
+std::pair<Outcome<qint64>, bool> ResultWriter::Stage(Turn& turn) {
+    for (auto& file : std::exchange(turn.givenBack, {}))
+        if (const std::shared_ptr<UnplacedFile> dropped = file.get()) dropped->Drop();
+    bool outOfSpace = false;
+    const Outcome<qint64> staged = Attempt([&]() -> qint64 {
+        try {
+            if (writer_) {
+                writer_(turn.result, turn.place);
+                return -1;  // written whole: not in a group
+            }
+            std::shared_ptr<UnplacedFile> file;
+            if (turn.ahead) file = turn.ahead->file.get();
+            if (file) {
+                file->Retarget(turn.place);
+            } else {
+                file = std::make_shared<UnplacedFile>(turn.result, turn.place);
+            }
+            group_.push_back(
+                std::make_unique<Waiting>(Waiting{file, turn.stillWanted, turn.placed}));
+            return file->size();
+        } catch (const OutOfSpace&) {
+            outOfSpace = true;
+            throw;
+        }
+    });
+    if (staged && staged.value() < 0) ++placedInRun_;
+    return {staged, outOfSpace};
 }
 
 void ResultWriter::Staged(std::shared_ptr<Turn> turn, const Outcome<qint64>& staged,

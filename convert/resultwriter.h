@@ -50,8 +50,10 @@ public:
 
     using GroupBounds = ResultGroupBounds;
 
+    // writesHere: the writer given never waits long (a regular file, /dev/null) and writes on the
+    // caller's thread, sparing each result two hand-offs between threads.
     ResultWriter(Writer writer, int picturesInFlight, GroupBounds bounds = {},
-                 QObject* parent = nullptr);
+                 bool writesHere = false, QObject* parent = nullptr);
     ~ResultWriter() override;
 
     // A run begins: results may be written ahead again.
@@ -92,12 +94,14 @@ private:
     struct Waiting;
 
     void Start(std::shared_ptr<Turn> turn);
+    std::pair<Outcome<qint64>, bool> Stage(Turn& turn);
     void Staged(std::shared_ptr<Turn> turn, const Outcome<qint64>& staged, bool outOfSpace);
     void Joined(qint64 bytes);
     std::vector<AheadFile> GiveBackAll();
 
     Writer writer_;
     const bool canWriteAhead_;
+    const bool writesHere_;
     const GroupBounds bounds_;
     bool writesAhead_ = false;
     std::map<int, Ahead> ahead_;  // by position

@@ -49,10 +49,20 @@ int MoreFilesAllowed() {
     return int(files.rlim_cur) - open;
 }
 
+namespace {
+// A picture of 640 x 480 decodes into 1.2 MB, its art a fraction of that; a 4000 x 3000 photo's
+// 48 MB still come straight from the system and go straight back.
+constexpr int kKeptBufferBytes = 8 << 20;
+}  // namespace
+
 void FitMemoryUseToLimits() {
     rlimit addressSpace{};
-    if (::getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
+    if (::getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY) {
         ::mallopt(M_ARENA_MAX, 2);
+        return;
+    }
+    ::mallopt(M_MMAP_THRESHOLD, kKeptBufferBytes);
+    ::mallopt(M_TRIM_THRESHOLD, 2 * kKeptBufferBytes);
 }
 
 void KillProcessGroup(std::int64_t groupId) {

@@ -26,8 +26,10 @@ void KillProcessGroup(std::int64_t groupId);
 int MoreFilesAllowed();
 
 // Under a limit on the address space, memory is taken from fewer pools (the C library's arenas
-// each reserve 64 MB of address space, which would leave none for threads and pictures). Called
-// before any thread starts.
+// each reserve 64 MB of address space, which would leave none for threads and pictures).
+// Without one, the buffers of a picture of a few megapixels are kept for the next picture when
+// freed, instead of being given back to the system and faulted in anew, page by page, for each
+// picture of a batch. Called before any thread starts.
 void FitMemoryUseToLimits();
 
 // Lowers the calling thread's priority by `niceness` steps, below the window's threads.

@@ -41,6 +41,14 @@ bool StandardOutputIsAPipe() {
     return ::fstat(STDOUT_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
+bool StandardOutputNeverWaits() {
+    struct stat info {};
+    struct stat null {};
+    if (::fstat(STDOUT_FILENO, &info) != 0) return false;
+    return S_ISREG(info.st_mode) || (S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 &&
+                                     S_ISCHR(null.st_mode) && info.st_rdev == null.st_rdev);
+}
+
 std::optional<int> StandardOutputColumns() {
     return ColumnsOf(STDOUT_FILENO);
 }

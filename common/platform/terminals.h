@@ -12,6 +12,8 @@ bool StandardOutputIsATerminal();
 bool StandardErrorIsATerminal();
 // True when standard output is a pipe (to a pager, say) or a socket.
 bool StandardOutputIsAPipe();
+// True when a write to standard output never waits for a reader: a regular file, or /dev/null.
+bool StandardOutputNeverWaits();
 // The width in columns of the terminal standard output shows on; nothing when it is none or
 // does not say.
 std::optional<int> StandardOutputColumns();

@@ -392,6 +392,39 @@ TEST_F(CliTest, StandardOutputAndFormats) {
     EXPECT_TRUE(ReadFileBytes(At("pic.html")).contains("<title>pic.png</title>"));
 }
 
+// Many small pictures, prepared ahead in stretches: the art comes in the order given and a
+// failure's line in its picture's turn, whether standard output is a pipe or a regular file (which
+// is written from the run's own thread).
+TEST_F(CliTest, ManySmallPicturesToStandardOutputKeepTheirOrder) {
+    QImage black(3, 3, QImage::Format_RGB32);
+    black.fill(Qt::black);  // "@@" twice: told apart from the small picture's text
+    const QByteArray blackText = "@@\r\n@@\r\n\r\n";
+    QStringList arguments = {"-q", "-j", "2", "-r", " .:+H#W@", "-o", "-"};
+    QByteArray before, after;  // the art of the pictures before the missing one, and after
+    for (int i = 1; i <= 150; ++i) {
+        const QString name = QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0'));
+        arguments << name;
+        if (i == 40) continue;
+        Picture(name, i % 7 == 0 ? black : kSmall);
+        (i < 40 ? before : after) += i % 7 == 0 ? blackText : kSmallText;
+    }
+    const QByteArray missing = "glyphcaster-cli: p040.png: No such file or directory\n";
+    const Ran piped = Run(arguments);
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_EQ(piped.out, before + after);
+    EXPECT_EQ(piped.err, missing);
+
+    // Both streams into one file: the line comes between the art before and after.
+    const QString file = At("art.txt");
+    const Ran intoAFile = Run(arguments, {}, [&file] {
+        const int fd =
+            ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(99);
+    });
+    EXPECT_EQ(intoAFile.exitCode, 1);
+    EXPECT_EQ(ReadFileBytes(file), before + missing + after);
+}
+
 // A page as a browser gets it: valid HTML by a validator (tidy reports no error and no warning),
 // with and without backgrounds, for a name with markup characters and a picture of many colours;
 // its rows spaced by the cell ratio, read back from its style sheet.

@@ -6,12 +6,14 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <map>
 
@@ -961,6 +963,149 @@ TEST(ReductionMethods, InProcessAndHelperGiveTheSameText) {
                 << result << " at " << (reduction == Reduction::Half ? "half" : "quarter");
         }
     }
+}
+
+}  // namespace
+}  // namespace glyphcaster
+
+namespace glyphcaster {
+namespace {
+
+// A run of small pictures as the command line makes it: sources opened first, and beyond the
+// pictures in flight more small ones prepared ahead, bounded by their bytes.
+class SmallPicturesAheadTest : public ConversionJobTest {
+protected:
+    std::unique_ptr<ConversionJob> MakeJobOfSmallPictures(JobSettings settings) {
+        settings.temporaryRoot = temp_.path();
+        settings.picturesInFlight = GetParam();
+        settings.workingCopies = false;
+        settings.reduction = ReductionMethod::InProcess;
+        settings.opensSourcesFirst = true;
+        settings.smallPicturesAhead.pictures = 8;
+        settings.smallPicturesAhead.pictureBytes = 2 << 10;
+        auto job = std::make_unique<ConversionJob>(
+            ItemSource{[this] { return int(items_.size()); },
+                       [this](int position) -> std::optional<QString> {
+                           return items_.value(position - 1);
+                       }},
+            [this] { return options_; }, settings);
+        Record(*job);
+        return job;
+    }
+
+    // Twenty small pictures; the fifth is missing, the ninth is no picture, and the thirteenth is
+    // too large to be prepared with the small ones.
+    void ListTwentyPictures() {
+        QImage large(64, 64, QImage::Format_RGB32);
+        QRandomGenerator noise(7);  // does not compress
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x)
+                large.setPixel(x, y, noise.generate() | 0xff000000);
+        for (int i = 1; i <= 20; ++i) {
+            const QString name = QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+            if (i == 5) {
+                items_ << sources_.filePath(name);
+            } else if (i == 9) {
+                WriteFileBytes(sources_.filePath(name), "no picture at all");
+                items_ << sources_.filePath(name);
+            } else {
+                items_ << Source(name, i == 13 ? large : kSmall);
+            }
+        }
+        ASSERT_GT(QFileInfo(items_.at(12)).size(), 2 << 10);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(PicturesInFlight, SmallPicturesAheadTest, ::testing::Values(1, 2));
+
+// Bars and words in list order, each failure told in its picture's turn, whoever writes the
+// results: the folder's writer (whose results are told once their group is put in place), or one
+// of its own on its thread or on the job's (each result told in its turn).
+TEST_P(SmallPicturesAheadTest, ReportsAndResultsKeepListOrder) {
+    ListTwentyPictures();
+    QStringList bars, words, expected = {"busy on"};
+    for (int i = 1; i <= 20; ++i) {
+        const QString name = QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'));
+        bars << QStringLiteral("bar %1 Processing: %2.png").arg(5 * i).arg(name);
+        words << (i == 5 || i == 9 ? QStringLiteral("failed 128 %1.png").arg(name)
+                                   : QStringLiteral("written %1.png %1.txt").arg(name));
+        expected << bars.last() << words.last();
+    }
+    expected << "busy off"
+             << "bar 0 Progress Bar"
+             << "message Done."
+             << "finished";
+    const auto among = [this](const QStringList& wanted) {
+        QStringList found;
+        for (const QString& line : log_)
+            if (wanted.contains(line)) found << line;
+        return found;
+    };
+    const struct {
+        const char* writer;
+        bool ownWriter;
+        bool writesHere;
+    } rows[] = {{"the folder's", false, false},
+                {"its own, on its thread", true, false},
+                {"its own, on the job's thread", true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.writer);
+        log_.clear();
+        QByteArray written;
+        QList<Qt::HANDLE> writingThreads;
+        JobSettings settings;
+        if (row.ownWriter) {
+            settings.writeResult = [&](const BytesInPieces& result, const ResultPlace&) {
+                writingThreads << QThread::currentThreadId();
+                result([&](const char* data, qsizetype size) { written.append(data, size); });
+            };
+            settings.writesWithoutWaiting = row.writesHere;
+        }
+        auto job = MakeJobOfSmallPictures(settings);
+        Run(*job);
+        if (row.ownWriter) EXPECT_EQ(log_, expected);
+        EXPECT_EQ(among(bars), bars);
+        EXPECT_EQ(among(words), words);
+        for (int failed : {5, 9}) {
+            const qsizetype told = log_.indexOf(words.at(failed - 1));
+            EXPECT_EQ(log_.lastIndexOf(QRegularExpression("bar [0-9]+ Processing: .*"), told),
+                      log_.indexOf(bars.at(failed - 1)))
+                << failed;
+        }
+        if (!row.ownWriter) {
+            for (int i : {1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 14, 20})
+                EXPECT_EQ(ReadFileBytes(out_.filePath(
+                              QStringLiteral("p%1.txt").arg(i, 2, 10, QLatin1Char('0')))),
+                          kSmallText)
+                    << i;
+            continue;
+        }
+        // Every small picture's text, in order, with the large one's in its place.
+        EXPECT_EQ(written.left(4 * kSmallText.size()), kSmallText.repeated(4));
+        EXPECT_TRUE(written.endsWith(kSmallText.repeated(7)));
+        EXPECT_EQ(written.size(), 17 * kSmallText.size() + 63 * (63 + 2) + 2);
+        ASSERT_EQ(writingThreads.size(), 18);
+        EXPECT_EQ(writingThreads.count(QThread::currentThreadId()), row.writesHere ? 18 : 0);
+    }
+}
+
+// Stop after a result is written leaves that result alone: nothing of the small pictures prepared
+// ahead of their turns is written or left behind.
+TEST_P(SmallPicturesAheadTest, StopLeavesNothingOfThePicturesPreparedAhead) {
+    ListTwentyPictures();
+    auto job = MakeJobOfSmallPictures({});
+    // Its art is shown just before its result is written.
+    QObject::connect(job.get(), &ConversionJob::rendered, [&](const ColouredText& art) {
+        if (!art.picture.isNull() && log_.last() == "bar 15 Processing: p03.png") job->Stop();
+    });
+    Run(*job);
+    EXPECT_EQ(log_.mid(log_.size() - 5),
+              QStringList({"written p03.png p03.txt", "busy off", "bar 0 Progress Bar",
+                           "message Stopped after 3 of 20 pictures."})
+                  << "finished")
+        << log_.join('\n').toStdString();
+    EXPECT_EQ(testing::EntriesOf(out_.path()), QStringList({"p01.txt", "p02.txt", "p03.txt"}));
+    EXPECT_EQ(UnnamedFilesIn(out_.path()), 0);
 }
 
 }  // namespace
