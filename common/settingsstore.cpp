@@ -171,8 +171,20 @@ void SettingsStore::Flush() {
 
 // Reads the file again only when it is not the one read last. While a write of the store's own
 // is under way the file is not read here: it is changing, and the writer says what it became.
+SettingsStore::OneLook::OneLook(const SettingsStore& store) : store_(store) {
+    if (store_.looks_++ == 0) store_.lookedAtTheFile_ = false;
+}
+
+SettingsStore::OneLook::~OneLook() {
+    --store_.looks_;
+}
+
 void SettingsStore::Refresh() const {
     if (writing_) return;
+    if (looks_ > 0) {
+        if (lookedAtTheFile_) return;
+        lookedAtTheFile_ = true;
+    }
     const FileState now = StateOf(path_);
     if (now == seen_) return;
     seen_ = now;

@@ -91,6 +91,20 @@ public:
     // was no file yet. A file that cannot be read is never written: that would lose what it holds.
     const QString& loadFailure() const { return loadFailure_; }
 
+    // Keys read together under one look (a run's choices: a dozen keys, read at every step of
+    // every picture) see the file as the look's first read found it, and cost one check of the
+    // file rather than one each.
+    class OneLook {
+    public:
+        explicit OneLook(const SettingsStore& store);
+        ~OneLook();
+        OneLook(const OneLook&) = delete;
+        OneLook& operator=(const OneLook&) = delete;
+
+    private:
+        const SettingsStore& store_;
+    };
+
     std::optional<QString> StoredValue(SettingKey key) const;
     QString GetSetting(SettingKey key, const SettingDefault& whenAbsent) const;
     QString GetSetting(SettingKey key) const { return GetSetting(key, DefaultWhenAbsent(key)); }
@@ -130,6 +144,8 @@ private:
     QHash<SettingKey, QString> unsaved_;  // changes the file has not taken (yet)
     mutable FileState seen_;
     mutable QHash<QString, QString> section_;  // the section as last read, by key name
+    mutable int looks_ = 0;                    // OneLooks open
+    mutable bool lookedAtTheFile_ = false;     // the outermost one has checked the file
     QTimer retry_;
     QElapsedTimer waitingSince_;
     bool waitingForLock_ = false;

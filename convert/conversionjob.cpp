@@ -465,9 +465,9 @@ void ConversionJob::Prepare(int position, const QString& source,
         // "temp") and
         // nothing but this preparation ever removes it (a picture prepared again while its
         // first preparation still runs gets another folder).
+        // (The folder is made with the copy, on the preparation's thread.)
         const QString folder = PathFromNative(QByteArray::fromStdString(privateFolder_->path())) +
                                kSeparator + QString::number(picture->serial);
-        QDir().mkdir(folder);
         picture->workingCopy = folder + kSeparator + WorkingCopyName(source);
     }
     Picture& added = *(pictures_[position] = std::move(picture));

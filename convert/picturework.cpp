@@ -26,6 +26,7 @@ void RemoveWorkingCopy(const QString& copy) {
 }
 
 Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy) {
+    QDir().mkdir(QFileInfo(copy).path());
     DeleteFileQuietly(copy);
     const Outcome<void> copied = CopyRegularFile(source, copy);
     return copied ? copied : FailedAs<void>(copied, kLoad);

@@ -24,7 +24,8 @@ enum ConvertLabel {
     kWrite = 138,
 };
 
-// Makes the working copy: any copy an earlier picture left is removed first, so it can never
+// Makes the working copy, in its folder (made here if it is not there yet, off the window's
+// thread): any copy an earlier picture left is removed first, so it can never
 // stand in for this one. A source that cannot be copied (gone, a pipe, a device) fails as kLoad:
 // it is reported where the picture would have been loaded.
 Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy);

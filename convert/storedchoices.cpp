@@ -201,6 +201,7 @@ bool StoredPreviewBackground(const SettingsStore& settings) {
 }
 
 OptionsMenuChoices StoredOptionsMenuChoices(const SettingsStore& settings) {
+    const SettingsStore::OneLook look(settings);
     return {StoredTextWidth(settings),       StoredFormat(settings),
             StoredCollectFailures(settings), StoredKeepFolders(settings),
             StoredSymbols(settings),         StoredDither(settings),

@@ -156,6 +156,36 @@ TEST_F(SettingsStoreTest, AChangeMadeElsewhereIsSeenWhicheverFactOfTheFileChange
     }
 }
 
+// Keys read under one look come from one state of the file, checked once (a run's choices are
+// read at every step of every picture): another program's change made during the look is seen by
+// the next read after it, and looks inside a look are one.
+TEST_F(SettingsStoreTest, KeysReadUnderOneLookComeFromOneStateOfTheFile) {
+    testing::WriteFileBytes(IniPath(), "[Glyphcaster]\nOption=2\nCombo=ab\n");
+    SettingsStore store(IniPath());
+    const auto changeElsewhere = [this](const QByteArray& text) {
+        const QString other = dir_.filePath("other.ini");
+        testing::WriteFileBytes(other, text);  // a new inode: always seen as a change
+        ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(IniPath())), 0);
+    };
+    {
+        const SettingsStore::OneLook look(store);
+        EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("2"));
+        changeElsewhere("[Glyphcaster]\nOption=3\nCombo=cd\n");
+        EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QStringLiteral("ab"));
+        {
+            const SettingsStore::OneLook inner(store);
+            EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("2"));
+        }
+        EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QStringLiteral("ab"));
+    }
+    EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("3"));
+    {
+        const SettingsStore::OneLook look(store);  // a new look checks the file again
+        changeElsewhere("[Glyphcaster]\nOption=4\nCombo=ef\n");
+        EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QStringLiteral("ef"));
+    }
+}
+
 TEST_F(SettingsStoreTest, WritersInSeveralProcessesLoseNothing) {
     constexpr int kWriters = 4;
     constexpr int kRounds = 25;
