@@ -50,7 +50,9 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
     settings.opensSourcesFirst = true;
-    settings.smallPicturesAhead.pictures = kSmallPicturesAhead;
+    // (With one job, pictures stay strictly one after another, a large one drawn with the help of
+    // a second thread.)
+    if (options_.jobs > 1) settings.smallPicturesAhead.pictures = kSmallPicturesAhead;
     settings.showsNoColours = true;  // only the results are written, in their formats' colours
     if (options_.toStandardOutput) {
         settings.writeResult = [](const BytesInPieces& result, const ResultPlace&) {

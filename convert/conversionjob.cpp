@@ -106,7 +106,10 @@ ConversionJob::ConversionJob(ItemSource items, OptionsSource options, JobSetting
       writer_(settings_.writeResult, settings_.picturesInFlight, settings_.resultGroups,
               settings_.writesWithoutWaiting) {
     settings_.picturesInFlight = qMax(1, settings_.picturesInFlight);
-    preparers_.SetMaxThreads(qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
+    const bool prepareSmallAhead = settings_.smallPicturesAhead.pictures > 0;
+    preparers_.SetMaxThreads(prepareSmallAhead
+                                 ? settings_.picturesInFlight
+                                 : qMax(QThread::idealThreadCount(), settings_.picturesInFlight));
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] {
         FollowTheRamp();

@@ -89,16 +89,18 @@ struct JobSettings {
     // thread shows nothing (the command line), where a list of many missing files would
     // otherwise cost two thread hand-offs each.
     bool opensSourcesFirst = false;
-    // Pictures of a few kilobytes cost more in hand-offs between threads than in work. With
-    // sources opened first (their sizes known then), more of them are prepared ahead beyond
-    // picturesInFlight: the preparers take them one after another without being woken for each,
-    // and their answers come in bursts. Pictures in flight are then bounded by bytes: those
-    // beyond picturesInFlight by their files' bytes, and by the bytes of those drawn and waiting
-    // for their turn (a small file may hold a large picture).
+    // A small picture costs more in hand-offs between threads than in work, and a preparer that
+    // waits for the job to hand it the next picture idles. With sources opened first (their
+    // sizes known then), more small pictures are prepared ahead beyond picturesInFlight: the
+    // preparers always find the next one queued, and their answers come in bursts. Pictures in
+    // flight are then bounded by bytes: those beyond picturesInFlight by their files' bytes,
+    // and by the bytes of those drawn and waiting for their turn (a small file may hold a large
+    // picture). Still no more than picturesInFlight are prepared at once: the preparers are
+    // then that many threads.
     struct SmallPicturesAhead {
         int pictures = 0;  // none more by default
-        qint64 pictureBytes = 16 << 10;
-        qint64 sourceBytes = 256 << 10;
+        qint64 pictureBytes = 1 << 20;
+        qint64 sourceBytes = 4 << 20;
         qint64 drawnBytes = 32 << 20;
     } smallPicturesAhead;
     // A picture whose result exists and is newer than the picture (by its modification time)
