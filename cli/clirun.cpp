@@ -50,8 +50,8 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
     settings.opensSourcesFirst = true;
-    // (With one job, pictures stay strictly one after another, a large one drawn with the help of
-    // a second thread.)
+    // One job keeps pictures strictly one after another (a large one drawn with a second
+    // thread's help), as it always did.
     if (options_.jobs > 1) settings.smallPicturesAhead.pictures = kSmallPicturesAhead;
     settings.showsNoColours = true;  // only the results are written, in their formats' colours
     if (options_.toStandardOutput) {

@@ -465,10 +465,9 @@ void ConversionJob::Prepare(int position, const QString& source,
                                settings_.reduction == ReductionMethod::Helper;
     if (settings_.workingCopies || helperReduces) {
         // Each preparation has a folder of its own, so its copy keeps the name "temp.EXT" (or
-        // "temp") and
-        // nothing but this preparation ever removes it (a picture prepared again while its
-        // first preparation still runs gets another folder).
-        // (The folder is made with the copy, on the preparation's thread.)
+        // "temp") and nothing but this preparation ever removes it (a picture prepared again while
+        // its first preparation still runs gets another folder). The folder is made with the copy,
+        // on the preparation's thread.
         const QString folder = PathFromNative(QByteArray::fromStdString(privateFolder_->path())) +
                                kSeparator + QString::number(picture->serial);
         picture->workingCopy = folder + kSeparator + WorkingCopyName(source);
