@@ -404,6 +404,9 @@ void ConversionJob::PrepareAhead() {
 void ConversionJob::PrepareSmallPicturesAhead(int from) {
     const JobSettings::SmallPicturesAhead& bounds = settings_.smallPicturesAhead;
     if (bounds.pictures <= 0 || !settings_.opensSourcesFirst) return;
+    // Filled again once half of it has had its turn: the walk along it is paid once in so many
+    // turns, not at every turn (a million missing pictures would pay it a million times).
+    if (int(pictures_.size()) > settings_.picturesInFlight + bounds.pictures / 2) return;
     qint64 sourceBytes = 0;
     qint64 drawnBytes = 0;
     const int last = qMin(count_, from + bounds.pictures - 1);
