@@ -50,9 +50,7 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     settings.workingCopies = false;
     settings.reduction = ReductionMethod::InProcess;
     settings.opensSourcesFirst = true;
-    // One job keeps pictures strictly one after another (a large one drawn with a second
-    // thread's help), as it always did.
-    if (options_.jobs > 1) settings.smallPicturesAhead.pictures = kSmallPicturesAhead;
+    settings.smallPicturesAhead.pictures = SmallPicturesAhead(options_.jobs);
     settings.showsNoColours = true;  // only the results are written, in their formats' colours
     if (options_.toStandardOutput) {
         settings.writeResult = [](const BytesInPieces& result, const ResultPlace&) {
@@ -82,6 +80,9 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
                                          : nullptr},
         [conversion] { return conversion; }, settings);
     connect(job_.get(), &ConversionJob::failed, this, [this](const JobFailure& failure) {
+        // A result cut short by Ctrl-C (written here, to a file) is no failure of its picture:
+        // the run is ending, and its last line says it was interrupted.
+        if (platform::StopRequested().load()) return;
         ++failed_;
         ++done_;
         progress_.Say(

@@ -18,9 +18,12 @@ inline constexpr int kSomeFailed = 1;
 inline constexpr int kWrongUsage = 2;
 inline constexpr int kInterrupted = 130;
 
-// Small pictures prepared ahead beyond the jobs (see JobSettings::SmallPicturesAhead): the paths
-// read ahead of the run cover them.
-inline constexpr int kSmallPicturesAhead = 64;
+// Small pictures prepared ahead beyond the jobs (see JobSettings::SmallPicturesAhead); the paths
+// read ahead of the run cover them. One job keeps pictures strictly one after another (a large
+// one drawn with a second thread's help), as it always did.
+inline int SmallPicturesAhead(int jobs) {
+    return jobs > 1 ? 64 : 0;
+}
 
 // One run of the command line on the conversion job: results written (or sent to standard
 // output) in the order given, a line on standard error for each picture that fails, a progress

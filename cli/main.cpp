@@ -122,10 +122,12 @@ int Convert(CliOptions options, const TerminalFacts& terminal, QCoreApplication&
         std::fprintf(errors, "glyphcaster-cli: %s\n", PrintableText(note).toUtf8().constData());
     glyphcaster::platform::CatchStopRequests();
     const std::atomic<bool>& interrupted = glyphcaster::platform::StopRequested();
-    // A few more paths read than pictures in flight: the next turns never wait for the input.
-    auto pictures = std::make_unique<PictureSource>(
-        options, glyphcaster::platform::kStandardInput, interrupted,
-        glyphcaster::platform::StopRequestDescriptor(), options.jobs + kSmallPicturesAhead + 2);
+    // A few more paths read than pictures in flight and prepared ahead: the next turns never
+    // wait for the input.
+    auto pictures =
+        std::make_unique<PictureSource>(options, glyphcaster::platform::kStandardInput, interrupted,
+                                        glyphcaster::platform::StopRequestDescriptor(),
+                                        options.jobs + SmallPicturesAhead(options.jobs) + 2);
     if (interrupted.load()) return kInterrupted;
     // Results sent to standard output usually end on the terminal the progress line is drawn on
     // (directly, or through head, less or cat) and would have it drawn into them.

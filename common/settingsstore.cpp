@@ -169,8 +169,6 @@ void SettingsStore::Flush() {
     if (done.result == Written::Yes) unsaved_.clear();
 }
 
-// Reads the file again only when it is not the one read last. While a write of the store's own
-// is under way the file is not read here: it is changing, and the writer says what it became.
 SettingsStore::OneLook::OneLook(const SettingsStore& store) : store_(store) {
     if (store_.looks_++ == 0) store_.lookedAtTheFile_ = false;
 }
@@ -179,6 +177,9 @@ SettingsStore::OneLook::~OneLook() {
     --store_.looks_;
 }
 
+// Reads the file again only when it is not the one read last (under a look, only at its first
+// read). While a write of the store's own is under way the file is not read here: it is
+// changing, and the writer says what it became.
 void SettingsStore::Refresh() const {
     if (writing_) return;
     if (looks_ > 0) {

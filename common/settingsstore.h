@@ -144,8 +144,10 @@ private:
     QHash<SettingKey, QString> unsaved_;  // changes the file has not taken (yet)
     mutable FileState seen_;
     mutable QHash<QString, QString> section_;  // the section as last read, by key name
-    mutable int looks_ = 0;                    // OneLooks open
-    mutable bool lookedAtTheFile_ = false;     // the outermost one has checked the file
+    // Looks open now, one inside another (the outermost one counts), and whether it has checked
+    // the file already.
+    mutable int looks_ = 0;
+    mutable bool lookedAtTheFile_ = false;
     QTimer retry_;
     QElapsedTimer waitingSince_;
     bool waitingForLock_ = false;

@@ -76,6 +76,7 @@ struct ConversionJob::Picture {
     ConversionOptions choices;   // what it was prepared with (the reduction as the run takes it)
     bool preparedAhead = false;  // its preparation started before its turn
     std::optional<OpeningCheck> opening;  // what opening its source found, when it was opened
+    bool inStretch = false;               // prepared beyond the pictures in flight
     QString workingCopy;                  // empty when the source is read directly
     std::unique_ptr<RunAndWait> wait;
     std::shared_ptr<RenderProgress> progress = std::make_shared<RenderProgress>();
@@ -280,6 +281,7 @@ void ConversionJob::BeginRun() {
     count_ = items_.count();
     turn_ = 0;
     tooLargeToPrepareAhead_ = 0;
+    checkedAhead_ = CheckedAhead();
     runReduction_ = Reduction::None;
     names_ = ResultNames();
     aheadFacts_ = FolderFacts();
@@ -379,17 +381,12 @@ ConversionJob::Picture* ConversionJob::PreparedAheadStillValid(const QString& so
     return prepared;
 }
 
-// The last position of the pictures in flight (the small ones prepared beyond them aside).
-int ConversionJob::LastInFlight() const {
-    const bool placeFreed = writing_ && settings_.picturesInFlight > 1;
-    return turn_ + settings_.picturesInFlight - (placeFreed ? 0 : 1);
-}
-
 // Pictures after the current one start their way while it is prepared, as far as settings allow.
 // While its result is written it is prepared no more, and the next picture takes its place
 // (with one picture in flight pictures stay strictly one after another).
 void ConversionJob::PrepareAhead() {
-    const int last = qMin(count_, LastInFlight());
+    const bool placeFreed = writing_ && settings_.picturesInFlight > 1;
+    const int last = qMin(count_, turn_ + settings_.picturesInFlight - (placeFreed ? 0 : 1));
     for (int position = turn_ + 1; position <= last; ++position) {
         if (pictures_.count(position)) continue;
         const std::optional<QString> source = items_.itemAt(position);
@@ -400,7 +397,8 @@ void ConversionJob::PrepareAhead() {
 }
 
 // The small pictures right after those in flight (see JobSettings::SmallPicturesAhead), as many
-// as their bounds allow; the first picture too large for them ends the stretch.
+// as their bounds allow; the first picture too large for them ends the stretch until it is in
+// flight itself.
 void ConversionJob::PrepareSmallPicturesAhead(int from) {
     const JobSettings::SmallPicturesAhead& bounds = settings_.smallPicturesAhead;
     if (bounds.pictures <= 0 || !settings_.opensSourcesFirst) return;
@@ -409,24 +407,38 @@ void ConversionJob::PrepareSmallPicturesAhead(int from) {
     if (int(pictures_.size()) > settings_.picturesInFlight + bounds.pictures / 2) return;
     qint64 sourceBytes = 0;
     qint64 drawnBytes = 0;
+    int undrawn = 0;
     const int last = qMin(count_, from + bounds.pictures - 1);
     for (int position = from; position <= last && position != tooLargeToPrepareAhead_; ++position) {
         if (const auto found = pictures_.find(position); found != pictures_.end()) {
-            sourceBytes += found->second->sourceBytes();
-            drawnBytes += found->second->drawnBytes();
+            const Picture& picture = *found->second;
+            sourceBytes += picture.sourceBytes();
+            drawnBytes += picture.ready ? picture.drawnBytes() : 0;
+            undrawn += picture.ready ? 0 : 1;
             if (drawnBytes > bounds.drawnBytes) return;
             continue;
         }
+        // What a picture not drawn yet will hold is not known: the preparers each get the next
+        // one queued, and more wait until those are drawn.
+        if (undrawn >= 2 * settings_.picturesInFlight) return;
         const std::optional<QString> source = items_.itemAt(position);
         if (!source || LooksUpToDate(position, *source)) return;
-        const OpeningCheck opening = CheckOpening(*source);
-        if (opening.size > bounds.pictureBytes || sourceBytes + opening.size > bounds.sourceBytes) {
-            tooLargeToPrepareAhead_ = position;
+        const OpeningCheck opening = CheckForTheStretch(position, *source);
+        if (opening.size > bounds.pictureBytes) tooLargeToPrepareAhead_ = position;
+        if (opening.size > bounds.pictureBytes || sourceBytes + opening.size > bounds.sourceBytes)
             return;
-        }
         sourceBytes += opening.size;
+        ++undrawn;
         Prepare(position, *source, opening);
     }
+}
+
+// A picture left out of the stretch for now (the stretch's bytes were used up) is not opened
+// again at every turn until it fits.
+OpeningCheck ConversionJob::CheckForTheStretch(int position, const QString& source) {
+    if (checkedAhead_.position != position || checkedAhead_.source != source)
+        checkedAhead_ = {position, source, CheckOpening(source)};
+    return checkedAhead_.check;
 }
 
 bool ConversionJob::LooksUpToDate(int position, const QString& source) {
@@ -459,6 +471,8 @@ void ConversionJob::Prepare(int position, const QString& source,
                             std::optional<OpeningCheck> opening) {
     auto picture = std::make_unique<Picture>();
     picture->position = position;
+    // Only the stretch opens its pictures before preparing them.
+    picture->inStretch = opening.has_value();
     picture->opening = std::move(opening);
     picture->serial = ++serials_;
     picture->source = source;
@@ -619,8 +633,7 @@ void ConversionJob::PictureReady(int position) {
     picture.ready = true;
     if (position == turn_) {
         TakeReadyPicture();
-    } else if (writer_.writesAhead() && !picture.failure && position <= LastInFlight()) {
-        // (Small pictures prepared beyond those in flight hold no file open before their turn.)
+    } else if (writer_.writesAhead() && !picture.failure && !picture.inStretch) {
         WriteAhead(picture);
     }
 }

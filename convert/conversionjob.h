@@ -94,9 +94,10 @@ struct JobSettings {
     // sizes known then), more small pictures are prepared ahead beyond picturesInFlight: the
     // preparers always find the next one queued, and their answers come in bursts. Pictures in
     // flight are then bounded by bytes: those beyond picturesInFlight by their files' bytes,
-    // and by the bytes of those drawn and waiting for their turn (a small file may hold a large
-    // picture). Still no more than picturesInFlight are prepared at once: the preparers are
-    // then that many threads.
+    // and by the bytes of those drawn and waiting for their turn; and since a small file may
+    // hold a large picture, no more of them wait to be drawn than the preparers can be busy
+    // with. Still no more than picturesInFlight are prepared at once: the preparers are then
+    // that many threads. No result is written ahead for them (they hold no file open).
     struct SmallPicturesAhead {
         int pictures = 0;  // none more by default
         qint64 pictureBytes = 1 << 20;
@@ -179,9 +180,9 @@ private:
     bool SkippedAsUpToDate(const QString& source, const ConversionOptions& options);
     void ShowTurnStarted(const QString& source);
     Picture* PreparedAheadStillValid(const QString& source, const ConversionOptions& options);
-    int LastInFlight() const;
     void PrepareAhead();
     void PrepareSmallPicturesAhead(int from);
+    OpeningCheck CheckForTheStretch(int position, const QString& source);
     void Prepare(int position, const QString& source,
                  std::optional<OpeningCheck> opening = std::nullopt);
     void CopyStage(Picture& picture);
@@ -239,6 +240,12 @@ private:
     int turn_ = 0;  // the position whose turn it is
     int serials_ = 0;
     int tooLargeToPrepareAhead_ = 0;  // the position of a picture found too large to join them
+    struct CheckedAhead {
+        int position = 0;
+        QString source;
+        OpeningCheck check;
+    };
+    CheckedAhead checkedAhead_;  // the last picture opened for the stretch and left out of it
     int barValue_ = 0;
     QString barCaption_;
     Reduction runReduction_ = Reduction::None;  // kept from picture to picture, as the run does

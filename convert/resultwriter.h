@@ -17,10 +17,11 @@
 
 // The results of a run on their way to their files, in list order. Each result is written in its
 // picture's turn, on a thread of its own, one after another (a slow disk never holds the
-// window). A picture ready before its turn may have its result written at once, ahead, as a
-// file without a name in its folder; in the turn that file is taken, if the choices of the turn
-// still give the same bytes in the same folder (else it is dropped, leaving nothing, and the
-// result is written again).
+// window); a writer given that never waits (see writesHere) writes on the caller's thread. A
+// picture ready before its turn may have its result written at once, ahead, as a file without a
+// name in its folder; in the turn that file is taken, if the choices of the turn still give the
+// same bytes in the same folder (else it is dropped, leaving nothing, and the result is written
+// again).
 //
 // Results are put in place in groups: the group's files are synced together, then renamed in
 // list order, then their folders synced once. A sync costs about the same for one small file as
@@ -72,7 +73,8 @@ public:
     // these very choices into this folder, or written now. taken() comes once it is written and
     // waits for its group (or failed): the turn may end. placed() comes once it has its name and
     // is synced, or with the failure; after taken, and in list order. Both come on this object's
-    // thread, through its event queue, unless stillWanted() says otherwise then.
+    // thread, through its event queue, unless stillWanted() says otherwise then; with writesHere,
+    // both come before Write returns (the caller must not be in the middle of what they do).
     void Write(int position, const ConversionOptions& choices, const ResultPlace& place,
                BytesInPieces result, std::function<bool()> stillWanted, std::function<void()> taken,
                std::function<void(const Outcome<void>& placed)> placed);

@@ -1,6 +1,7 @@
 // Tests of the conversion job without a window: order, failures, ramps changed mid-run, stopping.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
@@ -965,24 +966,25 @@ TEST(ReductionMethods, InProcessAndHelperGiveTheSameText) {
     }
 }
 
-}  // namespace
-}  // namespace glyphcaster
-
-namespace glyphcaster {
-namespace {
-
 // A run of small pictures as the command line makes it: sources opened first, and beyond the
 // pictures in flight more small ones prepared ahead, bounded by their bytes.
 class SmallPicturesAheadTest : public ConversionJobTest {
 protected:
-    std::unique_ptr<ConversionJob> MakeJobOfSmallPictures(JobSettings settings) {
-        settings.temporaryRoot = temp_.path();
-        settings.picturesInFlight = GetParam();
+    // The command line's settings, with a stretch of 8 pictures of at most 2 KB.
+    static JobSettings SmallPictureSettings() {
+        JobSettings settings;
         settings.workingCopies = false;
         settings.reduction = ReductionMethod::InProcess;
         settings.opensSourcesFirst = true;
         settings.smallPicturesAhead.pictures = 8;
         settings.smallPicturesAhead.pictureBytes = 2 << 10;
+        return settings;
+    }
+
+    std::unique_ptr<ConversionJob> MakeJobOfSmallPictures(
+        JobSettings settings = SmallPictureSettings()) {
+        settings.temporaryRoot = temp_.path();
+        settings.picturesInFlight = GetParam();
         auto job = std::make_unique<ConversionJob>(
             ItemSource{[this] { return int(items_.size()); },
                        [this](int position) -> std::optional<QString> {
@@ -1053,7 +1055,7 @@ TEST_P(SmallPicturesAheadTest, ReportsAndResultsKeepListOrder) {
         log_.clear();
         QByteArray written;
         QList<Qt::HANDLE> writingThreads;
-        JobSettings settings;
+        JobSettings settings = SmallPictureSettings();
         if (row.ownWriter) {
             settings.writeResult = [&](const BytesInPieces& result, const ResultPlace&) {
                 writingThreads << QThread::currentThreadId();
@@ -1073,11 +1075,13 @@ TEST_P(SmallPicturesAheadTest, ReportsAndResultsKeepListOrder) {
                 << failed;
         }
         if (!row.ownWriter) {
-            for (int i : {1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 14, 20})
+            for (int i = 1; i <= 20; ++i) {
+                if (i == 5 || i == 9 || i == 13) continue;  // failed, or not the small picture
                 EXPECT_EQ(ReadFileBytes(out_.filePath(
                               QStringLiteral("p%1.txt").arg(i, 2, 10, QLatin1Char('0')))),
                           kSmallText)
                     << i;
+            }
             continue;
         }
         // Every small picture's text, in order, with the large one's in its place.
@@ -1089,11 +1093,108 @@ TEST_P(SmallPicturesAheadTest, ReportsAndResultsKeepListOrder) {
     }
 }
 
+// Pictures beyond those in flight are read while the first picture's result is still being
+// written: the stretch is prepared ahead (seen by the reads of their files, which inotify tells).
+TEST_P(SmallPicturesAheadTest, PicturesBeyondThoseInFlightAreReadAhead) {
+    ListTwentyPictures();
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(
+        ::inotify_add_watch(watcher, QFile::encodeName(sources_.path()).constData(), IN_ACCESS), 0);
+    QSet<QString> read;
+    const auto takeReads = [&] {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(watcher, events, sizeof events)) > 0;)
+            for (char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) read << QString::fromUtf8(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+    };
+    QSemaphore firstWriteHeld, releaseFirstWrite;
+    JobSettings settings = SmallPictureSettings();
+    settings.writeResult = [&](const BytesInPieces& result, const ResultPlace& place) {
+        if (place.path().endsWith(QLatin1String("p01.txt"))) {
+            firstWriteHeld.release();
+            releaseFirstWrite.acquire();
+        }
+        WriteFileInPieces(result, place);
+    };
+    auto job = MakeJobOfSmallPictures(settings);
+    QSignalSpy finished(job.get(), &ConversionJob::finished);
+    job->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstWriteHeld.available() > 0; }, 10'000));
+    // In flight while the first result is written: the picture whose turn it is and, with two in
+    // flight, the two after it. The next one is the stretch's.
+    const QString beyond = QStringLiteral("p%1.png").arg(GetParam() + 2, 2, 10, QLatin1Char('0'));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            takeReads();
+            return read.contains(beyond);
+        },
+        10'000))
+        << beyond.toStdString() << " was not read while the first result was held";
+    releaseFirstWrite.release();
+    ASSERT_TRUE(finished.wait(30'000));
+    ::close(watcher);
+    EXPECT_EQ(log_.count("message Done."), 1);
+}
+
+#ifndef GLYPHCASTER_SANITIZED_BUILD  // AddressSanitizer keeps what is freed for a while
+// The resident memory of this process, in kilobytes.
+long ResidentKilobytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// Small files may hold large pictures: forty files of a few kilobytes, each a picture of
+// 1500 x 1200 in one colour that takes 9 MB drawn, are not all drawn ahead while the first result
+// waits. The stretch holds 16 MB drawn, and no more undrawn than twice the pictures in flight:
+// with those in flight, about 90 MB at most, where all forty would take 360 MB.
+TEST_P(SmallPicturesAheadTest, SmallFilesOfLargePicturesAreNotAllDrawnAhead) {
+    QImage plain(1500, 1200, QImage::Format_RGB32);
+    plain.fill(qRgb(200, 100, 50));
+    for (int i = 1; i <= 40; ++i) items_ << Source(QStringLiteral("p%1.png").arg(i), plain);
+    ASSERT_LT(QFileInfo(items_.first()).size(), 64 << 10);
+    QSemaphore firstWriteHeld, releaseFirstWrite;
+    JobSettings settings = SmallPictureSettings();
+    settings.smallPicturesAhead.pictures = 64;
+    settings.smallPicturesAhead.pictureBytes = 64 << 10;
+    settings.smallPicturesAhead.drawnBytes = 16 << 20;
+    settings.writeResult = [&](const BytesInPieces& result, const ResultPlace& place) {
+        if (place.path().endsWith(QLatin1String("/p1.txt"))) {
+            firstWriteHeld.release();
+            releaseFirstWrite.acquire();
+        }
+        result([](const char*, qsizetype) {});
+    };
+    auto job = MakeJobOfSmallPictures(settings);
+    QSignalSpy finished(job.get(), &ConversionJob::finished);
+    const long before = ResidentKilobytes();
+    job->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstWriteHeld.available() > 0; }, 10'000));
+    // Given time to draw all forty ahead, were they allowed to be.
+    long most = 0;
+    EXPECT_FALSE(QTest::qWaitFor(
+        [&] {
+            most = qMax(most, ResidentKilobytes() - before);
+            return most > 200 * 1024;
+        },
+        2'000))
+        << most / 1024 << " MB more while the first result waited";
+    releaseFirstWrite.release();
+    ASSERT_TRUE(finished.wait(30'000));
+    EXPECT_EQ(log_.count("message Done."), 1);
+}
+#endif
+
 // Stop after a result is written leaves that result alone: nothing of the small pictures prepared
 // ahead of their turns is written or left behind.
 TEST_P(SmallPicturesAheadTest, StopLeavesNothingOfThePicturesPreparedAhead) {
     ListTwentyPictures();
-    auto job = MakeJobOfSmallPictures({});
+    auto job = MakeJobOfSmallPictures();
     // Its art is shown just before its result is written.
     QObject::connect(job.get(), &ConversionJob::rendered, [&](const ColouredText& art) {
         if (!art.picture.isNull() && log_.last() == "bar 15 Processing: p03.png") job->Stop();
