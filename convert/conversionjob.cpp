@@ -280,7 +280,6 @@ void ConversionJob::BeginRun() {
     }
     count_ = items_.count();
     turn_ = 0;
-    tooLargeToPrepareAhead_ = 0;
     checkedAhead_ = CheckedAhead();
     runReduction_ = Reduction::None;
     names_ = ResultNames();
@@ -409,7 +408,7 @@ void ConversionJob::PrepareSmallPicturesAhead(int from) {
     qint64 drawnBytes = 0;
     int undrawn = 0;
     const int last = qMin(count_, from + bounds.pictures - 1);
-    for (int position = from; position <= last && position != tooLargeToPrepareAhead_; ++position) {
+    for (int position = from; position <= last; ++position) {
         if (const auto found = pictures_.find(position); found != pictures_.end()) {
             const Picture& picture = *found->second;
             sourceBytes += picture.sourceBytes();
@@ -424,7 +423,6 @@ void ConversionJob::PrepareSmallPicturesAhead(int from) {
         const std::optional<QString> source = items_.itemAt(position);
         if (!source || LooksUpToDate(position, *source)) return;
         const OpeningCheck opening = CheckForTheStretch(position, *source);
-        if (opening.size > bounds.pictureBytes) tooLargeToPrepareAhead_ = position;
         if (opening.size > bounds.pictureBytes || sourceBytes + opening.size > bounds.sourceBytes)
             return;
         sourceBytes += opening.size;
@@ -433,8 +431,8 @@ void ConversionJob::PrepareSmallPicturesAhead(int from) {
     }
 }
 
-// A picture left out of the stretch for now (the stretch's bytes were used up) is not opened
-// again at every turn until it fits.
+// A picture left out of the stretch (too large, or the stretch's bytes used up) is not opened again
+// at every turn: the stretch stops at it until it fits, or is in flight itself.
 OpeningCheck ConversionJob::CheckForTheStretch(int position, const QString& source) {
     if (checkedAhead_.position != position || checkedAhead_.source != source)
         checkedAhead_ = {position, source, CheckOpening(source)};

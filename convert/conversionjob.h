@@ -239,7 +239,6 @@ private:
     int count_ = 0;
     int turn_ = 0;  // the position whose turn it is
     int serials_ = 0;
-    int tooLargeToPrepareAhead_ = 0;  // the position of a picture found too large to join them
     struct CheckedAhead {
         int position = 0;
         QString source;
