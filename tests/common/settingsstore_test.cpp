@@ -347,10 +347,11 @@ quint64 ThisThreadsInputAndOutput() {
 
 // A change reads and writes the file on a thread of the store's own, never on the store's (the
 // window's): a shared file of many megabytes would hold each keystroke for seconds. Reading the
-// changed choice back, and any choice after the write, reads nothing either.
+// changed choice back, and any choice after the write, reads nothing either. A file of 2 MB
+// shows it: a single reading or writing of it on the store's thread moves more than half of it.
 TEST_F(SettingsStoreTest, AChangeNeverReadsOrWritesTheFileOnTheStoresThread) {
     QByteArray shared = "[Other Program]\n";
-    while (shared.size() < 20 * 1024 * 1024)
+    while (shared.size() < 2 * 1024 * 1024)
         shared += "key" + QByteArray::number(shared.size()) + "=" + QByteArray(60, 'v') + "\n";
     shared += "[Glyphcaster]\nCombo=abc\n";
     testing::WriteFileBytes(IniPath(), shared);
@@ -360,11 +361,14 @@ TEST_F(SettingsStoreTest, AChangeNeverReadsOrWritesTheFileOnTheStoresThread) {
         store.SaveSetting(SettingKey::Ramp, QLatin1String(ramp));
         EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QLatin1String(ramp));
     }
-    WaitUntilWritten(store);
+    // The writes of a shared file take their time under the sanitizers on a busy machine: waited
+    // for as long as the test may run.
+    ASSERT_TRUE(QTest::qWaitFor([&store] { return !store.HasUnwrittenChanges(); }, 100'000));
     EXPECT_EQ(store.GetSetting(SettingKey::Ramp), QStringLiteral(" .:+H"));
     EXPECT_EQ(store.GetSetting(SettingKey::ImageSize), QStringLiteral("1"));
     const quint64 moved = ThisThreadsInputAndOutput() - before;
-    EXPECT_LT(moved, 1024u * 1024u) << moved << " bytes read or written on the store's thread";
+    EXPECT_LT(moved, quint64(shared.size() / 2))
+        << moved << " bytes read or written on the store's thread";
     EXPECT_TRUE(testing::ReadFileBytes(IniPath()).endsWith("[Glyphcaster]\nCombo=\" .:+H\"\n"));
 }
 
