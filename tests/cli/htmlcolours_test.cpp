@@ -67,9 +67,13 @@ TEST_F(BlockColoursTest, PagesShowBothColoursOfEachCellAtEveryColourDepthAndWith
         {"--colors truecolor", {"--colors", "truecolor"}, false},
         {"NO_COLOR", {}, true},
     };
+    QString first;
     for (const auto& run : runs) {
         const QString page =
             QString::fromUtf8(Converted(QStringList{"-f", "html"} + run.options, run.noColor));
+        // --colors and NO_COLOR are the terminal's: the page is the same whatever they say.
+        if (first.isEmpty()) first = page;
+        EXPECT_EQ(page, first) << run.what;
         EXPECT_TRUE(page.contains(cells)) << run.what << ":\n" << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("body{background:#000;margin:0}")))
             << run.what << ":\n"
