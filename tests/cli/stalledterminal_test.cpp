@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <QDir>
@@ -22,15 +23,21 @@ namespace {
 const QString kCli = QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-cli");
 
 // Whether a thread of the process waits in a write to its standard output, as the system tells
-// each thread's call in progress.
-bool WaitsWritingToStandardOutput(qint64 pid) {
+// each thread's call in progress; where it does not tell (its calls are not ours to see), whether
+// the terminal holds as much unread as it takes, which comes a moment before the write waits.
+bool WaitsWritingToStandardOutput(qint64 pid, int master) {
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     const QByteArray writing = QByteArray::number(SYS_write) + " 0x1 ";
+    bool told = false;
     for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile call(tasks + '/' + thread + QStringLiteral("/syscall"));
-        if (call.open(QIODevice::ReadOnly) && call.readAll().startsWith(writing)) return true;
+        if (!call.open(QIODevice::ReadOnly)) continue;
+        const QByteArray now = call.readAll();
+        told = told || !now.isEmpty();
+        if (now.startsWith(writing)) return true;
     }
-    return false;
+    int unread = 0;
+    return !told && ::ioctl(master, FIONREAD, &unread) == 0 && unread >= 4095;
 }
 
 TEST(StalledTerminal, CtrlCEndsTheRunWhileTheArtWaitsForATerminalNothingReads) {
@@ -53,8 +60,8 @@ TEST(StalledTerminal, CtrlCEndsTheRunWhileTheArtWaitsForATerminalNothingReads) {
     cli.start(kCli, {"-q", "-w", "0", "-o", "-", "big.png"});
     ASSERT_TRUE(cli.waitForStarted(5000));
     // The gate: the program's write waits for a reader that never comes.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return WaitsWritingToStandardOutput(cli.processId()); }, 60'000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return WaitsWritingToStandardOutput(cli.processId(), master); }, 60'000))
         << "the art was never held by the terminal";
     ::kill(pid_t(cli.processId()), SIGINT);
     // Generous under load and the sanitizers; an end that never comes fails here.
