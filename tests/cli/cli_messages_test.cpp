@@ -88,6 +88,10 @@ TEST_F(CliMessagesTest, TheClosingLineSaysWhereTheResultsWent) {
     WriteFileBytes(At("mixed/g.png"), ReadFileBytes(At("a.png")));
     WriteFileBytes(At("mixed/h.jpg"), ReadFileBytes(At("a.png")));
     WriteFileBytes(At("mixed/readme"), "no extension");
+    // Left out by the scan's own rules whatever --ext is: neither skipped nor passed over when
+    // --ext would not take them either.
+    WriteFileBytes(At("mixed/.hidden.jpg"), ReadFileBytes(At("a.png")));
+    WriteFileBytes(At("mixed/~draft.jpg"), ReadFileBytes(At("a.png")));
     const struct {
         QStringList arguments;
         int exitCode;
@@ -119,6 +123,10 @@ TEST_F(CliMessagesTest, TheClosingLineSaysWhereTheResultsWent) {
          0,
          "1 converted, 0 failed, T s; written to 'out/g.txt'; --ext png passed over 2 files of "
          "other extensions"},
+        {{"-o", "out", "--ext", "jpg", "mixed"},
+         0,
+         "1 converted, 2 skipped, 0 failed, T s; written to 'out/h.txt'; --list-skipped names the "
+         "skipped; --ext jpg passed over 2 files of other extensions"},
         {{"-o", "out", "--ext", "readme", "mixed"},
          1,
          "0 converted, 0 failed, T s; --ext readme "
