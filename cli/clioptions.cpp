@@ -337,26 +337,40 @@ QString NearestOption(const QString& typed, const QList<QCommandLineOption>& opt
     return nearest;
 }
 
+// The option of the list a name stands for; none when it is unknown.
+const QCommandLineOption* OptionNamed(const QString& name,
+                                      const QList<QCommandLineOption>& options) {
+    for (const QCommandLineOption& option : options)
+        if (option.names().contains(name)) return &option;
+    return nullptr;
+}
+
 // What to add to the parser's "Unknown option" line: the option meant by a mistyped long one,
 // or, for a word after a single dash (a file named "-dash.png" read as the options d, a, s...),
-// how to name such a file.
+// how to name such a file. The values of options ("--brightness -20") are no options.
 QString HintForUnknownOptions(const QStringList& arguments,
                               const QList<QCommandLineOption>& options) {
     bool dashedWord = false;
-    for (const QString& argument : arguments.mid(1)) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--")) break;
         if (argument.startsWith(QLatin1String("--"))) {
             const QString typed = argument.mid(2).section(u'=', 0, 0);
-            bool known = false;
-            for (const QCommandLineOption& option : options)
-                known = known || option.names().contains(typed);
-            if (known) continue;
+            if (const QCommandLineOption* known = OptionNamed(typed, options)) {
+                if (!known->valueName().isEmpty() && !argument.contains(u'=')) ++i;
+                continue;
+            }
             const QString nearest = NearestOption(typed, options);
             if (!nearest.isEmpty()) return QStringLiteral("; did you mean --%1?").arg(nearest);
             // "--my.png" is a file's name more likely than an option's.
             dashedWord = dashedWord || typed.contains(u'.') || typed.contains(u'/');
-        } else if (argument.startsWith(u'-') && argument.size() > 2) {
-            dashedWord = true;
+        } else if (argument.startsWith(u'-') && argument.size() > 1) {
+            const QCommandLineOption* known = OptionNamed(argument.mid(1, 1), options);
+            if (!known) {
+                dashedWord = dashedWord || argument.size() > 2;
+            } else if (!known->valueName().isEmpty() && argument.size() == 2) {
+                ++i;  // "-w 80"; "-w80" holds its value
+            }
         }
     }
     if (!dashedWord) return {};

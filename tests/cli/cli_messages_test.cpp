@@ -240,6 +240,8 @@ TEST_F(CliMessagesTest, MistypedOptionsAreAnsweredWithWhatWasMeant) {
         {{"--dash.png"}, "Unknown option 'dash.png'" + dashDash},
         {{"--nothing-like-it", "a.png"}, "Unknown option 'nothing-like-it'"},
         {{"-x", "a.png"}, "Unknown option 'x'"},
+        {{"--brightness", "-20", "-r", "-.:", "-w80", "--nothing-like-it", "a.png"},
+         "Unknown option 'nothing-like-it'"},
         {{"--symbols", "shapes", "--background", "a.png"},
          "--background is for --symbols ramp only: with shapes each character has two colours "
          "of its own"},
