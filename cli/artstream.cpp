@@ -32,6 +32,7 @@ void ArtStream::BeginResult() {
     ++results_;
     resultEmpty_ = true;
     held_.clear();
+    searched_ = 0;
     inBody_ = false;
     colourNames_.clear();
 }
@@ -74,8 +75,13 @@ void ArtStream::TakeIntoPage(const ByteSink& out, bool last) {
     }
     if (!inBody_) {
         // A later page's head: only its colour names are of use.
-        const qsizetype start = held_.indexOf(kBodyStart);
-        if (start < 0) return;
+        // Each piece is searched once (a long sheet comes in many).
+        const qsizetype start =
+            held_.indexOf(kBodyStart, qMax<qsizetype>(0, searched_ - kBodyStart.size() + 1));
+        if (start < 0) {
+            searched_ = held_.size();
+            return;
+        }
         colourNames_ = ColourNamesIn(held_.left(start));
         held_.remove(0, start + kBodyStart.size());
         inBody_ = true;

@@ -37,6 +37,7 @@ private:
     // and, once its style sheet has come, its colour names with what each stands for.
     bool pageOpen_ = false;
     QByteArray held_;
+    qsizetype searched_ = 0;  // how much of a later page's head was searched for its end
     bool inBody_ = false;
     QHash<QByteArray, QByteArray> colourNames_;
 };

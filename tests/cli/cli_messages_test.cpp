@@ -300,18 +300,20 @@ TEST_F(CliMessagesTest, SeveralPicturesOnStandardOutputReadAsOne) {
     const Ran page = Run(art + QStringList{"-f", "html", "a.png", "b.png"});
     EXPECT_EQ(page.out, alone.chopped(end.size()) + secondBlock + end);
 
-    // Many pictures, each large enough to come in several pieces: still one valid page.
+    // Many pictures, each large enough to come in several pieces, its style sheet too (3600
+    // colours of several runs each, about 20 bytes a name): still one valid page.
     const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
     if (tidy.isEmpty()) GTEST_SKIP() << "tidy is not installed (scripts/install-deps installs it)";
-    QImage colours(300, 200, QImage::Format_RGB32);
+    QImage colours(241, 121, QImage::Format_RGB32);
     for (int y = 0; y < colours.height(); ++y)
         for (int x = 0; x < colours.width(); ++x)
-            colours.setPixel(x, y, qRgb(x % 7 * 30, y % 5 * 50, (x / 40) * 30));
+            colours.setPixel(x, y, qRgb(x % 60 * 4, y % 60 * 4, 100));
     Picture("c.png", colours);
     Picture("d.png", colours.mirrored());
     const Ran many =
         Run({"-q", "-w", "0", "-f", "html", "-o", "-", "c.png", "a.png", "d.png", "c.png"});
     ASSERT_EQ(many.exitCode, 0);
+    ASSERT_GT(many.out.indexOf("</style>"), 65536) << "a sheet of more than one piece";
     EXPECT_EQ(many.out.count("<!DOCTYPE html>"), 1);
     EXPECT_EQ(many.out.count("<pre role=\"img\""), 4);
     EXPECT_TRUE(many.out.endsWith("</pre>\n" + end));
