@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <vector>
 
 #include "buildconfig.h"
 #include "common/choicewords.h"
@@ -219,6 +220,13 @@ void ReadDrawing(const QCommandLineParser& parser, const Options& o, CliOptions&
     if (parser.isSet(o.symbols))
         options.conversion.symbols =
             Named(parser.value(o.symbols), "--symbols", SymbolsNamed, AllSymbols());
+    // Shapes, blocks and braille give each character its ink's and its paper's colours already:
+    // a colour behind it would change nothing.
+    if (parser.isSet(o.background) && options.conversion.symbols != Symbols::Ramp)
+        Wrong(QStringLiteral("--background is for --symbols %1 only: with %2 each character has "
+                             "two colours of its own")
+                  .arg(QLatin1String(FactsOf(Symbols::Ramp).word),
+                       QLatin1String(FactsOf(options.conversion.symbols).word)));
     if (parser.isSet(o.shapeSet))
         options.conversion.shapeSet =
             Named(parser.value(o.shapeSet), "--shape-set", ShapeSetNamed, AllShapeSets());
@@ -293,6 +301,84 @@ CliOptions Read(const QCommandLineParser& parser, const Options& o) {
 
 }  // namespace
 
+namespace {
+
+// The edits (a character added, taken away, changed, or two side by side swapped) that make one
+// word the other.
+int EditsBetween(const QString& a, const QString& b) {
+    const qsizetype n = a.size(), m = b.size();
+    std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
+    for (qsizetype i = 0; i <= n; ++i) d[i][0] = int(i);
+    for (qsizetype j = 0; j <= m; ++j) d[0][j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int changed = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
+// The long option nearest to a mistyped one, when it is near enough to be what was meant.
+QString NearestOption(const QString& typed, const QList<QCommandLineOption>& options) {
+    const int allowed = std::clamp(int(typed.size()) / 3, 1, 2);
+    QString nearest;
+    int fewest = allowed + 1;
+    for (const QCommandLineOption& option : options)
+        for (const QString& name : option.names()) {
+            if (name.size() < 2) continue;
+            const int edits = EditsBetween(typed.toLower(), name);
+            if (edits < fewest) {
+                fewest = edits;
+                nearest = name;
+            }
+        }
+    return nearest;
+}
+
+// The option of the list a name stands for; none when it is unknown.
+const QCommandLineOption* OptionNamed(const QString& name,
+                                      const QList<QCommandLineOption>& options) {
+    for (const QCommandLineOption& option : options)
+        if (option.names().contains(name)) return &option;
+    return nullptr;
+}
+
+// What to add to the parser's "Unknown option" line: the option meant by a mistyped long one,
+// or, for a word after a single dash (a file named "-dash.png" read as the options d, a, s...),
+// how to name such a file. The values of options ("--brightness -20") are no options.
+QString HintForUnknownOptions(const QStringList& arguments,
+                              const QList<QCommandLineOption>& options) {
+    bool dashedWord = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) break;
+        if (argument.startsWith(QLatin1String("--"))) {
+            const QString typed = argument.mid(2).section(u'=', 0, 0);
+            if (const QCommandLineOption* known = OptionNamed(typed, options)) {
+                if (!known->valueName().isEmpty() && !argument.contains(u'=')) ++i;
+                continue;
+            }
+            const QString nearest = NearestOption(typed, options);
+            if (!nearest.isEmpty()) return QStringLiteral("; did you mean --%1?").arg(nearest);
+            // "--my.png" is a file's name more likely than an option's.
+            dashedWord = dashedWord || typed.contains(u'.') || typed.contains(u'/');
+        } else if (argument.startsWith(u'-') && argument.size() > 1) {
+            const QCommandLineOption* known = OptionNamed(argument.mid(1, 1), options);
+            if (!known) {
+                dashedWord = dashedWord || argument.size() > 2;
+            } else if (!known->valueName().isEmpty() && argument.size() == 2) {
+                ++i;  // "-w 80"; "-w80" holds its value
+            }
+        }
+    }
+    if (!dashedWord) return {};
+    return QStringLiteral("; to name a file that starts with '-', put '--' before it");
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -301,6 +387,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.usageError = parser.errorText().remove(QRegularExpression(QStringLiteral("\\.$")));
+        if (!parser.unknownOptionNames().isEmpty())
+            line.usageError += HintForUnknownOptions(arguments, o.all());
         return line;
     }
     if (parser.isSet(o.help)) {

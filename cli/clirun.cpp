@@ -1,11 +1,14 @@
 // The command line's run: pictures gathered, the job driven, progress and failures told.
 #include "cli/clirun.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "common/fileops.h"
+#include "common/outcome.h"
 #include "common/paths.h"
 #include "common/platform/processes.h"
 #include "common/platform/signals.h"
@@ -22,14 +25,26 @@ namespace {
 // follows, so what the interrupt writes last comes last.
 std::timed_mutex standardOutput;
 
-void WriteToStandardOutput(const BytesInPieces& result) {
-    result([](const char* data, qsizetype size) {
+void WriteOut(const char* data, qsizetype size) {
+    if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size) || std::fflush(stdout) != 0)
+        throw std::runtime_error(std::string("cannot write to standard output: ") +
+                                 std::strerror(errno));
+}
+
+// Results come one at a time, in their order.
+void WriteToStandardOutput(const BytesInPieces& result, ArtStream& stream) {
+    {
+        const std::lock_guard<std::timed_mutex> piece(standardOutput);
+        stream.BeginResult();
+    }
+    result([&stream](const char* data, qsizetype size) {
         const std::lock_guard<std::timed_mutex> piece(standardOutput);
         if (platform::StopRequested().load())
             throw std::runtime_error("standard output ends: stopped");
-        if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size) || std::fflush(stdout) != 0)
-            throw std::runtime_error("cannot write to standard output");
+        stream.Take(data, size, WriteOut);
     });
+    const std::lock_guard<std::timed_mutex> piece(standardOutput);
+    stream.EndResult(WriteOut);
 }
 
 }  // namespace
@@ -42,7 +57,10 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
       pictures_(std::move(pictures)),
       errors_(errors),
       progress_(errors, errorsAreATerminal && !options.quiet && !options.toStandardOutput),
-      artThroughAPipe_(artThroughAPipe) {
+      artThroughAPipe_(artThroughAPipe),
+      places_(options.conversion.output == OutputChoice::Folder ? options.conversion.outputFolder
+                                                                : QString(),
+              options.toStandardOutput) {
     clock_.start();
     JobSettings settings;
     settings.picturesInFlight = options_.jobs;
@@ -53,8 +71,9 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     settings.smallPicturesAhead.pictures = SmallPicturesAhead(options_.jobs);
     settings.showsNoColours = true;  // only the results are written, in their formats' colours
     if (options_.toStandardOutput) {
-        settings.writeResult = [](const BytesInPieces& result, const ResultPlace&) {
-            WriteToStandardOutput(result);
+        stream_ = std::make_unique<ArtStream>(options_.conversion.format);
+        settings.writeResult = [this](const BytesInPieces& result, const ResultPlace&) {
+            WriteToStandardOutput(result, *stream_);
         };
         settings.writesWithoutWaiting = platform::StandardOutputNeverWaits();
     }
@@ -97,8 +116,9 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
         ++failed_;
         progress_.Say(QStringLiteral("glyphcaster-cli: ") + PrintableText(text));
     });
-    connect(job_.get(), &ConversionJob::written, this, [this] {
+    connect(job_.get(), &ConversionJob::written, this, [this](const QString&, const QString& path) {
         ++converted_;
+        places_.Written(path);
         progress_.Show(++done_, TotalForProgress());
     });
     connect(job_.get(), &ConversionJob::skipped, this, [this](const QString& source) {
@@ -123,6 +143,10 @@ void CliConversion::End(int exitCode) {
     if (platform::StopRequested().load()) exitCode = kInterrupted;
     progress_.Clear();
     if (options_.toStandardOutput) {
+        if (exitCode != kInterrupted && !platform::StopRequested().load()) {
+            const std::lock_guard<std::timed_mutex> piece(standardOutput);
+            (void)Attempt([&] { stream_->Finish(WriteOut); });
+        }
         platform::RestoreEchoOnOutputTerminal();
         platform::EndStandardOutput();
     }
@@ -130,17 +154,30 @@ void CliConversion::End(int exitCode) {
         exitCode = !pictures_->refusal().isEmpty() ? kWrongUsage
                    : failed_ > 0                   ? kSomeFailed
                                                    : kAllConverted;
-    const bool silentSuccess = artThroughAPipe_ && exitCode == kAllConverted;
-    if (!options_.quiet && !silentSuccess) {
-        QString line = QStringLiteral("glyphcaster-cli: %1 converted, ").arg(converted_);
-        if (options_.update || skipped_ > 0) line += QStringLiteral("%1 skipped, ").arg(skipped_);
-        line += QStringLiteral("%1 failed, %2 s")
-                    .arg(failed_)
-                    .arg(double(clock_.elapsed()) / 1000.0, 0, 'f', 1);
-        if (exitCode == kInterrupted) line += QStringLiteral(", interrupted");
-        progress_.Say(line);
-    }
+    SayClosing(exitCode);
     emit finished(exitCode);
+}
+
+QString CliConversion::Closing(bool interrupted) const {
+    RunTally tally;
+    tally.converted = converted_;
+    tally.skipped = skipped_;
+    tally.failed = failed_;
+    tally.seconds = double(clock_.elapsed()) / 1000.0;
+    tally.countsSkipped = options_.update || skipped_ > 0;
+    tally.interrupted = interrupted;
+    tally.listSkipped = options_.listSkipped;
+    tally.where = places_.Where();
+    if (options_.extensionGiven) tally.extension = options_.extension;
+    tally.passedOver = pictures_->passedOver();
+    return ClosingLine(tally);
+}
+
+void CliConversion::SayClosing(int exitCode) {
+    const bool silentSuccess = artThroughAPipe_ && exitCode == kAllConverted;
+    if (options_.quiet || silentSuccess) return;
+    if (!beforeClosing_.isEmpty() && converted_ > 0) progress_.Say(beforeClosing_);
+    progress_.Say(Closing(exitCode == kInterrupted));
 }
 
 CliConversion::~CliConversion() = default;
@@ -211,6 +248,9 @@ void CliConversion::Interrupt() {
         }
         platform::RestoreEchoOnOutputTerminal();
         progress_.Clear();
+        // The closing line still says what was done: the art stops, the account of it does not.
+        ended_ = true;
+        SayClosing(kInterrupted);
         std::fflush(errors_);
         platform::EndThisProcessNow(kInterrupted);
     }

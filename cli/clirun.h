@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/artstream.h"
 #include "cli/clioptions.h"
+#include "cli/closingline.h"
 #include "cli/picturesource.h"
 #include "cli/progressline.h"
 #include "convert/conversionjob.h"
@@ -40,6 +42,8 @@ public:
     ~CliConversion() override;
 
     void Start();
+    // A line said just before the closing line, when that is said and any result was written.
+    void SayBeforeTheClosingLine(const QString& line) { beforeClosing_ = line; }
     // Stops at once (Ctrl-C): nothing more is written; what was being written completes first,
     // so no result is ever left half done. Work still preparing pictures is left running: the
     // program is to end without waiting for it.
@@ -63,6 +67,10 @@ private:
     void TellSkipped(const QString& path, const QString& reason);
     // The progress line's total: none while the input is still read.
     int TotalForProgress() const;
+    // The closing line, with what was done so far.
+    QString Closing(bool interrupted) const;
+    // Says the closing line unless it is to be left out.
+    void SayClosing(int exitCode);
 
     int done_ = 0;
     int converted_ = 0;
@@ -72,6 +80,9 @@ private:
     bool ended_ = false;
     bool artThroughAPipe_ = false;
     QElapsedTimer clock_;
+    ResultPlaces places_;
+    std::unique_ptr<ArtStream> stream_;  // -o -
+    QString beforeClosing_;
 };
 
 }  // namespace glyphcaster::cli

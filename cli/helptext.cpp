@@ -107,8 +107,8 @@ QString DitherHelp() {
 QString UsageHelp() {
     return QStringLiteral(
         "Usage: glyphcaster-cli [OPTION]... PATH...\n"
-        "Turns pictures into text art, one character per pixel, with the same rules as the\n"
-        "Glyphcaster window: the same folder scan, result names and rendering.\n"
+        "Turns pictures into text art, one character per pixel, with the same rules as\n"
+        "the Glyphcaster window: the same folder scan, result names and rendering.\n"
         "\n"
         "A PATH that is a folder is scanned through its whole tree for the pictures in it\n"
         "(or the files matching --ext); a file named as a PATH is converted whatever its\n"
@@ -120,37 +120,40 @@ QString UsageHelp() {
 
 QString ChoicesHelp() {
     return QStringLiteral("Choices:\n") + SizeHelp() +
-           QStringLiteral(
-               "  -r, --ramp TEXT       the characters to draw with, lightest first; any Unicode\n"
-               "                        text (default \"%1\")\n"
-               "      --preset N        one of the window's four ramps, 1 to 4 (below)\n"
-               "  -w, --width COLS      make the result COLS characters wide, scaling the picture\n"
-               "                        smoothly first so it keeps its proportions; 0: one\n"
-               "                        character per pixel. Without -w or -s: the terminal's\n"
-               "                        width for results shown on it, 160 for html and ansi\n"
-               "                        (a narrower picture keeps its own), one character per\n"
-               "                        pixel for txt files (the window's result). At most\n"
-               "                        5000. COLS counts the columns a terminal gives the\n"
-               "                        ramp's characters: one with its marks (e + ring) is\n"
-               "                        one, a wide one (CJK) two, narrower ones beside it\n"
-               "                        filled with a space; at one character per pixel each\n"
-               "                        code point is a character\n"
-               "      --cell-ratio R    how much taller a character cell is than wide, for "
-               "--width\n"
-               "                        (default 2)\n")
-               .arg(DefaultRamp()) +
+           OptionHelp(QStringLiteral("  -r, --ramp TEXT"),
+                      QStringLiteral("the characters to draw with, lightest first; any Unicode "
+                                     "text (default \"%1\")")
+                          .arg(DefaultRamp())) +
+           OptionHelp(QStringLiteral("      --preset N"),
+                      QStringLiteral("one of the window's four ramps, 1 to 4 (below)")) +
+           OptionHelp(
+               QStringLiteral("  -w, --width COLS"),
+               QStringLiteral(
+                   "make the result COLS characters wide, scaling the picture smoothly first so "
+                   "it keeps its proportions; 0: one character per pixel. Without -w or -s: the "
+                   "terminal's width for results shown on it, 160 for html and ansi (a narrower "
+                   "picture keeps its own), one character per pixel for txt files (the window's "
+                   "result). At most 5000. COLS counts the columns a terminal gives the ramp's "
+                   "characters: one with its marks (e + ring) is one, a wide one (CJK) two, "
+                   "narrower ones beside it filled with a space; at one character per pixel each "
+                   "code point is a character")) +
+           OptionHelp(QStringLiteral("      --cell-ratio R"),
+                      QStringLiteral("how much taller a character cell is than wide, for --width "
+                                     "(default 2)")) +
            FormatHelp() +
-           QStringLiteral(
-               "      --colors WHICH    ansi's colours: auto (the default: what the terminal "
-               "shows,\n"
-               "                        from COLORTERM, NO_COLOR and its terminfo entry; 24-bit\n"
-               "                        in files), none, 16, 256 or truecolor\n"
-               "      --invert          the ramp from its dark end, for light-on-dark terminals\n"
-               "                        and pages (shapes, blocks and braille ink the light)\n"
-               "      --background      html and ansi: each character on its pixel's colour,\n"
-               "                        drawn in black or white, whichever reads (a dark page);\n"
-               "                        the ramp's characters follow that ink, so dark stays "
-               "dark\n") +
+           OptionHelp(QStringLiteral("      --colors WHICH"),
+                      QStringLiteral("ansi's colours: auto (the default: what the terminal shows, "
+                                     "from COLORTERM, NO_COLOR and its terminfo entry; 24-bit in "
+                                     "files), none, 16, 256 or truecolor")) +
+           OptionHelp(QStringLiteral("      --invert"),
+                      QStringLiteral("the ramp from its dark end, for light-on-dark terminals and "
+                                     "pages (shapes, blocks and braille ink the light)")) +
+           OptionHelp(QStringLiteral("      --background"),
+                      QStringLiteral("html and ansi, with --symbols ramp: each character on its "
+                                     "pixel's colour, drawn in black or white, whichever reads (a "
+                                     "dark page); the ramp's characters follow that ink, so dark "
+                                     "stays dark. Shapes, blocks and braille give each character "
+                                     "two colours of their own and refuse it")) +
            SymbolsHelp() + ShapeSetHelp() + DitherHelp() +
            QStringLiteral(
                "      --from-settings   take size, ramp, output folder and the Options menu's\n"
@@ -191,7 +194,9 @@ QString WhereResultsGoHelp() {
         "  -o, --output DIR      into the folder DIR, made when missing (default: beside\n"
         "                        each picture);\n"
         "                        -o - writes the results to standard output, one after\n"
-        "                        another\n"
+        "                        another: text and ansi art with an empty line between\n"
+        "                        two pictures, html as one page that holds each picture\n"
+        "                        in turn\n"
         "      --tree BASE       with -o DIR: each result at its picture's place below\n"
         "                        BASE, under DIR (BASE/a/x.jpg gives DIR/a/x.txt), its\n"
         "                        folders made as needed, never through a link. A result's\n"
@@ -204,8 +209,8 @@ QString WhereResultsGoHelp() {
         "                        name: x.jpg.txt, x.png.txt. Where DIR ignores letter\n"
         "                        case (FAT, exFAT), names are compared without it.\n"
         "                        Without --tree, results of one name from one run are\n"
-        "                        named NAME.txt, NAME (2).txt, ... in the order given, and\n"
-        "                        separate runs replace each other's\n"
+        "                        named NAME.txt, NAME (2).txt, ... in the order given,\n"
+        "                        and separate runs replace each other's\n"
         "  -u, --update          skip a picture whose result (the very name it would be\n"
         "                        written to) exists, is newer than the picture and was\n"
         "                        made from it: each result keeps its picture's path in\n"
@@ -214,8 +219,9 @@ QString WhereResultsGoHelp() {
         "                        again); choices changed since need a run without it\n"
         "\n"
         "Which files:\n"
-        "      --ext EXT         what a folder scan takes: * for every file, jpg (or .jpg,\n"
-        "                        *.jpg) for names ending in .jpg in any letter case.\n"
+        "      --ext EXT         what a folder scan takes: * for every file, jpg (or\n"
+        "                        .jpg, *.jpg) for names ending in .jpg in any letter\n"
+        "                        case; the closing line counts the files it passes over.\n"
         "                        Without it, the files named as pictures the program\n"
         "                        reads (.jpg, .png, .gif, ...); the others, such as the\n"
         "                        results of an earlier run beside them, are skipped\n"
@@ -233,26 +239,28 @@ QString WhereResultsGoHelp() {
 QString RunningHelp() {
     return QStringLiteral(
                "Running:\n"
-               "  -j, --jobs N          convert N pictures at once (default: the number of "
-               "cores);\n"
-               "                        results and messages still come in the order given\n"
+               "  -j, --jobs N          convert N pictures at once (default: the number of\n"
+               "                        cores); results and messages still come in the order\n"
+               "                        given\n"
                "  -q, --quiet           no progress line and no closing line\n"
                "  -h, --help            show this help\n"
                "      --version         show the version\n"
                "\n"
-               "While standard error is a terminal, one line shows the count, pictures per second\n"
-               "and the time left. A picture that cannot be converted is named on standard error\n"
-               "(\"glyphcaster-cli: PATH: REASON\") and the others go on. Ctrl-C stops at once "
-               "and\n"
-               "leaves no partial result. The last line says what was done, terminal or not:\n"
-               "\"glyphcaster-cli: 198 converted, 2 failed, 0.6 s\" (\"..., 5 skipped, ...\" when "
-               "any\n"
-               "were). When -o - sends the results through a pipe to a program that shows them\n"
-               "on this terminal (less, head), a run where all went well ends without that line,\n"
-               "which would land in the middle of what the program shows. Without -o, when\n"
-               "standard output is a pipe, one line says where the results went instead.\n"
-               "Art shown on a terminal whose locale is not UTF-8 (LANG=C) is refused when its\n"
-               "characters are not ASCII (blocks, braille, a ramp's): results in files are UTF-8.\n"
+               "While standard error is a terminal, one line shows the count, pictures per\n"
+               "second and the time left. A picture that cannot be converted is named on\n"
+               "standard error (\"glyphcaster-cli: PATH: REASON\") and the others go on. Ctrl-C\n"
+               "stops at once and leaves no partial result. The last line says what was done\n"
+               "and where the results went, terminal or not, interrupted or not:\n"
+               "\"glyphcaster-cli: 198 converted, 2 failed, 0.6 s; written into the folder\n"
+               "'out'\" (\"..., 5 skipped, ...\" when any were, and that --list-skipped names\n"
+               "them). When standard output is a terminal and the results went to files, the\n"
+               "line before it says that -o - shows the art there. When -o - sends the results\n"
+               "through a pipe to a program that shows them on this terminal (less, head), a\n"
+               "run where all went well ends without that line, which would land in the middle\n"
+               "of what the program shows. Without -o, when standard output is a pipe, one line\n"
+               "says where the results went instead. Art shown on a terminal whose locale is\n"
+               "not UTF-8 (LANG=C) is refused when its characters are not ASCII (blocks,\n"
+               "braille, a ramp's): results in files are UTF-8.\n"
                "\n"
                "Exit status: 0 when every picture was converted, 1 when any was not (or none\n"
                "matched), 2 for wrong usage, 130 when interrupted.\n"

@@ -1,5 +1,6 @@
 // glyphcaster-cli: the window's conversion from a shell. See HelpText() in clioptions.cpp.
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <atomic>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "buildconfig.h"
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
+#include "cli/closingline.h"
 #include "cli/terminal.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
@@ -38,9 +40,21 @@ QString OutputFolderProblem(const glyphcaster::cli::CliOptions& options) {
         case FolderState::Unreadable:
             break;
     }
-    if (glyphcaster::Attempt([&] { glyphcaster::MakeFolders(folder); })) return {};
-    return QStringLiteral("cannot make the output folder %1")
-        .arg(glyphcaster::QuotedInMessage(folder));
+    const glyphcaster::Outcome<void> made =
+        glyphcaster::Attempt([&] { glyphcaster::MakeFolders(folder); });
+    if (made) return {};
+    // The reason, and the folder on the way that failed unless it is the one named already.
+    QString reason = made.failure();
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("^Cannot write \"(.*?)\": (.*)$"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(reason);
+    if (named.hasMatch())
+        reason = named.captured(1) == folder ? named.captured(2)
+                                             : glyphcaster::QuotedInMessage(named.captured(1)) +
+                                                   QStringLiteral(": ") + named.captured(2);
+    return QStringLiteral("cannot make the output folder %1: %2")
+        .arg(glyphcaster::QuotedInMessage(folder), glyphcaster::PrintableText(reason));
 }
 
 // What keeps the run from starting: the output folder, or art the terminal cannot show.
@@ -134,6 +148,8 @@ int Convert(CliOptions options, const TerminalFacts& terminal, QCoreApplication&
     CliConversion conversion(
         options, std::move(pictures), errors, errorsAreATerminal,
         options.toStandardOutput && terminal.outputIsPipe && errorsAreATerminal);
+    if (terminal.outputIsTerminal && !options.outputGiven)
+        conversion.SayBeforeTheClosingLine(HowToShowTheArtHere());
     // Keys typed while the art is drawn on the terminal are not echoed into it.
     if (options.toStandardOutput) glyphcaster::platform::StopEchoOnOutputTerminal();
     QSocketNotifier interrupts(glyphcaster::platform::StopRequestDescriptor(),

@@ -25,14 +25,33 @@ struct Collected : ScanSink {
     QStringList paths;
     QStringList problems;
     QList<LeftOutEntry> leftOut;
-    void Accept(const QString& path) override { paths << path; }
-    void AcceptMany(const QStringList& accepted) override { paths += accepted; }
+    // With --ext the scan takes every name and the pattern is matched here, so the files it
+    // passes over are counted.
+    QString pattern;
+    int passedOver = 0;
+    bool Matches(const QString& path) const {
+        return pattern.isEmpty() || MatchesPattern(FileNameOf(path), pattern);
+    }
+    void Accept(const QString& path) override {
+        if (Matches(path)) {
+            paths << path;
+        } else {
+            ++passedOver;
+        }
+    }
+    void AcceptMany(const QStringList& accepted) override {
+        for (const QString& path : accepted) Accept(path);
+    }
     void Report(int, const QString& description) override { problems << description; }
     void Skipped(const QString& folder, int error) override {
         problems << QuotedName(WithoutTrailingSeparators(folder)) + QStringLiteral(": ") +
                         QString::fromLocal8Bit(std::strerror(error));
     }
     void LeftOut(const QString& path, LeftOutBecause why) override {
+        // A file the pattern would not have taken is no concern of this run's.
+        const bool aFile = why == LeftOutBecause::UnopenableName ||
+                           why == LeftOutBecause::TildeName || why == LeftOutBecause::HiddenFile;
+        if (aFile && !Matches(path)) return;
         leftOut.append({path, DescriptionOf(why)});
     }
     bool Cancelled() const override { return interrupted_.load(); }
@@ -142,9 +161,15 @@ void PictureSource::Add(const QString& path) {
     }
     Collected found(interrupted_);
     const QString folder = WithoutTrailingSeparators(path);
-    ScanFolderTree(folder, pattern_, found);
+    if (picturesOnly_ || MatchesPattern(QString(), pattern_)) {
+        ScanFolderTree(folder, pattern_, found);
+    } else {
+        found.pattern = pattern_;
+        ScanFolderTree(folder, QStringLiteral("*"), found);
+    }
     problems_ += found.problems;
     leftOut_ += found.leftOut;
+    passedOver_ += found.passedOver;
     if (!picturesOnly_) {
         for (const QString& file : std::as_const(found.paths)) kept_.push_back({file, folder});
         return;

@@ -62,6 +62,8 @@ public:
     QStringList TakeProblems();
     // The entries of scanned folders left out since the last call.
     QList<LeftOutEntry> TakeLeftOut();
+    // The files of scanned folders that --ext did not match.
+    int passedOver() const { return passedOver_; }
     // Why the input was not read to its end: a path longer than kLongestPath. Nothing after it
     // is read.
     const QString& refusal() const { return refusal_; }
@@ -99,6 +101,7 @@ private:
     int furthestAsked_ = 0;
     QStringList problems_;
     QList<LeftOutEntry> leftOut_;
+    int passedOver_ = 0;
     QString refusal_;
     QByteArray read_;  // read from the input, not yet taken as paths
     qsizetype readAt_ = 0;

@@ -337,8 +337,8 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
         out += "}\n";
         pieces.HandOverWhenFull();
     }
-    out += "</style>\n</head>\n<body>\n<pre role=\"img\" aria-label=\"Text art of " + escapedTitle +
-           "\">\n";
+    out += kHtmlBodyStart;
+    out += "<pre role=\"img\" aria-label=\"Text art of " + escapedTitle + "\">\n";
     ForEachRun(
         coloured,
         [&](const Paint& colour, const char* data, qsizetype size) {
@@ -358,7 +358,8 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
             out += '\n';
             pieces.HandOverWhenFull();
         });
-    out += "</pre>\n</body>\n</html>\n";
+    out += "</pre>\n";
+    out += kHtmlPageEnd;
 }
 
 int Squared(int value) {

@@ -44,6 +44,10 @@ void WriteHtmlResult(const ColouredText& coloured, const ResultStyle& style, con
                      const ByteSink& sink);
 void WriteAnsiResult(const ColouredText& coloured, const ResultStyle& style, const QString& title,
                      const ByteSink& sink);
+// How an html result's page goes on after its style sheet, before its art; and how it ends, after
+// its art's block.
+inline constexpr char kHtmlBodyStart[] = "</style>\n</head>\n<body>\n";
+inline constexpr char kHtmlPageEnd[] = "</body>\n</html>\n";
 // The same, as one array.
 QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,
                        const QString& title = QString());

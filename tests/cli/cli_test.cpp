@@ -239,10 +239,11 @@ TEST_F(CliTest, ConvertsBesideOrIntoAFolderAndNamesEachFailure) {
     Picture("b/two.png");
     const Ran beside = Run({"-r", " .:+H#W@", "a/one.png", "b/two.png"});
     EXPECT_EQ(beside.exitCode, 0);
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("^glyphcaster-cli: 2 converted, 0 failed, \\d+\\.\\d s\\n$"))
-                    .match(QString::fromUtf8(beside.err))
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^glyphcaster-cli: 2 converted, 0 failed, \\d+\\.\\d s; "
+                                          "written beside their pictures\\n$"))
+            .match(QString::fromUtf8(beside.err))
+            .hasMatch())
         << beside.err.toStdString();
     EXPECT_EQ(Run({"-q", "-r", " .:+H#W@", "a/one.png"}).err, QByteArray());
     EXPECT_EQ(ReadFileBytes(At("a/one.txt")), kSmallText);
@@ -308,9 +309,11 @@ TEST_F(CliTest, RunningAgainBesideItsOwnResultsSkipsThem) {
     Picture("tree/deeper/b.PNG");
     WriteFileBytes(At("tree/notes.txt"), "not a picture");
     const QRegularExpression once(
-        QStringLiteral("^glyphcaster-cli: 2 converted, 1 skipped, 0 failed, \\d+\\.\\d s\\n$"));
+        QStringLiteral("^glyphcaster-cli: 2 converted, 1 skipped, 0 failed, \\d+\\.\\d s; "
+                       "written beside their pictures; --list-skipped names the skipped\\n$"));
     const QRegularExpression again(
-        QStringLiteral("^glyphcaster-cli: 2 converted, 3 skipped, 0 failed, \\d+\\.\\d s\\n$"));
+        QStringLiteral("^glyphcaster-cli: 2 converted, 3 skipped, 0 failed, \\d+\\.\\d s; "
+                       "written beside their pictures; --list-skipped names the skipped\\n$"));
     const Ran first = Run({"-r", " .:+H#W@", "tree"});
     EXPECT_EQ(first.exitCode, 0);
     EXPECT_TRUE(once.match(QString::fromUtf8(first.err)).hasMatch()) << first.err.toStdString();
@@ -1153,7 +1156,8 @@ TEST_F(CliTest, AFolderThatCannotBeSyncedFailsItsPictures) {
          "out2/x"},
         {{"-o", "new/deeper", "a.png"},
          2,
-         {"glyphcaster-cli: cannot make the output folder 'new/deeper'"},
+         {"glyphcaster-cli: cannot make the output folder 'new/deeper': 'new': its name could "
+          "not be synced into its folder: Input/output error"},
          "new"},
     };
     for (const auto& c : cases) {
