@@ -87,16 +87,16 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
         ++done_;
         progress_.Say(
             QStringLiteral("glyphcaster-cli: %1: %2")
-                .arg(failure.source.isEmpty() ? QStringLiteral("-") : QuotedName(failure.source),
+                .arg(failure.source.isEmpty() || failure.source == options_.standardInputPicture
+                         ? QStringLiteral("-")
+                         : QuotedName(failure.source),
                      PrintableText(failure.reason)));
         progress_.Show(done_, TotalForProgress());
     });
-    // The job's checks before a run end it with a message; "Done." is the only one of success.
-    connect(job_.get(), &ConversionJob::message, this, [this](const QString& text) {
-        if (text == QLatin1String("Done.")) return;
-        ++failed_;
-        progress_.Say(QStringLiteral("glyphcaster-cli: ") + PrintableText(text));
-    });
+    // The job's checks before a run refuse it with a message; what the job says at any other
+    // end is the window's, and the closing line says what was done instead.
+    connect(job_.get(), &ConversionJob::message, this,
+            [this](const QString& text) { lastMessage_ = text; });
     connect(job_.get(), &ConversionJob::written, this, [this] {
         ++converted_;
         progress_.Show(++done_, TotalForProgress());
@@ -105,7 +105,13 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
         TellSkipped(source, QStringLiteral("its result is newer"));
         progress_.Show(++done_, TotalForProgress());
     });
-    connect(job_.get(), &ConversionJob::finished, this, [this] { End(); });
+    connect(job_.get(), &ConversionJob::finished, this, [this] {
+        if (job_->end() == RunEnd::Refused) {
+            ++failed_;
+            progress_.Say(QStringLiteral("glyphcaster-cli: ") + PrintableText(lastMessage_));
+        }
+        End();
+    });
     // Results written while the input brings nothing new are put in place before it is awaited.
     pictures_->BeforeWaiting([this] { job_->PlaceWaitingResults(); });
 }

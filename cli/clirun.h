@@ -69,6 +69,7 @@ private:
     int skipped_ = 0;
     int failed_ = 0;
     bool refusalTold_ = false;
+    QString lastMessage_;  // the job's last, which says why when it refuses a run
     bool ended_ = false;
     bool artThroughAPipe_ = false;
     QElapsedTimer clock_;
