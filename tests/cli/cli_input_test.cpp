@@ -1,5 +1,6 @@
-// Tests of what glyphcaster-cli takes in: the options over the choices they change, and standard
-// input (a list of paths, or a picture) read through the real program.
+// Tests of what glyphcaster-cli takes in: the options over the choices they change, standard
+// input (a list of paths, or a picture) read through the real program, and the widths a picture
+// is drawn at.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -522,6 +523,51 @@ TEST_F(CliInputTest, APipedPictureThatFailsIsNamedAndAListStaysAList) {
         EXPECT_EQ(ran.exitCode, 0) << name.toStdString() << ran.err.toStdString();
         EXPECT_EQ(ReadFileBytes(At("out/" + QString(name).replace(".png", ".txt"))), kSmallText)
             << name.toStdString();
+    }
+}
+
+// --- Widths ---
+
+// A width past the pixel limit for a way of drawing says the widest that draws the picture that
+// way. A square picture at the default cell ratio has rows = columns / 2 (rounded half up); shapes
+// and braille draw each character from 8 x 16 pixels, so 1250 columns take 10000 x 10000 pixels,
+// exactly the limit, and 1251 take 10008 x 10016; blocks draw each from 4 x 8, so 2500 columns
+// take 10000 x 10000 and 2501 take 10004 x 10008.
+TEST_F(CliInputTest, AWidthPastTheLimitOfAWaySaysTheWidestThatDrawsIt) {
+    Picture("square.png", testing::MakePicture(10, 10, {{0, 0, Qt::black}}));
+    const struct {
+        const char* symbols;
+        const char* width;
+        QByteArray err;
+    } cases[] = {
+        {"shapes", "5000",
+         "at 5000 characters wide its art would be drawn from 40000 x 40000 pixels, more than the "
+         "100 megapixels this program converts; this picture is drawn at most 1250 characters "
+         "wide this way"},
+        {"braille", "5000",
+         "at 5000 characters wide its art would be drawn from 40000 x 40000 pixels, more than the "
+         "100 megapixels this program converts; this picture is drawn at most 1250 characters "
+         "wide this way"},
+        {"shapes", "1251",
+         "at 1251 characters wide its art would be drawn from 10008 x 10016 pixels, more than the "
+         "100 megapixels this program converts; this picture is drawn at most 1250 characters "
+         "wide this way"},
+        {"blocks", "5000",
+         "at 5000 characters wide its art would be drawn from 20000 x 20000 pixels, more than the "
+         "100 megapixels this program converts; this picture is drawn at most 2500 characters "
+         "wide this way"},
+        {"blocks", "2501",
+         "at 2501 characters wide its art would be drawn from 10004 x 10008 pixels, more than the "
+         "100 megapixels this program converts; this picture is drawn at most 2500 characters "
+         "wide this way"},
+    };
+    for (const auto& c : cases) {
+        const Ran ran = Shell(QStringLiteral("\"$CLI\" -q --symbols %1 -w %2 -o - square.png")
+                                  .arg(c.symbols, c.width));
+        EXPECT_EQ(ran.exitCode, 1) << c.symbols << " " << c.width;
+        EXPECT_EQ(ran.err, "glyphcaster-cli: square.png: " + c.err + "\n")
+            << c.symbols << " " << c.width;
+        EXPECT_TRUE(ran.out.isEmpty());
     }
 }
 
