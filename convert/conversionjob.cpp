@@ -679,6 +679,7 @@ void ConversionJob::TakeReadyPicture() {
     }
     ShowPictureProgress();
     emit rendered(*picture.coloured);
+    emit drawn(picture.source, *picture.coloured);
     WriteResult(picture);
 }
 

@@ -163,6 +163,8 @@ signals:
     void pictureProgress(int percent);
     // The coloured view's document: empty while a picture is prepared, then its rendering.
     void rendered(const glyphcaster::ColouredText& coloured);
+    // A picture's art, drawn in its turn, just before its result is written.
+    void drawn(const QString& source, const glyphcaster::ColouredText& coloured);
     void failed(const glyphcaster::JobFailure& failure);
     // A plain message: "No files added.", "Done.", ...
     void message(const QString& text);

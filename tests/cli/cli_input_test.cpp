@@ -571,5 +571,45 @@ TEST_F(CliInputTest, AWidthPastTheLimitOfAWaySaysTheWidestThatDrawsIt) {
     }
 }
 
+// The ramp at one character per pixel leaves out a picture's first row and column, as the
+// window's results do: a picture one pixel wide or tall keeps that result (one more line break
+// after its rows: none for 1 x 1 and 5000 x 1, 4999 empty rows for 1 x 5000), and the run says
+// why it holds no character. A width draws it: 3 columns of a square at the default cell ratio
+// are round(1.5) = 2 rows, of white.
+TEST_F(CliInputTest, APictureThatGivesNoCharacterSaysWhy) {
+    Picture("dot.png", testing::MakePicture(1, 1));
+    Picture("line.png", testing::MakePicture(5000, 1));
+    Picture("post.png", testing::MakePicture(1, 5000));
+    const QByteArray why =
+        ": no character drawn: one character per pixel leaves out a picture's first row and "
+        "column, and this one, at the size asked, is one pixel wide or tall (a width, -w N, draws "
+        "it)\n";
+    const struct {
+        QString options;
+        const char* picture;
+        QByteArray out;
+        QByteArray err;
+    } cases[] = {
+        {"", "dot.png", "\r\n", "glyphcaster-cli: dot.png" + why},
+        {"", "line.png", "\r\n", "glyphcaster-cli: line.png" + why},
+        {"", "post.png", QByteArray("\r\n").repeated(5000), "glyphcaster-cli: post.png" + why},
+        {"-f html -w 0", "dot.png", {}, "glyphcaster-cli: dot.png" + why},
+        {"-q", "dot.png", "\r\n", ""},
+        {"-w 3", "dot.png", "   \r\n   \r\n\r\n", ""},
+        {"", "small.png", kSmallText, ""},
+    };
+    Picture("small.png");
+    for (const auto& c : cases) {
+        const Ran ran = Shell(QStringLiteral("\"$CLI\" -r ' .:+H#W@' %1 -o - %2")
+                                  .arg(c.options, QLatin1String(c.picture)));
+        const QString what = c.options + QLatin1Char(' ') + QLatin1String(c.picture);
+        EXPECT_EQ(ran.exitCode, 0) << what.toStdString();
+        if (!c.out.isEmpty()) EXPECT_EQ(ran.out, c.out) << what.toStdString();
+        QByteArray said = WithoutTime(ran.err);
+        said.replace("glyphcaster-cli: 1 converted, 0 failed\n", "");
+        EXPECT_EQ(said, c.err) << what.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace glyphcaster
