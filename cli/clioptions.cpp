@@ -199,8 +199,8 @@ void ReadRamp(const QCommandLineParser& parser, const Options& o, CliOptions& op
 
 // Where the results go: -o, or the window's stored choice.
 void ReadOutput(const QCommandLineParser& parser, const Options& o, CliOptions& options) {
-    options.outputGiven = parser.isSet(o.output);
     if (parser.isSet(o.output)) {
+        options.outputGiven = true;
         const QString output = parser.value(o.output);
         options.toStandardOutput = output == QLatin1String("-");
         options.conversion.output =
@@ -216,7 +216,7 @@ void ReadDrawing(const QCommandLineParser& parser, const Options& o, CliOptions&
     if (parser.isSet(o.format))
         options.conversion.format =
             Named(parser.value(o.format), "--format", FormatNamed, AllFormats());
-    options.conversion.background = parser.isSet(o.background);
+    if (parser.isSet(o.background)) options.conversion.background = true;
     if (parser.isSet(o.symbols))
         options.conversion.symbols =
             Named(parser.value(o.symbols), "--symbols", SymbolsNamed, AllSymbols());
@@ -265,12 +265,14 @@ void ReadWidth(const QCommandLineParser& parser, const Options& o, CliOptions& o
 // How the run goes: its jobs, what a folder scan takes, what it says, and --tree.
 void ReadRunning(const QCommandLineParser& parser, const Options& o, CliOptions& options) {
     if (parser.isSet(o.jobs)) options.jobs = WholeNumber(parser.value(o.jobs), "--jobs", 1, 256);
-    options.extensionGiven = parser.isSet(o.extension);
-    if (parser.isSet(o.extension)) options.extension = ExtensionOfAnswer(parser.value(o.extension));
-    options.nulSeparated = parser.isSet(o.nul);
-    options.quiet = parser.isSet(o.quiet);
-    options.listSkipped = parser.isSet(o.listSkipped);
-    options.update = parser.isSet(o.update);
+    if (parser.isSet(o.extension)) {
+        options.extensionGiven = true;
+        options.extension = ExtensionOfAnswer(parser.value(o.extension));
+    }
+    if (parser.isSet(o.nul)) options.nulSeparated = true;
+    if (parser.isSet(o.quiet)) options.quiet = true;
+    if (parser.isSet(o.listSkipped)) options.listSkipped = true;
+    if (parser.isSet(o.update)) options.update = true;
     if (parser.isSet(o.tree)) {
         if (options.conversion.output != OutputChoice::Folder || options.toStandardOutput)
             Wrong(QStringLiteral("--tree needs --output DIR, the folder the tree is made in"));
@@ -281,14 +283,25 @@ void ReadRunning(const QCommandLineParser& parser, const Options& o, CliOptions&
     }
 }
 
-CliOptions Read(const QCommandLineParser& parser, const Options& o) {
+// The choices before the options given: the command line's defaults, or the window's stored
+// ones.
+CliOptions ChoicesBeforeTheOptions(const QCommandLineParser& parser, const Options& o) {
     CliOptions options;
     options.conversion.ramp = DefaultRamp();
     options.conversion.output = OutputChoice::BesideSource;
     options.jobs = QThread::idealThreadCount();
     if (parser.isSet(o.fromSettings)) TakeStoredChoices(options);
-    options.sizeGiven = parser.isSet(o.size);
-    if (parser.isSet(o.size)) options.conversion.reduction = SizeNamed(parser.value(o.size));
+    return options;
+}
+
+// Each option changes its choice only when it is given: one not given leaves the choice as it
+// was before (the window's, with --from-settings).
+CliOptions Read(const QCommandLineParser& parser, const Options& o, const CliOptions* over) {
+    CliOptions options = over ? *over : ChoicesBeforeTheOptions(parser, o);
+    if (parser.isSet(o.size)) {
+        options.sizeGiven = true;
+        options.conversion.reduction = SizeNamed(parser.value(o.size));
+    }
     ReadRamp(parser, o, options);
     ReadOutput(parser, o, options);
     ReadDrawing(parser, o, options);
@@ -379,7 +392,7 @@ QString HintForUnknownOptions(const QStringList& arguments,
 
 }  // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QStringList& arguments, const CliOptions* over) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     const Options o;
@@ -399,7 +412,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         line.request = Request::Version;
         return line;
     }
-    const Outcome<CliOptions> options = Attempt([&] { return Read(parser, o); });
+    const Outcome<CliOptions> options = Attempt([&] { return Read(parser, o, over); });
     if (!options) {
         line.usageError = options.failure();
     } else {

@@ -10,7 +10,10 @@ namespace glyphcaster::cli {
 
 // What the command line asks for.
 struct CliOptions {
-    QStringList paths;          // files and folders; "-" reads more paths from standard input
+    QStringList paths;  // files and folders; "-" reads more paths from standard input
+    // A picture piped in: where it was copied, which stands in paths for "-" and is named "-"
+    // in messages.
+    QString standardInputPicture;
     bool nulSeparated = false;  // -0: those paths are separated by NUL, not by line breaks
     QString extension = QStringLiteral("*");  // what a folder scan looks for
     // --ext given: a folder scan takes whatever matches it; without it only the names of the
@@ -41,8 +44,9 @@ struct CommandLine {
 
 // Reads the arguments (the program's name first). --from-settings reads the window's stored
 // choices from the settings, never writing them; options given on the command line win. Nothing
-// else reads the settings file.
-CommandLine ParseCommandLine(const QStringList& arguments);
+// else reads the settings file. With over, the options given are read over those choices instead
+// of the defaults or the stored ones.
+CommandLine ParseCommandLine(const QStringList& arguments, const CliOptions* over = nullptr);
 
 // The whole of --help (helptext.cpp).
 QString HelpText();

@@ -1,12 +1,14 @@
 // The command line's run: pictures gathered, the job driven, progress and failures told.
 #include "cli/clirun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "art/renderer.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
 #include "common/paths.h"
@@ -16,6 +18,7 @@
 #include "common/printabletext.h"
 #include "convert/conversionjob.h"
 #include "convert/formats.h"
+#include "convert/picturework.h"
 
 namespace glyphcaster::cli {
 
@@ -47,7 +50,24 @@ void WriteToStandardOutput(const BytesInPieces& result, ArtStream& stream) {
     stream.EndResult(WriteOut);
 }
 
+// Art whose text holds nothing but line breaks.
+bool HoldsNoCharacter(const QByteArray& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
 }  // namespace
+
+QString CliConversion::NameInMessages(const QString& source) const {
+    return source.isEmpty() || source == options_.standardInputPicture ? QStringLiteral("-")
+                                                                       : QuotedName(source);
+}
+
+bool CliConversion::TakeDrawnWithoutACharacter(const QString& source) {
+    const auto found = drawnWithoutACharacter_.find(source);
+    if (found == drawnWithoutACharacter_.end()) return false;
+    if (--found.value() == 0) drawnWithoutACharacter_.erase(found);
+    return true;
+}
 
 CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureSource> pictures,
                              std::FILE* errors, bool errorsAreATerminal, bool artThroughAPipe,
@@ -102,30 +122,49 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
         // A result cut short by Ctrl-C (written here, to a file) is no failure of its picture:
         // the run is ending, and its last line says it was interrupted.
         if (platform::StopRequested().load()) return;
+        // Only a result's writing fails after its picture was drawn.
+        if (failure.label == kWrite) TakeDrawnWithoutACharacter(failure.source);
         ++failed_;
         ++done_;
-        progress_.Say(
-            QStringLiteral("glyphcaster-cli: %1: %2")
-                .arg(failure.source.isEmpty() ? QStringLiteral("-") : QuotedName(failure.source),
-                     PrintableText(failure.reason)));
+        progress_.Say(QStringLiteral("glyphcaster-cli: %1: %2")
+                          .arg(NameInMessages(failure.source), PrintableText(failure.reason)));
         progress_.Show(done_, TotalForProgress());
     });
-    // The job's checks before a run end it with a message; "Done." is the only one of success.
-    connect(job_.get(), &ConversionJob::message, this, [this](const QString& text) {
-        if (text == QLatin1String("Done.")) return;
-        ++failed_;
-        progress_.Say(QStringLiteral("glyphcaster-cli: ") + PrintableText(text));
-    });
-    connect(job_.get(), &ConversionJob::written, this, [this](const QString&, const QString& path) {
-        ++converted_;
-        places_.Written(path);
-        progress_.Show(++done_, TotalForProgress());
-    });
+    // The job's checks before a run refuse it with a message; what the job says at any other
+    // end is the window's, and the closing line says what was done instead.
+    connect(job_.get(), &ConversionJob::message, this,
+            [this](const QString& text) { lastMessage_ = text; });
+    // The ramp at one character per pixel leaves out a picture's first row and column, as the
+    // window's results do: a picture one pixel wide or tall gives art without a character, which
+    // is written as it is and said, so an empty result never passes unexplained.
+    connect(job_.get(), &ConversionJob::drawn, this,
+            [this](const QString& source, const ColouredText& coloured) {
+                if (HoldsNoCharacter(coloured.text)) ++drawnWithoutACharacter_[source];
+            });
+    connect(job_.get(), &ConversionJob::written, this,
+            [this](const QString& source, const QString& path) {
+                ++converted_;
+                places_.Written(path);
+                if (TakeDrawnWithoutACharacter(source) && !options_.quiet)
+                    progress_.Say(
+                        QStringLiteral("glyphcaster-cli: %1: no character drawn: one character "
+                                       "per pixel leaves out a picture's first row and column, "
+                                       "and this one, at the size asked, is one pixel wide or "
+                                       "tall (a width, -w N, draws it)")
+                            .arg(NameInMessages(source)));
+                progress_.Show(++done_, TotalForProgress());
+            });
     connect(job_.get(), &ConversionJob::skipped, this, [this](const QString& source) {
         TellSkipped(source, QStringLiteral("its result is newer"));
         progress_.Show(++done_, TotalForProgress());
     });
-    connect(job_.get(), &ConversionJob::finished, this, [this] { End(); });
+    connect(job_.get(), &ConversionJob::finished, this, [this] {
+        if (job_->end() == RunEnd::Refused) {
+            ++failed_;
+            progress_.Say(QStringLiteral("glyphcaster-cli: ") + PrintableText(lastMessage_));
+        }
+        End();
+    });
     // Results written while the input brings nothing new are put in place before it is awaited.
     pictures_->BeforeWaiting([this] { job_->PlaceWaitingResults(); });
 }

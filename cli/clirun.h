@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <atomic>
 #include <cstdio>
@@ -77,6 +78,13 @@ private:
     int skipped_ = 0;
     int failed_ = 0;
     bool refusalTold_ = false;
+    QString lastMessage_;  // the job's last, which says why when it refuses a run
+    // The pictures drawn without a character and not yet written (a path given twice counts
+    // twice).
+    QHash<QString, int> drawnWithoutACharacter_;
+    bool TakeDrawnWithoutACharacter(const QString& source);
+    // A picture's name in a message: "-" for the one piped in.
+    QString NameInMessages(const QString& source) const;
     bool ended_ = false;
     bool artThroughAPipe_ = false;
     QElapsedTimer clock_;

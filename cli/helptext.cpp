@@ -114,7 +114,10 @@ QString UsageHelp() {
         "(or the files matching --ext); a file named as a PATH is converted whatever its\n"
         "name. A PATH of - reads more paths from standard input, one per line, as the\n"
         "run needs them: conversion starts with the first, and a list of any length\n"
-        "takes no more memory than a short one.\n"
+        "takes no more memory than a short one; a read error there fails the run. When\n"
+        "standard input begins as a picture does (JPEG, PNG, GIF, BMP, TIFF, WebP), -\n"
+        "is that picture, named - in messages: its art goes to standard output unless\n"
+        "-o DIR is given (then DIR/stdin.txt), as in: cat photo.jpg | glyphcaster-cli -\n"
         "\n");
 }
 

@@ -10,6 +10,7 @@
 #include "cli/clioptions.h"
 #include "cli/clirun.h"
 #include "cli/closingline.h"
+#include "cli/standardinput.h"
 #include "cli/terminal.h"
 #include "common/fileops.h"
 #include "common/outcome.h"
@@ -120,10 +121,36 @@ std::optional<int> AnswerWithoutConverting(const CommandLine& line) {
     return std::nullopt;
 }
 
+// A picture piped in takes the place of "-" (a second "-" adds nothing, as for a list). Where
+// results would go beside their pictures, a picture piped in has none to go beside: the run's
+// results go to standard output, as -o - sends them.
+void TakePipedPicture(CliOptions& options, const QString& picture) {
+    options.paths[options.paths.indexOf(QStringLiteral("-"))] = picture;
+    options.paths.removeAll(QStringLiteral("-"));
+    options.standardInputPicture = picture;
+    if (!options.outputGiven && options.conversion.output != glyphcaster::OutputChoice::Folder)
+        options.toStandardOutput = true;
+}
+
 // Converts what the line names, until done or interrupted; the exit status.
 int Convert(CliOptions options, const TerminalFacts& terminal, QCoreApplication& application) {
     using glyphcaster::PrintableText;
     const bool errorsAreATerminal = terminal.errorIsTerminal;
+    glyphcaster::platform::CatchStopRequests();
+    const std::atomic<bool>& interrupted = glyphcaster::platform::StopRequested();
+    // "-": a picture piped in, or the list of paths, told by the input's first bytes.
+    std::unique_ptr<StandardInput> input;
+    if (options.paths.contains(QStringLiteral("-"))) {
+        input = std::make_unique<StandardInput>(glyphcaster::platform::kStandardInput, interrupted,
+                                                glyphcaster::platform::StopRequestDescriptor());
+        if (interrupted.load()) return kInterrupted;
+        if (!input->failure().isEmpty()) {
+            std::fprintf(errors, "glyphcaster-cli: %s\n",
+                         PrintableText(input->failure()).toUtf8().constData());
+            return kSomeFailed;
+        }
+        if (!input->picture().isEmpty()) TakePipedPicture(options, input->picture());
+    }
     options.jobs = JobsTheOpenFilesAllow(options.jobs);
     options.resultsPerGroup =
         ResultsPerGroupTheOpenFilesAllow(options.jobs, options.resultsPerGroup);
@@ -134,14 +161,13 @@ int Convert(CliOptions options, const TerminalFacts& terminal, QCoreApplication&
     }
     if (const QString note = WhereTheResultsGoInsteadOfThePipe(options, terminal); !note.isEmpty())
         std::fprintf(errors, "glyphcaster-cli: %s\n", PrintableText(note).toUtf8().constData());
-    glyphcaster::platform::CatchStopRequests();
-    const std::atomic<bool>& interrupted = glyphcaster::platform::StopRequested();
     // A few more paths read than pictures in flight and prepared ahead: the next turns never
     // wait for the input.
     auto pictures =
         std::make_unique<PictureSource>(options, glyphcaster::platform::kStandardInput, interrupted,
                                         glyphcaster::platform::StopRequestDescriptor(),
                                         options.jobs + SmallPicturesAhead(options.jobs) + 2);
+    if (input && input->picture().isEmpty()) pictures->StartWith(input->head(), input->ended());
     if (interrupted.load()) return kInterrupted;
     // Results sent to standard output usually end on the terminal the progress line is drawn on
     // (directly, or through head, less or cat) and would have it drawn into them.

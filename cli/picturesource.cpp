@@ -214,6 +214,13 @@ std::optional<QString> PictureSource::ReadPath(bool wait) {
                 inputWouldWait_ = true;
                 return std::nullopt;
             }
+            if (got < 0 && error != EINTR) {
+                // A folder given as the input, or a disk that fails: the paths not read are
+                // unknown, which fails the run; a path cut short by it is no path.
+                problems_ << QStringLiteral("cannot read the paths from standard input: ") +
+                                 QString::fromLocal8Bit(std::strerror(error));
+                piece_.clear();
+            }
             if (got <= 0) inputEnded_ = true;
             continue;
         }

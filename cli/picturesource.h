@@ -58,7 +58,8 @@ public:
     bool complete() const { return ended_; }
     // The pictures found so far, nothing more read.
     int found() const { return first_ - 1 + int(kept_.size()); }
-    // The folders that could not be listed since the last call, each "folder: reason".
+    // The folders that could not be listed since the last call, each "folder: reason", and a
+    // read error that ended the input early (the run fails: what it held is unknown).
     QStringList TakeProblems();
     // The entries of scanned folders left out since the last call.
     QList<LeftOutEntry> TakeLeftOut();
@@ -70,6 +71,13 @@ public:
     // Called just before the reading waits for the input: what the run has done so far is
     // finished then, not held until the next path comes.
     void BeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
+    // The input's first bytes, read already (to tell a list of paths from a picture); ended: the
+    // input has nothing after them.
+    void StartWith(const QByteArray& read, bool ended) {
+        read_ = read;
+        readAt_ = 0;
+        inputEnded_ = ended;
+    }
 
 private:
     // Finds the next picture or pictures (a folder's); false when there are no more, or, unless

@@ -6,9 +6,10 @@
 namespace glyphcaster {
 
 // The widest result the window and the command line make: a picture as tall as it is wide is
-// drawn at this width in every way (braille the most demanding, 2 x 4 pixels per character) at
-// the default cell ratio within the pixel limit (convert/limits.h). Far wider, every photo would
-// pass it and fail.
+// drawn at this width by the ramp at the default cell ratio within the pixel limit
+// (convert/limits.h). Ways that draw each character from several pixels reach the limit sooner
+// (a square picture: blocks at 2500, shapes and braille at 1250), and a picture refused for its
+// width is told the widest that draws it. Far wider, every photo would pass it and fail.
 inline constexpr int kMaxTextWidth = 5'000;
 
 // Why a wider width is refused, in the words of every place that refuses one.

@@ -259,7 +259,7 @@ void ConversionJob::Start() {
             BeginRun();
             return;
         }
-        Finish();
+        Finish(RunEnd::Refused);
     });
 }
 
@@ -679,6 +679,7 @@ void ConversionJob::TakeReadyPicture() {
     }
     ShowPictureProgress();
     emit rendered(*picture.coloured);
+    emit drawn(picture.source, *picture.coloured);
     WriteResult(picture);
 }
 
@@ -770,7 +771,7 @@ void ConversionJob::EndRun() {
         TellBusy(false);
         ShowIdleBars();
         Say(kDone);
-        if (!aborted_) Finish();
+        if (!aborted_) Finish(RunEnd::Done);
     });
 }
 
@@ -794,12 +795,13 @@ void ConversionJob::EndStopped() {
         TellBusy(false);
         ShowIdleBars();
         Say(QStringLiteral("Stopped after %1 of %2 pictures.").arg(words_.said()).arg(count_));
-        if (!aborted_) Finish();
+        if (!aborted_) Finish(RunEnd::Stopped);
     });
 }
 
-void ConversionJob::Finish() {
+void ConversionJob::Finish(RunEnd end) {
     running_ = false;
+    end_ = end;
     emit finished();
 }
 

@@ -112,6 +112,10 @@ struct JobSettings {
     bool showsNoColours = false;
 };
 
+// How a run ended: every picture had its turn; Stop ended it early; or a check before any
+// picture (no pictures, no output folder, no ramp, too wide) refused it, its message saying why.
+enum class RunEnd { Done, Stopped, Refused };
+
 // "Start Converting": converts every listed picture, in list order, into one result each.
 //
 // The job knows nothing of windows. It reads the list and the choices through the functions it
@@ -133,6 +137,8 @@ public:
 
     // True from Start to finished (the window's ConvertBusy).
     bool running() const { return running_; }
+    // How the last run ended, from its finished on.
+    RunEnd end() const { return end_; }
     void Start();
     // Ends a run at once (the window is closing, the user pressed Ctrl-C): stops every helper
     // and rendering, removes the run's temporary files, and tells nothing more.
@@ -157,6 +163,8 @@ signals:
     void pictureProgress(int percent);
     // The coloured view's document: empty while a picture is prepared, then its rendering.
     void rendered(const glyphcaster::ColouredText& coloured);
+    // A picture's art, drawn in its turn, just before its result is written.
+    void drawn(const QString& source, const glyphcaster::ColouredText& coloured);
     void failed(const glyphcaster::JobFailure& failure);
     // A plain message: "No files added.", "Done.", ...
     void message(const QString& text);
@@ -211,7 +219,7 @@ private:
     void StopPictures();
     void EndRun();
     void TellBusy(bool busy);
-    void Finish();
+    void Finish(RunEnd end);
     void ShowPictureProgress();
     void FollowTheRamp();
     Picture* Current();
@@ -227,6 +235,7 @@ private:
     JobSettings settings_;
 
     bool running_ = false;
+    RunEnd end_ = RunEnd::Done;
     bool aborted_ = false;
     bool stopAsked_ = false;
     bool writing_ = false;  // a result is on its way to its file

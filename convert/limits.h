@@ -20,21 +20,32 @@ inline std::string TooLargeReason(std::int64_t width, std::int64_t height) {
            " megapixels this program converts";
 }
 
+// What a refused width is told with: the widest that draws the picture in that way (0: none).
+inline std::string WidestWidthNote(std::int64_t widest) {
+    if (widest <= 0) return "; no width draws this picture this way";
+    return "; this picture is drawn at most " + std::to_string(widest) +
+           " characters wide this way";
+}
+
 // Why a width is refused for a picture: its result, columns x rows characters (drawn from a
-// picture scaled one pixel larger each way), would pass the limit.
-inline std::string WidthTooLargeReason(std::int64_t columns, std::int64_t rows) {
+// picture scaled one pixel larger each way), would pass the limit; widest: the widest that
+// would not.
+inline std::string WidthTooLargeReason(std::int64_t columns, std::int64_t rows,
+                                       std::int64_t widest) {
     return "at " + std::to_string(columns) + " characters wide its result would be " +
            std::to_string(columns) + " x " + std::to_string(rows) + " characters, more than the " +
-           std::to_string(kMaxPicturePixels / 1'000'000) + " million this program converts";
+           std::to_string(kMaxPicturePixels / 1'000'000) + " million this program converts" +
+           WidestWidthNote(widest);
 }
 
 // Why a width is refused for art drawn from several pixels per character: the picture it is
 // drawn from, width x height pixels, would pass the limit.
 inline std::string WidthTooLargeForPartsReason(std::int64_t columns, std::int64_t width,
-                                               std::int64_t height) {
+                                               std::int64_t height, std::int64_t widest) {
     return "at " + std::to_string(columns) + " characters wide its art would be drawn from " +
            std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
-           std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels this program converts";
+           std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels this program converts" +
+           WidestWidthNote(widest);
 }
 
 // Why a picture the size limit allows could not be held: the memory ran out.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "art/drawing.h"
 #include "common/failure.h"
@@ -64,18 +65,41 @@ QSize PixelsForColumns(const QSize& original, int columns, double cellRatio, con
             int(qMin<std::int64_t>(std::int64_t(rows) * grid.down, INT_MAX))};
 }
 
+namespace {
+// The pixels a picture is scaled to for so many columns on the grid.
+std::pair<std::int64_t, std::int64_t> ScaledSizeFor(const QSize& original, int columns,
+                                                    double cellRatio, const CellGrid& grid) {
+    const std::int64_t rows = RowsForColumns(original, columns, cellRatio);
+    if (grid.skipsFirstRowAndColumn) return {columns + std::int64_t(1), rows + 1};
+    return {std::int64_t(columns) * grid.across, rows * grid.down};
+}
+
+// The widest width below columns whose scaled picture is within the pixel limit; 0 for none.
+// The scaled size grows with the width, so the widest is found by halving.
+int WidestWithinTheLimit(const QSize& original, int columns, double cellRatio,
+                         const CellGrid& grid) {
+    int fits = 0, tooWide = columns;
+    while (tooWide - fits > 1) {
+        const int middle = fits + (tooWide - fits) / 2;
+        const auto [width, height] = ScaledSizeFor(original, middle, cellRatio, grid);
+        (IsTooLarge(width, height) ? tooWide : fits) = middle;
+    }
+    return fits;
+}
+}  // namespace
+
 Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellRatio,
                                 QSize original, const CellGrid& grid) {
     if (columns <= 0 || picture.isNull()) return picture;
     if (original.isEmpty()) original = picture.size();
-    const std::int64_t rows = RowsForColumns(original, columns, cellRatio);
-    const std::int64_t width = grid.skipsFirstRowAndColumn ? columns + std::int64_t(1)
-                                                           : std::int64_t(columns) * grid.across;
-    const std::int64_t height = grid.skipsFirstRowAndColumn ? rows + 1 : rows * grid.down;
-    if (IsTooLarge(width, height))
+    const auto [width, height] = ScaledSizeFor(original, columns, cellRatio, grid);
+    if (IsTooLarge(width, height)) {
+        const int widest = WidestWithinTheLimit(original, columns, cellRatio, grid);
         return Outcome<QImage>::Failed(QString::fromStdString(
-            grid.skipsFirstRowAndColumn ? WidthTooLargeReason(width - 1, height - 1)
-                                        : WidthTooLargeForPartsReason(columns, width, height)));
+            grid.skipsFirstRowAndColumn
+                ? WidthTooLargeReason(width - 1, height - 1, widest)
+                : WidthTooLargeForPartsReason(columns, width, height, widest)));
+    }
     const QImage scaled = ScaledSmoothly(picture, QSize(int(width), int(height)));
     // A failed allocation gives a null picture, which would render as empty.
     if (scaled.isNull())

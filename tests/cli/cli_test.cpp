@@ -527,7 +527,9 @@ TEST_F(CliTest, ARampsCharactersAreWhatAReaderSeesAndTheWidthCountsColumns) {
 
 // A width whose scaled picture passes the pixel limit is refused as a too-large picture is, never
 // a crash or an empty result: 5000 columns of a square at cell ratio 0.1 make 5000 x 10 / (10 x
-// 0.1) rows; 5000 columns of a 2 x 1000 picture at ratio 0.1 make 5000 x 1000 / (2 x 0.1).
+// 0.1) rows; 5000 columns of a 2 x 1000 picture at ratio 0.1 make 5000 x 1000 / (2 x 0.1). The
+// widest that fits, from one pixel more each way: (3161 + 1) x (31610 + 1) is within 100 million,
+// (3162 + 1) x (31620 + 1) is not; (140 + 1) x (700000 + 1) is, (141 + 1) x (705000 + 1) is not.
 TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
     QImage square(10, 10, QImage::Format_RGB32);
     square.fill(Qt::gray);
@@ -542,11 +544,13 @@ TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
         // 5000 x 10 / (10 x 0.1) = 50000 rows.
         {{"-q", "-w", "5000", "--cell-ratio", "0.1", "square.png"},
          "glyphcaster-cli: square.png: at 5000 characters wide its result would be 5000 x 50000 "
-         "characters, more than the 100 million this program converts\n"},
+         "characters, more than the 100 million this program converts; this picture is drawn at "
+         "most 3161 characters wide this way\n"},
         // 5000 x 1000 / (2 x 0.1) = 25000000 rows.
         {{"-q", "-w", "5000", "--cell-ratio", "0.1", "thin.png"},
          "glyphcaster-cli: thin.png: at 5000 characters wide its result would be 5000 x "
-         "25000000 characters, more than the 100 million this program converts\n"},
+         "25000000 characters, more than the 100 million this program converts; this picture is "
+         "drawn at most 140 characters wide this way\n"},
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.arguments);
