@@ -215,7 +215,10 @@ TEST_F(CliInputTest, EachOptionChangesItsChoiceOnlyWhenGiven) {
              o.conversion.adjustments.white = 2;
          }},
         // Those that only switch on leave a choice that is on as it is.
-        {{"--background", "-0", "-q", "--list-skipped", "-u"}, [](CliOptions&) {}},
+        {{"-0", "-q", "--list-skipped", "-u"}, [](CliOptions&) {}},
+        // --background is refused with any way but the ramp, so it is given with the ramp here.
+        {{"--symbols", "ramp", "--background"},
+         [](CliOptions& o) { o.conversion.symbols = Symbols::Ramp; }},
         {{"--tree", "base"}, [](CliOptions& o) { o.conversion.treeBase = QStringLiteral("base"); }},
     };
     QDir::setCurrent(dir_.path());
@@ -272,7 +275,8 @@ TEST_F(CliInputTest, TheRunIsCountedByHowTheJobEndedNotByItsWords) {
         int exitCode;
         QByteArray said;
     } cases[] = {
-        {At("out"), 0, "glyphcaster-cli: 1 converted, 0 failed\n"},
+        {At("out"), 0,
+         "glyphcaster-cli: 1 converted, 0 failed; written to '" + At("out/a.txt").toUtf8() + "'\n"},
         {At("gone"), 1,
          "glyphcaster-cli: Folder does not exist. Please select another folder.\n"
          "glyphcaster-cli: 0 converted, 1 failed\n"},
@@ -318,7 +322,7 @@ TEST_F(CliInputTest, AReadErrorOnTheListOfPathsFailsTheRun) {
     EXPECT_EQ(folder.exitCode, 1);
     EXPECT_EQ(WithoutTime(folder.err),
               "glyphcaster-cli: cannot read the paths from standard input: Is a directory\n"
-              "glyphcaster-cli: 1 converted, 1 failed\n");
+              "glyphcaster-cli: 1 converted, 1 failed; written to 'out/pic.txt'\n");
     EXPECT_EQ(ReadFileBytes(At("out/pic.txt")), kSmallText);
 }
 
@@ -344,7 +348,7 @@ TEST_F(CliInputTest, AnInputThatFailsAfterItsFirstReadFailsTheRun) {
         EXPECT_EQ(ran.exitCode, 1) << c.after;
         EXPECT_EQ(WithoutTime(ran.err),
                   "glyphcaster-cli: cannot read the paths from standard input: Input/output "
-                  "error\nglyphcaster-cli: 1 converted, 1 failed\n")
+                  "error\nglyphcaster-cli: 1 converted, 1 failed; written to 'out/a.txt'\n")
             << c.after;
         EXPECT_EQ(testing::EntriesOf(At("out")), c.written) << c.after;
         testing::EmptyFolder(At("out"));
@@ -479,8 +483,9 @@ TEST_F(CliInputTest, APicturePipedInIsConverted) {
         EXPECT_EQ(ran.exitCode, 0) << c.line.toStdString() << ran.err.toStdString();
         EXPECT_EQ(ran.out, c.out) << c.line.toStdString();
         EXPECT_EQ(testing::EntriesOf(At("out")), c.written) << c.line.toStdString();
-        if (!c.written.isEmpty())
+        if (!c.written.isEmpty()) {
             EXPECT_EQ(ReadFileBytes(At("out/stdin.txt")), kSmallText) << c.line.toStdString();
+        }
         testing::EmptyFolder(At("out"));
         QDir(At("out")).removeRecursively();
         // Nothing is written beside the pictures, and the copy of the picture piped in is gone.
@@ -604,9 +609,11 @@ TEST_F(CliInputTest, APictureThatGivesNoCharacterSaysWhy) {
                                   .arg(c.options, QLatin1String(c.picture)));
         const QString what = c.options + QLatin1Char(' ') + QLatin1String(c.picture);
         EXPECT_EQ(ran.exitCode, 0) << what.toStdString();
-        if (!c.out.isEmpty()) EXPECT_EQ(ran.out, c.out) << what.toStdString();
+        if (!c.out.isEmpty()) {
+            EXPECT_EQ(ran.out, c.out) << what.toStdString();
+        }
         QByteArray said = WithoutTime(ran.err);
-        said.replace("glyphcaster-cli: 1 converted, 0 failed\n", "");
+        said.replace("glyphcaster-cli: 1 converted, 0 failed; written to standard output\n", "");
         EXPECT_EQ(said, c.err) << what.toStdString();
     }
 }
