@@ -172,7 +172,8 @@ TEST(PicturesCutShort, AreRefusedAsCutShortWholeOrReduced) {
         const QByteArray cut = c.whole.left(c.kept > 0 ? c.kept : c.whole.size() / 2);
         for (const Outcome<QImage>& refused :
              {DecodePictureBytes(cut), LoadReduced(cut, Reduction::Half)}) {
-            ASSERT_FALSE(refused);
+            EXPECT_FALSE(refused);
+            if (refused) continue;
             EXPECT_TRUE(refused.failure().startsWith("the picture could not be read completely"))
                 << refused.failure().toStdString();
         }
