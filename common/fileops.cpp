@@ -229,16 +229,15 @@ Outcome<QByteArray> ReadRegularFileAfterItsStart(
     if (const std::optional<QString> refusal = judge(bytes))
         return Outcome<QByteArray>::Failed(*refusal);
     if (opened.size > limit) return Outcome<QByteArray>::Failed(tooLarge);
-    if (bytes.size() == startBytes) {
-        // The rest, one byte past the limit at most: a file that grew past it is refused too.
-        bytes.reserve(qMin(opened.size, limit) + 1);
-        while (bytes.size() <= limit) {
-            const QByteArray more = file.read(qMin<qint64>(limit + 1 - bytes.size(), 1 << 20));
-            if (file.error() != QFileDevice::NoError)
-                return Outcome<QByteArray>::Failed(file.errorString());
-            if (more.isEmpty()) break;
-            bytes += more;
-        }
+    // The rest, one byte past the limit at most: a file that grew past it is refused too.
+    for (qint64 held = bytes.size(); held <= limit;) {
+        // Room for the size the file had when it was opened, and for more where it grew since.
+        bytes.resize(qMin(limit + 1, qMax(held + (1 << 16), opened.size + 1)));
+        const qint64 got = file.read(bytes.data() + held, bytes.size() - held);
+        if (got < 0) return Outcome<QByteArray>::Failed(file.errorString());
+        held += got;
+        bytes.resize(held);
+        if (got == 0) break;
     }
     if (bytes.size() > limit) return Outcome<QByteArray>::Failed(tooLarge);
     return bytes;
