@@ -337,13 +337,16 @@ std::optional<QString> RefusalOfStart(const QByteArray& start) {
     return reader.errorString();
 }
 
+QString TooLargeFile() {
+    return QStringLiteral("the file is larger than any picture this program converts (%1 MB)")
+        .arg(kMaxPictureFileBytes >> 20);
+}
+
 // A file is read only once its start is a picture's, and never past what a picture can take: a
 // large video or archive among the pictures fails at once, without being read.
 QByteArray ReadWholeFile(const QString& path) {
     Outcome<QByteArray> bytes = ReadRegularFileAfterItsStart(
-        path, kStartBytes, kMaxPictureFileBytes, RefusalOfStart,
-        QStringLiteral("the file is larger than any picture this program converts (%1 MB)")
-            .arg(kMaxPictureFileBytes >> 20));
+        path, kStartBytes, kMaxPictureFileBytes, RefusalOfStart, TooLargeFile());
     if (!bytes) Refuse(bytes.failure());
     return std::move(bytes).value();
 }
@@ -402,6 +405,14 @@ QImage Decode(const QByteArray& bytes, const QSize& needed = QSize()) {
 }
 
 }  // namespace
+
+std::optional<QString> RefusalOfPictureFile(const QString& path) {
+    const Outcome<QByteArray> start = ReadFileStart(path, kStartBytes);
+    if (!start) return start.failure();
+    if (std::optional<QString> refusal = RefusalOfStart(start.value())) return refusal;
+    if (CheckOpening(path).size > kMaxPictureFileBytes) return TooLargeFile();
+    return std::nullopt;
+}
 
 Outcome<QByteArray> ReadPictureBytes(const QString& path) {
     return Attempt([&] { return ReadWholeFile(path); });

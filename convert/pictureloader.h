@@ -33,6 +33,11 @@ inline constexpr qsizetype kPictureSignatureBytes = 18;
 // text (nor page, nor art) begins with.
 bool BeginsAsAPicture(const QByteArray& start);
 
+// Why the file at path is no picture to read, judged by its start and its size alone as reading
+// it judges them (a video named "video.jpg", a file larger than any picture): nothing when it may
+// be one. For a copy of it that would be read later.
+std::optional<QString> RefusalOfPictureFile(const QString& path);
+
 // The file name extensions of the picture types the loader reads ("bmp", "jpeg", "jpg", ...),
 // sorted.
 QStringList PictureFileExtensions();

@@ -533,6 +533,35 @@ TEST_P(ConversionJobTest, APictureChangedBeforeItsResultIsWrittenIsReadAgain) {
     }
 }
 
+// Bytes this process has read so far, as the system counts them.
+qint64 BytesReadByThisProcess() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The window's run copies each picture before reading it: a large file that is no picture (a
+// sparse 1 GB video named .jpg) fails by its start, without being copied, and the next converts.
+TEST_P(ConversionJobTest, ALargeFileThatIsNoPictureIsNeverCopied) {
+    const QString video = sources_.filePath("video.jpg");
+    WriteFileBytes(video, QByteArray("\0\0\0\x20"
+                                     "ftypisom",
+                                     12));
+    QFile file(video);
+    ASSERT_TRUE(file.resize(qint64(1) << 30));
+    items_ = {video, Source("next.png", kSmall)};
+    auto job = MakeJob();
+    const qint64 before = BytesReadByThisProcess();
+    ASSERT_GE(before, 0);
+    Run(*job);
+    EXPECT_LT(BytesReadByThisProcess() - before, 64 << 20);
+    EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")),
+              QStringList(
+                  {QStringLiteral("failed %1 video.jpg").arg(kLoad), "written next.png next.txt"}));
+}
+
 // Abort ends a run at once: nothing more is told, no temporary file stays.
 TEST_P(ConversionJobTest, AbortTellsNothingMoreAndLeavesNothingBehind) {
     const QString helper = temp_.filePath("slow-helper");
