@@ -52,28 +52,25 @@ void NamingWriteFailures(const QString& path, Write write) {
     }
 }
 
-// The note a result keeps of its picture: the picture's path made absolute, by its bytes.
+// The note a result keeps of its picture: the full path of the file the system opens for it, links
+// and ".." resolved as the system resolves them ("d/link/../x.png" is the x.png beside the link's
+// target, not d/x.png), by its bytes; the path made absolute on its text for a picture that is
+// gone.
 constexpr char kSourceNote[] = "glyphcaster.source";
 
 std::string SourceNoteOf(const ResultPlace& place) {
+    if (const std::optional<std::string> real = platform::RealPathOf(Native(place.source).c_str()))
+        return *real;
     return Native(AbsolutePathOf(place.source));
 }
 
 // A result never replaces its own picture: not where its name is the picture's (a PNG named
 // "photo.txt"), nor where it is another name of the picture's file, whatever the letter case.
 void RefuseToReplaceTheSource(const ResultPlace& place) {
-    if (place.source.isEmpty()) return;
-    const std::optional<platform::PathFacts> target =
-        platform::FactsOf(Encoded(place.path()).constData(), platform::Links::NotFollowed);
-    if (!target) return;
-    for (const platform::Links links : {platform::Links::NotFollowed, platform::Links::Followed}) {
-        const std::optional<platform::PathFacts> source =
-            platform::FactsOf(Encoded(place.source).constData(), links);
-        if (source && source->device == target->device && source->inode == target->inode)
-            throw Failure(QStringLiteral("Cannot write \"%1\": that is the picture itself, and a "
-                                         "result never replaces its picture")
-                              .arg(place.path()));
-    }
+    if (IsItsOwnPicture(place))
+        throw Failure(QStringLiteral("Cannot write \"%1\": that is the picture itself, and a "
+                                     "result never replaces its picture")
+                          .arg(place.path()));
 }
 
 std::vector<std::string> NativeParts(const QStringList& parts) {
@@ -91,6 +88,24 @@ std::shared_ptr<const HeldFolder> HoldFolderOf(const ResultPlace& place) {
 }
 
 }  // namespace
+
+bool IsItsOwnPicture(const ResultPlace& place) {
+    if (place.source.isEmpty()) return false;
+    const std::optional<platform::PathFacts> target =
+        platform::FactsOf(Encoded(place.path()).constData(), platform::Links::NotFollowed);
+    if (!target) return false;
+    for (const platform::Links links : {platform::Links::NotFollowed, platform::Links::Followed}) {
+        const std::optional<platform::PathFacts> source =
+            platform::FactsOf(Encoded(place.source).constData(), links);
+        if (source && source->device == target->device && source->inode == target->inode)
+            return true;
+    }
+    // Names told apart by letter case alone: the same file where the folder ignores case. The
+    // folder is asked only then, which is rare.
+    const QString result = AbsolutePathOf(place.path()), picture = AbsolutePathOf(place.source);
+    return result != picture && result.toCaseFolded() == picture.toCaseFolded() &&
+           platform::FolderIgnoresCase(Encoded(FolderOf(result)).constData());
+}
 
 QString ResultPlace::FolderPath() const {
     QString path = folder;
@@ -195,6 +210,51 @@ Outcome<QByteArray> ReadRegularFile(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         return Outcome<QByteArray>::Failed(file.errorString());
     return bytes;
+}
+
+Outcome<QByteArray> ReadRegularFileAfterItsStart(
+    const QString& path, qint64 startBytes, qint64 limit,
+    const std::function<std::optional<QString>(const QByteArray& start)>& judge,
+    const QString& tooLarge) {
+    const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
+    if (opened.fd < 0) return Outcome<QByteArray>::Failed(OpeningFailure(opened.error));
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        platform::CloseFile(opened.fd);
+        return Outcome<QByteArray>::Failed(file.errorString());
+    }
+    QByteArray bytes = file.read(qMin(startBytes, limit + 1));
+    if (file.error() != QFileDevice::NoError)
+        return Outcome<QByteArray>::Failed(file.errorString());
+    if (const std::optional<QString> refusal = judge(bytes))
+        return Outcome<QByteArray>::Failed(*refusal);
+    if (opened.size > limit) return Outcome<QByteArray>::Failed(tooLarge);
+    // The rest, one byte past the limit at most: a file that grew past it is refused too.
+    for (qint64 held = bytes.size(); held <= limit;) {
+        // Room for the size the file had when it was opened, and for more where it grew since.
+        bytes.resize(qMin(limit + 1, qMax(held + (1 << 16), opened.size + 1)));
+        const qint64 got = file.read(bytes.data() + held, bytes.size() - held);
+        if (got < 0) return Outcome<QByteArray>::Failed(file.errorString());
+        held += got;
+        bytes.resize(held);
+        if (got == 0) break;
+    }
+    if (bytes.size() > limit) return Outcome<QByteArray>::Failed(tooLarge);
+    return bytes;
+}
+
+Outcome<QByteArray> ReadFileStart(const QString& path, qint64 bytes) {
+    const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
+    if (opened.fd < 0) return Outcome<QByteArray>::Failed(OpeningFailure(opened.error));
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        platform::CloseFile(opened.fd);
+        return Outcome<QByteArray>::Failed(file.errorString());
+    }
+    const QByteArray start = file.read(bytes);
+    if (file.error() != QFileDevice::NoError)
+        return Outcome<QByteArray>::Failed(file.errorString());
+    return start;
 }
 
 Outcome<void> CopyRegularFile(const QString& source, const QString& destination) {

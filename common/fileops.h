@@ -49,6 +49,16 @@ Outcome<void> CopyRegularFile(const QString& source, const QString& destination)
 // The whole of a regular file (after following links), opened without waiting on a pipe or a
 // device. The failure is the reason alone: "it is not a regular file", or the system's words.
 Outcome<QByteArray> ReadRegularFile(const QString& path);
+// ReadRegularFile that looks at a file's start before reading it whole: judge gets its first
+// startBytes (all of a shorter file) and says why the file is refused (nothing: it is read on),
+// and no more than limit bytes are read: a larger file is refused with tooLarge.
+Outcome<QByteArray> ReadRegularFileAfterItsStart(
+    const QString& path, qint64 startBytes, qint64 limit,
+    const std::function<std::optional<QString>(const QByteArray& start)>& judge,
+    const QString& tooLarge);
+// The first bytes of a regular file, at most `bytes` of them (fewer when it is shorter); the
+// failure as ReadRegularFile's.
+Outcome<QByteArray> ReadFileStart(const QString& path, qint64 bytes);
 // What opening the file at path as ReadRegularFile does finds: why it would fail (nothing when it
 // opens), and the file's size in bytes.
 struct OpeningCheck {
@@ -96,6 +106,10 @@ struct ResultPlace {
     QString FolderPath() const;
     bool operator==(const ResultPlace&) const = default;
 };
+// True when the file at the place is the place's own picture: the same file, or, where the
+// folder ignores letter case, the picture's name in another letter case (a file system reached
+// through FUSE gives each spelling a file number of its own).
+bool IsItsOwnPicture(const ResultPlace& place);
 // WriteFileInPieces at a place: folders below it made as needed.
 void WriteFileInPieces(const BytesInPieces& produce, const ResultPlace& place);
 

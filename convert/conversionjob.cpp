@@ -76,8 +76,10 @@ struct ConversionJob::Picture {
     ConversionOptions choices;   // what it was prepared with (the reduction as the run takes it)
     bool preparedAhead = false;  // its preparation started before its turn
     std::optional<OpeningCheck> opening;  // what opening its source found, when it was opened
-    bool inStretch = false;               // prepared beyond the pictures in flight
-    QString workingCopy;                  // empty when the source is read directly
+    // Its file as it was before it was read (a regular file's), to tell a picture changed since.
+    std::optional<platform::PathFacts> fileBeforeReading;
+    bool inStretch = false;  // prepared beyond the pictures in flight
+    QString workingCopy;     // empty when the source is read directly
     std::unique_ptr<RunAndWait> wait;
     std::shared_ptr<RenderProgress> progress = std::make_shared<RenderProgress>();
     QImage loaded;
@@ -314,6 +316,7 @@ void ConversionJob::BeginTurn() {
         return;
     }
     ++turn_;
+    rereads_ = 0;
     if (items_.countAtTurn) count_ = items_.countAtTurn(turn_);
     if (turn_ > count_) {
         EndRun();
@@ -474,6 +477,8 @@ void ConversionJob::Prepare(int position, const QString& source,
     picture->opening = std::move(opening);
     picture->serial = ++serials_;
     picture->source = source;
+    if (auto facts = platform::FactsOf(NativePath(source).constData()); facts && facts->regularFile)
+        picture->fileBeforeReading = facts;
     picture->preparedAhead = position != turn_;
     picture->choices = ChoicesFor(position, source);
     const bool helperReduces = picture->choices.reduction != Reduction::None &&
@@ -683,7 +688,35 @@ void ConversionJob::TakeReadyPicture() {
     WriteResult(picture);
 }
 
+// A picture whose file changed after it was read (written over while it waited for its turn) is
+// read again, so that no result holds an older picture's art dated after the new one, which -u
+// would then trust. One that keeps changing fails after a few readings.
+bool ConversionJob::ReadAgainIfChanged(Picture& picture) {
+    constexpr int kMaxRereads = 3;
+    if (!picture.fileBeforeReading) return false;
+    const std::optional<platform::PathFacts> now =
+        platform::FactsOf(NativePath(picture.source).constData());
+    const platform::PathFacts& then = *picture.fileBeforeReading;
+    if (!now || (now->device == then.device && now->inode == then.inode && now->size == then.size &&
+                 now->modifiedNs == then.modifiedNs))
+        return false;
+    const QString source = picture.source;
+    pictures_.erase(turn_);
+    writer_.DropAhead(turn_);
+    if (rereads_ >= kMaxRereads) {
+        const QString reason = QStringLiteral("it kept changing while it was converted");
+        TellThenEndTurn([this, source, reason] {
+            Report(kLoad, source, reason, Describe(kLoad, source, reason));
+        });
+        return true;
+    }
+    ++rereads_;
+    Prepare(turn_, source);
+    return true;
+}
+
 void ConversionJob::WriteResult(Picture& picture) {
+    if (ReadAgainIfChanged(picture)) return;
     const ConversionOptions options = ChoicesFor(picture.position, picture.source);
     const QString source = picture.source;
     // Made as it is written, on the writer's thread, from the rendering it shares.

@@ -213,6 +213,7 @@ private:
     ConversionOptions ChoicesFor(int position, const QString& source) const;
     void WriteAhead(Picture& picture);
     void WriteResult(Picture& picture);
+    bool ReadAgainIfChanged(Picture& picture);
     void TellWritten(const QString& source, const QString& path, const Outcome<void>& written);
     void TellThenEndTurn(std::function<void()> tell);
     void EndTurn();
@@ -246,7 +247,8 @@ private:
     int generation_ = 0;    // work of an earlier run (or abandoned by Stop) is dropped
     int runs_ = 0;          // results of an abandoned run are not told
     int count_ = 0;
-    int turn_ = 0;  // the position whose turn it is
+    int turn_ = 0;     // the position whose turn it is
+    int rereads_ = 0;  // times the turn's picture was read again, its file changed meanwhile
     int serials_ = 0;
     struct CheckedAhead {
         int position = 0;

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 #include "common/failure.h"
 #include "common/fileops.h"
@@ -10,6 +11,7 @@
 #include "common/platform/files.h"
 #include "common/platform/folders.h"
 #include "convert/formats.h"
+#include "convert/pictureloader.h"
 
 namespace glyphcaster {
 
@@ -198,6 +200,16 @@ namespace {
 quint64 DigestOf(QStringView text) {
     return quint64(qHash(text, size_t(0x9E3779B97F4A7C15ull)));
 }
+
+// What ResultNames keeps as the source of a name that holds another picture.
+constexpr quint64 kAPicture = 0;
+
+// Whether the file at the place is a picture other than the place's own: one of the run, one still
+// to be read from the list, or any other. No result replaces it.
+bool HoldsAnotherPicture(const ResultPlace& place) {
+    const Outcome<QByteArray> start = ReadFileStart(place.path(), kPictureSignatureBytes);
+    return start && BeginsAsAPicture(start.value()) && !IsItsOwnPicture(place);
+}
 }  // namespace
 
 ResultPlace ResultNames::Claim(const ConversionOptions& options, const QString& source) {
@@ -211,8 +223,19 @@ ResultPlace ResultNames::Claim(const ConversionOptions& options, const QString& 
     };
     const quint64 wanted = compared(place);
     const quint64 from = DigestOf(source);
-    const auto claimed = sourceOf_.constFind(wanted);
-    if (claimed == sourceOf_.cend() || *claimed == from) {
+    // A name no earlier result of the run took is free unless it holds another picture; that
+    // one's name is kept as taken for the rest of the run.
+    auto takenByAPicture = [this](const ResultPlace& candidate, quint64 name) {
+        if (!HoldsAnotherPicture(candidate)) return false;
+        sourceOf_.insert(name, kAPicture);
+        return true;
+    };
+    const std::optional<quint64> claimed =
+        sourceOf_.contains(wanted) ? std::optional<quint64>(sourceOf_.value(wanted)) : std::nullopt;
+    // A picture whose result's name is its own file keeps that name, which its writing refuses
+    // with the reason.
+    const bool itself = claimed && *claimed == kAPicture && IsItsOwnPicture(place);
+    if (claimed ? *claimed == from || itself : !takenByAPicture(place, wanted)) {
         sourceOf_.insert(wanted, from);
         return place;
     }
@@ -234,7 +257,7 @@ ResultPlace ResultNames::Claim(const ConversionOptions& options, const QString& 
     for (int n = qMax(2, next);; ++n) {
         const ResultPlace candidate = numbered(n);
         const quint64 name = compared(candidate);
-        if (!sourceOf_.contains(name)) {
+        if (!sourceOf_.contains(name) && !takenByAPicture(candidate, name)) {
             sourceOf_.insert(name, from);
             numberOfSource_.insert(ownKey, n);
             next = n + 1;

@@ -93,7 +93,9 @@ ConversionOptions ChoicesForEntry(ConversionOptions choices, const QString& sour
                                   const QString& addedFrom);
 
 // The results of one run. A result written earlier in the run from another source is never
-// replaced: the later one gets "name (2).txt", then "(3)", and so on. The same source always gets
+// replaced, nor is a file that holds another picture (by its first bytes: one of the run, one
+// still to be read from the list, or any other): the result gets "name (2).txt", then "(3)", and
+// so on. The same source always gets
 // its own name back, and results of earlier runs are replaced as before. Names differing only in
 // letter case count as the same name outside a tree, as they are on the FAT and exFAT sticks
 // results go to; in a tree, as the results' folder compares them.

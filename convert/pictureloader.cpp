@@ -73,6 +73,21 @@ QByteArray FormatFromSignature(QIODevice* device) {
 }
 }  // namespace
 
+bool BeginsAsAPicture(const QByteArray& start) {
+    if (start.startsWith("\xFF\xD8\xFF") || start.startsWith("\x89PNG\r\n\x1A\n") ||
+        start.startsWith("GIF87a") || start.startsWith("GIF89a") ||
+        start.startsWith(QByteArray("II*\0", 4)) || start.startsWith(QByteArray("MM\0*", 4)))
+        return true;
+    if (start.startsWith("RIFF") && start.mid(8, 4) == "WEBP") return true;
+    // "BM" alone may begin a line of text: a BMP's header size follows, in bytes no text has.
+    if (start.size() < kPictureSignatureBytes || !start.startsWith("BM")) return false;
+    const quint32 headerSize =
+        qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(start.constData()) + 14);
+    for (const quint32 known : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
+        if (headerSize == known) return true;
+    return false;
+}
+
 QStringList PictureFileExtensions() {
     QStringList extensions;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
@@ -245,6 +260,43 @@ std::optional<QString> BmpTruncation(const uchar* data, qsizetype size) {
     }
     return QStringLiteral("it ends before its last row");
 }
+
+// A GIF's blocks, walked by their lengths to its trailer: a file that ends inside one (in the
+// middle of a picture's data, say) is cut short. One whose last block is whole but lacks the
+// trailer is taken as whole, as readers take it.
+std::optional<QString> GifTruncation(const uchar* data, qsizetype size) {
+    const QString cut = QStringLiteral("it ends before the last of its picture data");
+    constexpr qsizetype kScreenDescriptorEnd = 13;
+    if (size < kScreenDescriptorEnd) return cut;
+    auto tableBytes = [](uchar flags) { return (flags & 0x80) ? 3 * (2 << (flags & 7)) : 0; };
+    qsizetype at = kScreenDescriptorEnd + tableBytes(data[10]);
+    // Sub-blocks, each its length and then its bytes, up to an empty one; false when cut.
+    auto skipSubBlocks = [&] {
+        for (;;) {
+            if (at >= size) return false;
+            const uchar length = data[at];
+            at += 1 + length;
+            if (length == 0) return at <= size;
+            if (at > size) return false;
+        }
+    };
+    while (at < size) {
+        const uchar block = data[at];
+        if (block == 0x3B) return std::nullopt;  // the trailer
+        if (block == 0x21) {                     // an extension: its label, then sub-blocks
+            at += 2;
+            if (!skipSubBlocks()) return cut;
+        } else if (block == 0x2C) {  // a picture: its descriptor, colours, code size, data
+            constexpr qsizetype kDescriptor = 10;
+            if (at + kDescriptor + 1 > size) return cut;
+            at += kDescriptor + tableBytes(data[at + 9]) + 1;
+            if (!skipSubBlocks()) return cut;
+        } else {
+            return std::nullopt;  // no block where one must be: damage, which the reader judges
+        }
+    }
+    return at == size ? std::nullopt : std::optional<QString>(cut);
+}
 }  // namespace
 
 QString ReadFailure(const QImageReader& reader, const QSize& announced) {
@@ -262,12 +314,39 @@ std::optional<QString> TruncationOf(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     if (bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return JpegTruncation(data, bytes.size());
     if (bytes.startsWith("BM")) return BmpTruncation(data, bytes.size());
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return GifTruncation(data, bytes.size());
     return std::nullopt;
 }
 
 namespace {
+// The start of a file looked at before the rest is read: enough for any format's reader to know
+// its own.
+constexpr qint64 kStartBytes = 1 << 20;
+// No picture this program converts takes more bytes than this: its pixels at 16 bits for each of
+// four channels, with room for what a file holds besides (previews, profiles, notes).
+constexpr qint64 kMaxPictureFileBytes = kMaxPicturePixels * 8 + (qint64(64) << 20);
+
+// Why a file's start is no picture any reader takes: the words the reader gives.
+std::optional<QString> RefusalOfStart(const QByteArray& start) {
+    if (BeginsAsAPicture(start)) return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(start);
+    QImageReader reader(&buffer);
+    if (PrepareReader(reader)) return std::nullopt;
+    return reader.errorString();
+}
+
+QString TooLargeFile() {
+    return QStringLiteral("the file is larger than any picture this program converts (%1 MB)")
+        .arg(kMaxPictureFileBytes >> 20);
+}
+
+// A file is read only once its start is a picture's, and never past what a picture can take: a
+// large video or archive among the pictures fails at once, without being read.
 QByteArray ReadWholeFile(const QString& path) {
-    Outcome<QByteArray> bytes = ReadRegularFile(path);
+    Outcome<QByteArray> bytes = ReadRegularFileAfterItsStart(
+        path, kStartBytes, kMaxPictureFileBytes, RefusalOfStart, TooLargeFile());
     if (!bytes) Refuse(bytes.failure());
     return std::move(bytes).value();
 }
@@ -326,6 +405,14 @@ QImage Decode(const QByteArray& bytes, const QSize& needed = QSize()) {
 }
 
 }  // namespace
+
+std::optional<QString> RefusalOfPictureFile(const QString& path) {
+    const Outcome<QByteArray> start = ReadFileStart(path, kStartBytes);
+    if (!start) return start.failure();
+    if (std::optional<QString> refusal = RefusalOfStart(start.value())) return refusal;
+    if (CheckOpening(path).size > kMaxPictureFileBytes) return TooLargeFile();
+    return std::nullopt;
+}
 
 Outcome<QByteArray> ReadPictureBytes(const QString& path) {
     return Attempt([&] { return ReadWholeFile(path); });

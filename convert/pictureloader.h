@@ -27,6 +27,17 @@ std::optional<QSize> ScalableJpegSize(const QByteArray& bytes);
 // 1/4, 3/8, ...) that still gives that many pixels across and down. Anything else is whole.
 Outcome<QImage> DecodePictureBytesAtLeast(const QByteArray& bytes, const QSize& needed);
 
+// The bytes a file's start must hold for BeginsAsAPicture to tell.
+inline constexpr qsizetype kPictureSignatureBytes = 18;
+// Whether a file's first bytes are those of a PNG, JPEG, GIF, BMP, TIFF or WebP picture: marks no
+// text (nor page, nor art) begins with.
+bool BeginsAsAPicture(const QByteArray& start);
+
+// Why the file at path is no picture to read, judged by its start and its size alone as reading
+// it judges them (a video named "video.jpg", a file larger than any picture): nothing when it may
+// be one. For a copy of it that would be read later.
+std::optional<QString> RefusalOfPictureFile(const QString& path);
+
 // The file name extensions of the picture types the loader reads ("bmp", "jpeg", "jpg", ...),
 // sorted.
 QStringList PictureFileExtensions();
@@ -39,9 +50,10 @@ QStringList PictureFileExtensions();
 bool PrepareReader(QImageReader& reader);
 
 // Why a picture's bytes end before the picture does, where its format tells without decoding: a
-// JPEG whose last scan has no end marker after it, a BMP shorter than its rows. The toolkit's
-// readers fill what is missing with grey or black rows and call the picture read. Nothing when
-// the bytes are whole, or when the format says too little to tell (the decoder judges then).
+// JPEG whose last scan has no end marker after it, a BMP shorter than its rows, a GIF that ends
+// inside a block. The toolkit's readers fill what is missing with grey or black rows (or, in an
+// interlaced GIF, rows of earlier passes) and call the picture read. Nothing when the bytes are
+// whole, or when the format says too little to tell (the decoder judges then).
 std::optional<QString> TruncationOf(const QByteArray& bytes);
 // The reason a picture cut short is refused with.
 QString TruncatedReason(const QString& why);

@@ -29,6 +29,9 @@ void RemoveWorkingCopy(const QString& copy) {
 Outcome<void> MakeWorkingCopy(const QString& source, const QString& copy) {
     QDir().mkdir(QFileInfo(copy).path());
     DeleteFileQuietly(copy);
+    // A file that is plainly no picture (a large video among the pictures) is not copied first.
+    if (const std::optional<QString> refusal = RefusalOfPictureFile(source))
+        return FailedAs<void>(Outcome<void>::Failed(*refusal), kLoad);
     const Outcome<void> copied = CopyRegularFile(source, copy);
     return copied ? copied : FailedAs<void>(copied, kLoad);
 }

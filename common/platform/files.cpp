@@ -14,9 +14,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace glyphcaster::platform {
 
@@ -55,16 +59,79 @@ int WriteRefusalAt(int folderFd, const char* name, const PathFacts& facts) {
     return facts.noWriteBits || access != 0 ? EACCES : 0;
 }
 
+namespace {
+// The name with its ASCII letters' case swapped: "Photo" gives "pHOTO".
+std::string CaseSwapped(const std::string& name) {
+    std::string swapped = name;
+    for (char& c : swapped) {
+        if (c >= 'a' && c <= 'z') {
+            c = char(c - 'a' + 'A');
+        } else if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    return swapped;
+}
+
+// Asks the folder itself: a name of it spelled in the other letter case is found where case is
+// ignored, and only there (unless the folder lists that spelling as a name of its own). A folder
+// with no such name is asked with a file made for the question and removed at once. True where
+// nothing can tell: a result is then never taken for another's file of another spelling.
+bool ProbedIgnoresCase(const char* path) {
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return true;
+    std::vector<std::string> names;
+    if (DIR* listing = ::fdopendir(::dup(folder))) {
+        while (const dirent* entry = ::readdir(listing)) names.emplace_back(entry->d_name);
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string swapped = CaseSwapped(name);
+        if (swapped == name || std::binary_search(names.begin(), names.end(), swapped)) continue;
+        struct stat info {};
+        const bool found = ::fstatat(folder, swapped.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (found || errno == ENOENT) {
+            ::close(folder);
+            return found;
+        }
+    }
+    const std::string probe = ".glyphcaster-case-probe-" + std::to_string(::getpid());
+    bool ignores = true;
+    const int made = ::openat(folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) {
+        ::close(made);
+        struct stat info {};
+        ignores = ::fstatat(folder, CaseSwapped(probe).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        ::unlinkat(folder, probe.c_str(), 0);
+    }
+    ::close(folder);
+    return ignores;
+}
+}  // namespace
+
 bool FolderIgnoresCase(const char* path) {
     // The magic numbers of statfs(2) for file systems that fold letter case.
     constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs = 0x5346544e, kNtfs3 = 0x7366746e,
                    kSmb = 0x517B, kSmb2 = 0xFE534D42, kCifs = 0xFF534D42, kHfs = 0x4244,
                    kVboxShared = 0x786f4256;
+    // Those of the system's own file systems that keep letter case, unless a folder is marked.
+    constexpr long kExt = 0xEF53, kXfs = 0x58465342, kBtrfs = 0x9123683E, kTmpfs = 0x01021994,
+                   kF2fs = 0xF2F52010, kOverlay = 0x794c7630, kZfs = 0x2fc12fc1,
+                   kRamfs = 0x858458f6, kReiser = 0x52654973, kJfs = 0x3153464a,
+                   kBcachefs = 0xca451a4e, kNilfs = 0x3434;
     struct statfs system {};
     if (::statfs(path, &system) != 0) return false;
+    const long type = static_cast<long>(system.f_type);
     for (const long folding :
          {kMsdos, kExfat, kNtfs, kNtfs3, kSmb, kSmb2, kCifs, kHfs, kVboxShared})
-        if (static_cast<long>(system.f_type) == folding) return true;
+        if (type == folding) return true;
+    // Any other (FUSE, a network share, ...) may fold case or not: the folder is asked.
+    bool known = false;
+    for (const long keeping : {kExt, kXfs, kBtrfs, kTmpfs, kF2fs, kOverlay, kZfs, kRamfs, kReiser,
+                               kJfs, kBcachefs, kNilfs})
+        known = known || type == keeping;
+    if (!known) return ProbedIgnoresCase(path);
     // ext4 and others fold case in folders marked so.
     const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return false;
@@ -187,8 +254,35 @@ bool ReadWholeRegularFile(const char* path, std::vector<std::uint8_t>& bytes) {
 
 namespace {
 
+// The mount a folder held open belongs to: a folder mounted inside another (a bind mount of the
+// same file system too) has one of its own. Nothing where the system cannot say.
+std::optional<std::uint64_t> MountOf(int folder) {
+#ifdef STATX_MNT_ID
+    struct statx facts {};
+    if (::statx(folder, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &facts) == 0 &&
+        (facts.stx_mask & STATX_MNT_ID))
+        return std::uint64_t(facts.stx_mnt_id);
+#endif
+    (void)folder;
+    return std::nullopt;
+}
+
+// Whether a folder met inside another is on the other's mount: on the same device, and the same
+// mount where the system tells mounts apart.
+bool OnTheSameMount(int outer, int inner) {
+    struct stat outerFacts {
+    }, innerFacts{};
+    if (::fstat(outer, &outerFacts) != 0 || ::fstat(inner, &innerFacts) != 0 ||
+        outerFacts.st_dev != innerFacts.st_dev)
+        return false;
+    const std::optional<std::uint64_t> outerMount = MountOf(outer), innerMount = MountOf(inner);
+    if (!outerMount || !innerMount) return true;  // the device alone can tell
+    return *outerMount == *innerMount;
+}
+
 // Removes everything inside the folder held open, never following a link (a link is removed
-// itself), and closes it.
+// itself) nor entering another mount (a folder mounted inside is left as it is, with all it
+// holds), and closes it.
 void EmptyAndClose(int folder) {
     DIR* listing = ::fdopendir(folder);
     if (!listing) {
@@ -202,6 +296,10 @@ void EmptyAndClose(int folder) {
         const int inner =
             ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (inner < 0) continue;
+        if (!OnTheSameMount(::dirfd(listing), inner)) {
+            ::close(inner);
+            continue;
+        }
         EmptyAndClose(inner);
         ::unlinkat(::dirfd(listing), name, AT_REMOVEDIR);
     }

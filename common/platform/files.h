@@ -38,7 +38,9 @@ int WriteRefusalAt(int folderFd, const char* name, const PathFacts& facts);
 
 // Whether the file system of the folder compares names without regard to letter case (FAT,
 // exFAT, NTFS, SMB shares, folders marked case-folding), where "Photo.txt" is the file
-// "photo.txt" is. False when it cannot be told.
+// "photo.txt" is. A file system the system does not name as one or the other (one reached
+// through FUSE, say) is asked by a name of the folder spelled in the other case, or by a file
+// made for the question; true where that cannot tell.
 bool FolderIgnoresCase(const char* path);
 
 // What a symbolic link holds; nothing when the path is no link.

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1422,6 +1423,66 @@ TEST_F(CliTest, UpdateChecksEachPictureAgainstItsOwnResult) {
     Q_UNUSED(b);
 }
 
+// -u trusts a result only when its note names the very file of the picture, by its full path:
+// not a result without a note, not one made from a picture that a path through a link and ".."
+// reached, nor one made from another folder's picture typed by the same relative name. Each
+// picture here is older than the result, which a run with -u would otherwise leave alone.
+TEST_F(CliTest, UpdateTrustsOnlyANoteNamingThePicturesOwnFile) {
+    QImage dark(3, 2, QImage::Format_RGB32), light(3, 2, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    light.fill(Qt::white);
+    const QByteArray darkArt = "##\r\n\r\n", lightArt = "  \r\n\r\n";
+    auto makeOld = [&](const QString& path) {
+        QFile file(At(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    };
+    auto runIn = [&](const QString& folder, const QStringList& arguments) {
+        QProcess cli;
+        cli.setWorkingDirectory(At(folder));
+        cli.start(kCli, QStringList({"-r", " #"}) + arguments);
+        EXPECT_TRUE(cli.waitForStarted(5000) && cli.waitForFinished(60'000));
+        // The closing line without its time; it counts pictures left out only with -u.
+        return QString::fromUtf8(cli.readAllStandardError())
+            .section(u',', 0, arguments.contains("-u") ? 2 : 1);
+    };
+    const QString made = QStringLiteral("glyphcaster-cli: 1 converted, 0 failed");
+    const QString converted = QStringLiteral("glyphcaster-cli: 1 converted, 0 skipped, 0 failed");
+
+    // No note: written by hand (or by a program that keeps none).
+    Picture("plain/x.png", dark);
+    makeOld("plain/x.png");
+    WriteFileBytes(At("plain/x.txt"), "by hand");
+    EXPECT_EQ(runIn("plain", {"-u", "x.png"}), converted);
+    EXPECT_EQ(ReadFileBytes(At("plain/x.txt")), darkArt);
+
+    // A link and "..": d/link/../x.png is t/x.png, which the note names; d/x.png is another.
+    Picture("t/x.png", light);
+    QDir(At("t")).mkdir("sub");
+    QDir(dir_.path()).mkdir("d");
+    ASSERT_TRUE(QFile::link(At("t/sub"), At("d/link")));
+    Picture("d/x.png", dark);
+    makeOld("d/x.png");
+    EXPECT_EQ(runIn(".", {"-o", "out", "d/link/../x.png"}), made);
+    EXPECT_EQ(ReadFileBytes(At("out/x.txt")), lightArt);
+    EXPECT_EQ(runIn(".", {"-u", "-o", "out", "d/x.png"}), converted);
+    EXPECT_EQ(ReadFileBytes(At("out/x.txt")), darkArt);
+
+    // The same relative name typed in two folders: two pictures.
+    Picture("A/x.png", light);
+    Picture("B/x.png", dark);
+    makeOld("B/x.png");
+    QDir(dir_.path()).mkdir("shared");
+    EXPECT_EQ(runIn("A", {"-o", "../shared", "x.png"}), made);
+    EXPECT_EQ(ReadFileBytes(At("shared/x.txt")), lightArt);
+    EXPECT_EQ(runIn("B", {"-u", "-o", "../shared", "x.png"}), converted);
+    EXPECT_EQ(ReadFileBytes(At("shared/x.txt")), darkArt);
+    // And the picture's own result, left alone.
+    EXPECT_EQ(runIn("B", {"-u", "-o", "../shared", "x.png"}),
+              QStringLiteral("glyphcaster-cli: 0 converted, 1 skipped, 0 failed"));
+}
+
 // A result a run leaves out must be the picture's own: under --tree a picture that joins a folder
 // may take the name another picture's result has (x.jpg.png takes x.jpg.txt, x.jpg moves on to
 // "x.jpg (2).txt"); however new that file is, it is not x.jpg.png's result, and the picture is
@@ -1486,6 +1547,132 @@ TEST_F(CliTest, AResultNeverReplacesItsOwnPicture) {
     EXPECT_EQ(ReadFileBytes(self), picture);
     EXPECT_EQ(ReadFileBytes(At("d/a.txt")), kSmallText);
     EXPECT_EQ(ReadFileBytes(At("e/x.png")), linked);
+}
+
+// No result replaces another picture, whether the run converts it too (given after it, or still
+// to be read from standard input) or not: the result takes the next free name, as two pictures
+// of one name do. A picture named as its own result still fails with the reason.
+TEST_F(CliTest, AResultNeverReplacesAnotherPicture) {
+    const QByteArray ansi(
+        "\x1b[38;2;0;0;0m#\x1b[38;2;255;255;255m \x1b[0m\n"
+        "\x1b[38;2;255;255;255m \x1b[38;2;128;128;128m#\x1b[0m\n");
+    const struct {
+        const char* folder;
+        QStringList arguments;  // run in the folder
+        QByteArray input;
+        const char* picture;  // a picture the run's first result would have replaced
+        const char* result;   // where that result went
+        int exitCode;
+        QByteArray art;  // the result's bytes; empty: a page naming its picture
+    } cases[] = {
+        {"beside", {"-r", " #", "a.png", "a.txt"}, {}, "a.txt", "a (2).txt", 1, "# \r\n #\r\n\r\n"},
+        {"into",
+         {"-r", " #", "-o", ".", "-"},
+         "b.png\nb.txt\n",
+         "b.txt",
+         "b (2).txt",
+         1,
+         "# \r\n #\r\n\r\n"},
+        {"page", {"-r", " #", "-f", "html", "y.png", "y.html"}, {}, "y.html", "y (2).html", 1, {}},
+        {"ansi", {"-r", " #", "-f", "ansi", "z.png", "z.ans"}, {}, "z.ans", "z (2).ans", 1, ansi},
+        {"other", {"-r", " #", "w.png"}, {}, "w.txt", "w (2).txt", 0, "# \r\n #\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = QString::fromLatin1(c.folder) + u'/';
+        QStringList pictures;
+        for (const QString& argument : c.arguments + QString::fromLatin1(c.input).split(u'\n'))
+            if (argument.contains(u'.') && argument != QLatin1String("."))
+                pictures << Picture(folder + argument);
+        Picture(folder + QLatin1String(c.picture));
+        const QByteArray picture = ReadFileBytes(At(folder + QLatin1String(c.picture)));
+        QProcess cli;
+        cli.setWorkingDirectory(At(folder));
+        cli.start(kCli, c.arguments);
+        ASSERT_TRUE(cli.waitForStarted(5000));
+        cli.write(c.input);
+        cli.closeWriteChannel();
+        ASSERT_TRUE(cli.waitForFinished(60'000));
+        EXPECT_EQ(cli.exitCode(), c.exitCode) << cli.readAllStandardError().toStdString();
+        EXPECT_EQ(ReadFileBytes(At(folder + QLatin1String(c.picture))), picture);
+        const QByteArray result = ReadFileBytes(At(folder + QLatin1String(c.result)));
+        if (c.art.isEmpty()) {
+            EXPECT_TRUE(result.contains("<title>" + QByteArray(c.picture).left(1) + ".png</title>"))
+                << result.toStdString();
+        } else {
+            EXPECT_EQ(result, c.art);
+        }
+    }
+}
+
+// A FAT file system in an image file, mounted through FUSE at a folder while it lives: the kernel
+// knows nothing of it, and each spelling of a name has a file number of its own there.
+class FuseFatMount {
+public:
+    // Empty when it is mounted; else why it cannot be here.
+    QString Mount(const QString& image, const QString& folder) {
+        if (::geteuid() != 0) return QStringLiteral("mounting through FUSE needs root here");
+        if (!QFile::exists(QStringLiteral("/dev/fuse"))) return QStringLiteral("no /dev/fuse");
+        const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"),
+                                                            {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (fusefat.isEmpty() || mkfs.isEmpty())
+            return QStringLiteral("fusefat or mkfs.vfat is missing (scripts/install-deps)");
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(16 << 20)) return file.errorString();
+        file.close();
+        if (QProcess::execute(mkfs, {image}) != 0) return QStringLiteral("mkfs.vfat failed");
+        QDir().mkpath(folder);
+        if (QProcess::execute(fusefat, {"-o", "rw+", image, folder}) != 0)
+            return QStringLiteral("fusefat failed");
+        folder_ = folder;
+        constexpr long kFuse = 0x65735546;
+        struct statfs system {};
+        if (!QTest::qWaitFor(
+                [&] {
+                    return ::statfs(QFile::encodeName(folder).constData(), &system) == 0 &&
+                           long(system.f_type) == kFuse;
+                },
+                30'000))
+            return QStringLiteral("the mount never came");
+        return {};
+    }
+    ~FuseFatMount() {
+        if (!folder_.isEmpty()) QProcess::execute(QStringLiteral("fusermount"), {"-u", folder_});
+    }
+
+private:
+    QString folder_;
+};
+
+// On a case-blind file system the system does not name (FAT through FUSE), a result never
+// replaces its picture under another spelling of its name, and a tree's results whose names
+// differ in letter case alone are told apart as the folder needs.
+TEST_F(CliTest, ACaseBlindFileSystemThroughFuseKeepsEachFile) {
+    FuseFatMount mount;
+    const QString why = mount.Mount(At("fat.img"), At("m"));
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    QImage dark(3, 2, QImage::Format_RGB32), light(3, 2, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    light.fill(Qt::white);
+
+    testing::SavePng(dark, At("m/Photo.TXT"));
+    const QByteArray picture = ReadFileBytes(At("m/Photo.TXT"));
+    const Ran self = Run({"-r", " #", "m/Photo.TXT"});
+    EXPECT_EQ(self.exitCode, 1);
+    EXPECT_EQ(self.FirstErrorLine(),
+              QStringLiteral("glyphcaster-cli: m/Photo.TXT: Cannot write \"m/Photo.txt\": that is "
+                             "the picture itself, and a result never replaces its picture"));
+    EXPECT_EQ(ReadFileBytes(At("m/Photo.TXT")), picture);
+
+    Picture("a/IMG_1.JPG", dark);  // a PNG, whatever its name says
+    Picture("a/img_1.png", light);
+    QDir(At("m")).mkdir("out");
+    const Ran tree = Run({"-r", " #", "--tree", "a", "-o", "m/out", "a"});
+    EXPECT_EQ(tree.exitCode, 0) << tree.err.toStdString();
+    EXPECT_EQ(EntriesOf(At("m/out")), QStringList({"IMG_1.JPG.txt", "img_1.png.txt"}));
+    EXPECT_EQ(ReadFileBytes(At("m/out/IMG_1.JPG.txt")), "##\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(At("m/out/img_1.png.txt")), "  \r\n\r\n");
 }
 
 // The job-array script shares out the list's lines among the array's tasks, every line exactly

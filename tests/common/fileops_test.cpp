@@ -1,10 +1,12 @@
 // Tests of the file operations: checks, copies, and the safe writer under failures.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -401,6 +403,31 @@ TEST_F(FileOpsTest, AbandonedWorkingFoldersAndOnlyThoseAreRemoved) {
     if (!anotherUsers.isEmpty()) {
         EXPECT_TRUE(EntriesOf(dir_.path()).contains(anotherUsers));
     }
+}
+
+// The clean-up never leaves the abandoned folder's mount: a folder mounted inside it (a bind
+// mount of the same file system, here) keeps every file; the rest goes.
+TEST_F(FileOpsTest, TheCleanUpNeverEntersAFolderMountedInside) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+    const std::string root = QFile::encodeName(dir_.path()).toStdString();
+    QTemporaryDir mounted;
+    QDir(mounted.path()).mkpath("deeper");
+    WriteFileBytes(mounted.filePath("keep.txt"), "the user's");
+    WriteFileBytes(mounted.filePath("deeper/keep.txt"), "the user's too");
+    const QString dead = LeftByADeadProcess(root, "work-");
+    ASSERT_FALSE(dead.isEmpty());
+    QDir(dir_.path()).mkpath(dead + "/1/sub");
+    WriteFileBytes(At(dead + "/1/temp.png"), "a copy of a picture");
+    const QByteArray at = QFile::encodeName(At(dead + "/1/sub"));
+    if (::mount(QFile::encodeName(mounted.path()).constData(), at.constData(), nullptr, MS_BIND,
+                nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    platform::RemoveAbandonedWorkingFolders(root, "work-");
+    const bool unmounted = ::umount2(at.constData(), MNT_DETACH) == 0;
+    EXPECT_TRUE(unmounted);
+    EXPECT_EQ(ReadFileBytes(mounted.filePath("keep.txt")), "the user's");
+    EXPECT_EQ(ReadFileBytes(mounted.filePath("deeper/keep.txt")), "the user's too");
+    EXPECT_FALSE(QFile::exists(At(dead + "/1/temp.png")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -470,6 +471,95 @@ TEST_P(ConversionJobTest, AResultNeverReplacesItsOwnPicture) {
                              "replaces its picture")
                   .arg(items_[1]));
     EXPECT_EQ(ReadFileBytes(items_[1]), picture);
+}
+
+// The window's run keeps every other picture too: a.png's result would be a.txt, a picture later
+// in the list, so it takes the next free name; a.txt then fails as its own result, unchanged.
+TEST_P(ConversionJobTest, AResultNeverReplacesAPictureLaterInTheList) {
+    options_.output = OutputChoice::BesideSource;
+    items_ = {Source("a.png", kSmall), Source("a.txt", kSmall)};
+    const QByteArray picture = ReadFileBytes(items_[1]);
+    auto job = MakeJob();
+    Run(*job);
+    EXPECT_EQ(
+        log_.filter(QRegularExpression("^(failed|written)")),
+        QStringList({"written a.png a (2).txt", QStringLiteral("failed %1 a.txt").arg(kWrite)}));
+    EXPECT_EQ(ReadFileBytes(items_[1]), picture);
+    EXPECT_EQ(ReadFileBytes(sources_.filePath("a (2).txt")), kSmallText);
+}
+
+// A picture written over between its reading and its result's writing (here as soon as it is
+// drawn, before its result is written: the drawing is the gate) is read again, and its result
+// holds the new picture's art; one that changes at every reading fails with the reason, and no
+// result is written for it.
+TEST_P(ConversionJobTest, APictureChangedBeforeItsResultIsWrittenIsReadAgain) {
+    QImage dark(3, 2, QImage::Format_RGB32), light(3, 2, QImage::Format_RGB32);
+    dark.fill(Qt::black);
+    light.fill(Qt::white);
+    options_.ramp = QStringLiteral(" #");
+    const struct {
+        const char* name;
+        int changes;
+        const char* told;
+        QByteArray art;  // empty: none written
+    } cases[] = {
+        {"once.png", 1, "written once.png once.txt", "  \r\n\r\n"},
+        {"always.png", 1000, "failed %1 always.png", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        items_ = {Source(c.name, dark)};
+        auto job = MakeJob();
+        int changes = 0;
+        QObject::connect(job.get(), &ConversionJob::rendered, [&](const ColouredText& drawn) {
+            if (drawn.picture.isNull() || changes >= c.changes) return;
+            ++changes;
+            testing::SavePng(changes % 2 ? light : dark, items_[0]);
+            QFile file(items_[0]);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 + changes),
+                                         QFileDevice::FileModificationTime));
+        });
+        Run(*job);
+        EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")),
+                  QStringList({QString::fromLatin1(c.told).arg(kLoad)}));
+        const QString result = out_.filePath(QFileInfo(items_[0]).completeBaseName() + ".txt");
+        if (c.art.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(result));
+        } else {
+            EXPECT_EQ(ReadFileBytes(result), c.art);
+        }
+    }
+}
+
+// Bytes this process has read so far, as the system counts them.
+qint64 BytesReadByThisProcess() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The window's run copies each picture before reading it: a large file that is no picture (a
+// sparse 1 GB video named .jpg) fails by its start, without being copied, and the next converts.
+TEST_P(ConversionJobTest, ALargeFileThatIsNoPictureIsNeverCopied) {
+    const QString video = sources_.filePath("video.jpg");
+    WriteFileBytes(video, QByteArray("\0\0\0\x20"
+                                     "ftypisom",
+                                     12));
+    QFile file(video);
+    ASSERT_TRUE(file.resize(qint64(1) << 30));
+    items_ = {video, Source("next.png", kSmall)};
+    auto job = MakeJob();
+    const qint64 before = BytesReadByThisProcess();
+    ASSERT_GE(before, 0);
+    Run(*job);
+    EXPECT_LT(BytesReadByThisProcess() - before, 64 << 20);
+    EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")),
+              QStringList(
+                  {QStringLiteral("failed %1 video.jpg").arg(kLoad), "written next.png next.txt"}));
 }
 
 // Abort ends a run at once: nothing more is told, no temporary file stays.

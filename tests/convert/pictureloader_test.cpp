@@ -100,9 +100,53 @@ QByteArray Encoded(const QImage& picture, const char* format) {
     return bytes;
 }
 
+// A GIF of four colours whose pixels are stored without compression: a clear code before every
+// two pixels keeps the codes 3 bits wide. Interlaced, its rows come in four passes.
+QByteArray UncompressedGif(int width, int height, bool interlaced) {
+    QByteArray gif("GIF89a");
+    auto little16 = [&gif](int value) {
+        gif.append(char(value & 0xFF));
+        gif.append(char(value >> 8));
+    };
+    little16(width);
+    little16(height);
+    gif.append(char(0x81));  // a table of 2^(1 + 1) colours follows
+    gif.append(2, '\0');
+    gif.append(QByteArray("\x00\x00\x00\x80\x80\x80\xFF\xFF\xFF\xFF\x00\x00", 12));
+    gif.append(',');
+    little16(0);
+    little16(0);
+    little16(width);
+    little16(height);
+    gif.append(char(interlaced ? 0x40 : 0));
+    constexpr int kClear = 4, kEnd = 5;
+    gif.append(char(2));  // the least code size
+    QByteArray packed;
+    quint32 pending = 0;
+    int bits = 0;
+    auto put = [&](int code) {
+        pending |= quint32(code) << bits;
+        for (bits += 3; bits >= 8; bits -= 8, pending >>= 8) packed.append(char(pending & 0xFF));
+    };
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 2 == 0) put(kClear);
+        put((i / width + i % width) % 4);
+    }
+    put(kEnd);
+    if (bits > 0) packed.append(char(pending & 0xFF));
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append('\0');
+    gif.append(';');
+    return gif;
+}
+
 // A picture whose data is cut short (a download that stopped) is refused as such, never filled
 // up with grey or black rows: JPEGs of every kind (those libjpeg-turbo decodes, and CMYK or
-// turned ones the toolkit does) and BMPs, whole or reduced.
+// turned ones the toolkit does), BMPs and GIFs (interlaced ones too), whole or reduced.
 TEST(PicturesCutShort, AreRefusedAsCutShortWholeOrReduced) {
     const struct {
         const char* kind;
@@ -115,6 +159,8 @@ TEST(PicturesCutShort, AreRefusedAsCutShortWholeOrReduced) {
         {"24-bit BMP", Encoded(Gradient(64, 48), "BMP"), 500},
         {"8-bit BMP", Encoded(Gradient(64, 48).convertToFormat(QImage::Format_Indexed8), "BMP"),
          -1},
+        {"GIF", UncompressedGif(64, 48, false), -1},
+        {"interlaced GIF", UncompressedGif(64, 48, true), -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -126,10 +172,49 @@ TEST(PicturesCutShort, AreRefusedAsCutShortWholeOrReduced) {
         const QByteArray cut = c.whole.left(c.kept > 0 ? c.kept : c.whole.size() / 2);
         for (const Outcome<QImage>& refused :
              {DecodePictureBytes(cut), LoadReduced(cut, Reduction::Half)}) {
-            ASSERT_FALSE(refused);
+            EXPECT_FALSE(refused);
+            if (refused) continue;
             EXPECT_TRUE(refused.failure().startsWith("the picture could not be read completely"))
                 << refused.failure().toStdString();
         }
+    }
+}
+
+// Bytes this process has read so far, as the system counts them.
+qint64 BytesReadByThisProcess() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A large file is looked at by its start before it is read: a video named as a picture (1 GB,
+// sparse, so the test writes nothing) fails at once, and so does one that begins as a picture but
+// is larger than any picture the program converts; neither is read whole.
+TEST_F(PictureLoader, ALargeFileIsRefusedByItsStartWithoutBeingReadWhole) {
+    constexpr qint64 kGigabyte = qint64(1) << 30;
+    const struct {
+        const char* name;
+        QByteArray start;
+        const char* reason;  // what the refusal says, in part
+    } cases[] = {
+        {"video.jpg",
+         QByteArray("\0\0\0\x20"
+                    "ftypisom",
+                    12),
+         ""},
+        {"huge.png", QByteArray("\x89PNG\r\n\x1A\n"), "larger than any picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(At(c.name), c.start);
+        QFile file(At(c.name));
+        ASSERT_TRUE(file.resize(kGigabyte));
+        const qint64 before = BytesReadByThisProcess();
+        ASSERT_GE(before, 0);
+        EXPECT_TRUE(ExpectRefused(At(c.name)).contains(QLatin1String(c.reason)));
+        EXPECT_LT(BytesReadByThisProcess() - before, 64 << 20);
     }
 }
 
