@@ -32,6 +32,7 @@ private:
     void BuildHelpMenu();
     void ChooseTextWidth();
     void AdjustPicture();
+    void ResetAdjustments();
     void ChooseFormat(OutputFormat format);
     void ShowOptionsAsStored();
     void ShowWhetherDitheringApplies(const OptionsMenuChoices& choices);
@@ -43,6 +44,8 @@ private:
     Form1* form_;  // the central widget, a child of the window
     QActionGroup* formats_ = nullptr;
     QAction* textWidth_ = nullptr;
+    QAction* adjust_ = nullptr;
+    QAction* resetAdjustments_ = nullptr;
     QAction* collectFailures_ = nullptr;
     QAction* keepFolders_ = nullptr;
     QActionGroup* symbols_ = nullptr;
