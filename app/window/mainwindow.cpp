@@ -71,9 +71,10 @@ MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const Form1Opt
         }
         if (busy) {
             runFolder_ = form_->ChosenOutputFolder();
+            runAdjusted_ = AdjustmentsInWords(StoredAdjustments(settings_));
             notice_->RunStarted(form_->fileList().Count());
         } else {
-            notice_->RunEnded(runFolder_);
+            notice_->RunEnded(runFolder_, runAdjusted_);
         }
     });
     if (const QScreen* screen = this->screen())

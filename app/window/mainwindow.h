@@ -54,7 +54,8 @@ private:
     QAction* shapesFromRamp_ = nullptr;
     class AdjustPictureDialog* adjustPicture_ = nullptr;  // made when first asked for
     class RunNotice* notice_ = nullptr;
-    QString runFolder_;  // the folder the run writes to, as it last did
+    QString runFolder_;    // the folder the run writes to, as it last did
+    QString runAdjusted_;  // the tones the run adjusted, in words, as it began
 };
 
 }  // namespace glyphcaster
