@@ -75,7 +75,7 @@ const std::array<SymbolsFacts, 4> kSymbols = {{
                     U"\u258C\u258D\u258E\u258F\u2594\u2595"},
     {.symbols = Symbols::Braille,
      .word = "braille",
-     .menuCaption = "B&raille (2 x 4 dots per character)",
+     .menuCaption = "Br&aille (2 x 4 dots per character)",
      .help = "2 x 4 dots per character",
      .ownDither = Dither::None,
      .fit = {{0.20f, 0}, {0.05f, 0.005f, 0.40f}},

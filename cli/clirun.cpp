@@ -86,6 +86,7 @@ CliConversion::CliConversion(const CliOptions& options, std::unique_ptr<PictureS
     settings.picturesInFlight = options_.jobs;
     settings.resultGroups.results = options_.resultsPerGroup;
     settings.workingCopies = false;
+    settings.convertsNamesWithoutExtension = true;  // named NAME.txt (see keepUndottedNames)
     settings.reduction = ReductionMethod::InProcess;
     settings.opensSourcesFirst = true;
     settings.smallPicturesAhead.pictures = SmallPicturesAhead(options_.jobs);

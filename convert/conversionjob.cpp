@@ -25,6 +25,8 @@ const QString kNoFolder = QStringLiteral("Folder does not exist. Please select a
 const QString kEmptyRamp =
     QStringLiteral("The character ramp is empty. Please pick or type the characters to draw with.");
 const QString kDone = QStringLiteral("Done.");
+const QString kNoExtension =
+    QStringLiteral("its file name has no extension, so no working copy of it was made");
 constexpr int kProgressIntervalMs = 40;
 constexpr char kPrivateFolderPrefix[] = "glyphcaster-";
 constexpr int kPreparationNice = 5;
@@ -42,12 +44,16 @@ QString Describe(int label, const QString& source, const QString& reason) {
     return QStringLiteral("Cannot load the picture \"%1\": %2").arg(source, reason);
 }
 
+bool HasNoExtension(const QString& source) {
+    const QString name = FileNameOf(source);
+    return ExtensionOf(name) == name;
+}
+
 // The working copy's name in its own folder: "temp." and the extension of the picture's name, or
 // "temp" for a name without one; never any part of the picture's folders.
 QString WorkingCopyName(const QString& source) {
-    const QString name = FileNameOf(source);
-    const QString extension = ExtensionOf(name);
-    return extension == name ? QStringLiteral("temp") : QStringLiteral("temp.") + extension;
+    return HasNoExtension(source) ? QStringLiteral("temp")
+                                  : QStringLiteral("temp.") + ExtensionOf(FileNameOf(source));
 }
 
 // The batch bar while a picture has its turn.
@@ -481,6 +487,13 @@ void ConversionJob::Prepare(int position, const QString& source,
         picture->fileBeforeReading = facts;
     picture->preparedAhead = position != turn_;
     picture->choices = ChoicesFor(position, source);
+    if (!settings_.convertsNamesWithoutExtension && HasNoExtension(source)) {
+        // No working copy is made for it, so nothing can be loaded: it fails in its turn.
+        const int serial = picture->serial;
+        pictures_[position] = std::move(picture);
+        FailLater(position, serial, kLoad, kNoExtension);
+        return;
+    }
     const bool helperReduces = picture->choices.reduction != Reduction::None &&
                                settings_.reduction == ReductionMethod::Helper;
     if (settings_.workingCopies || helperReduces) {

@@ -75,6 +75,10 @@ struct JobSettings {
     int picturesInFlight = 1;
     // Each picture is copied into the run's private folder before it is read.
     bool workingCopies = true;
+    // A picture whose file name has no extension (no dot, or a dot in front only: "README",
+    // ".hidden") is converted as any other. Otherwise, as the window has it, such a picture gets
+    // no working copy and fails at its load, reported once, with nothing written for it.
+    bool convertsNamesWithoutExtension = false;
     ReductionMethod reduction = ReductionMethod::Helper;
     // Writes a result, made in pieces as it is written; the default replaces the file with the
     // safe writer.

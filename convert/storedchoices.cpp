@@ -1,6 +1,7 @@
 // Every stored choice read as a typed value, for the window and the command line alike.
 #include "convert/storedchoices.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include "common/outcome.h"
@@ -163,16 +164,51 @@ Adjustments StoredAdjustments(const SettingsStore& settings) {
     return adjustments;
 }
 
+namespace {
+// A key is written when its text in the file is not the value's: a value that reads as the same
+// adjustment but is no value of the key (a word, a number out of range) is replaced too, while a
+// key never written stays unwritten at its default.
+void StoreText(SettingsStore& settings, SettingKey key, const QString& text) {
+    const std::optional<QString> stored = settings.StoredValue(key);
+    if (stored ? *stored != text : text != DefaultText(DefaultWhenAbsent(key)))
+        settings.SaveSetting(key, text);
+}
+}  // namespace
+
+QString GammaText(double gamma) {
+    return QString::number(gamma, 'g', QLocale::FloatingPointShortest);
+}
+
+QString AdjustmentsInWords(const Adjustments& adjustments) {
+    const Adjustments defaults;
+    QStringList words;
+    if (adjustments.brightness != defaults.brightness)
+        words << QStringLiteral("brightness %1").arg(adjustments.brightness);
+    if (adjustments.contrast != defaults.contrast)
+        words << QStringLiteral("contrast %1").arg(adjustments.contrast);
+    if (adjustments.gamma != defaults.gamma)
+        words << QStringLiteral("gamma ") + GammaText(adjustments.gamma);
+    if (adjustments.autoLevels)
+        words << QStringLiteral("auto levels");
+    else if (adjustments.black != defaults.black || adjustments.white != defaults.white)
+        words << QStringLiteral("levels ") + LevelsText(adjustments);
+    return words.join(QStringLiteral(", "));
+}
+
+bool AdjustmentKeysAtDefaults(const SettingsStore& settings) {
+    for (const SettingKey key :
+         {SettingKey::Brightness, SettingKey::Contrast, SettingKey::Gamma, SettingKey::Levels}) {
+        const std::optional<QString> stored = settings.StoredValue(key);
+        if (stored && *stored != DefaultText(DefaultWhenAbsent(key))) return false;
+    }
+    return true;
+}
+
 void StoreAdjustments(SettingsStore& settings, const Adjustments& adjustments) {
-    const Adjustments stored = StoredAdjustments(settings);
-    if (adjustments.brightness != stored.brightness)
-        settings.SaveSetting(SettingKey::Brightness, QString::number(adjustments.brightness));
-    if (adjustments.contrast != stored.contrast)
-        settings.SaveSetting(SettingKey::Contrast, QString::number(adjustments.contrast));
-    if (adjustments.gamma != stored.gamma)
-        settings.SaveSetting(SettingKey::Gamma, QString::number(adjustments.gamma));
-    if (LevelsText(adjustments) != LevelsText(stored))
-        settings.SaveSetting(SettingKey::Levels, LevelsText(adjustments));
+    StoreText(settings, SettingKey::Brightness, QString::number(adjustments.brightness));
+    StoreText(settings, SettingKey::Contrast, QString::number(adjustments.contrast));
+    StoreText(settings, SettingKey::Gamma, GammaText(adjustments.gamma));
+    StoreText(settings, SettingKey::Levels, LevelsText(adjustments));
 }
 
 std::optional<QRect> StoredPreviewGeometry(const SettingsStore& settings) {

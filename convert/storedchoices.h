@@ -64,9 +64,17 @@ void StoreShapeSet(SettingsStore& settings, ShapeSet set);
 // "Brightness" and "Contrast" (whole numbers from -100 to 100, 0 by default), "Gamma" (a number
 // from 0.2 to 5, 1 by default) and "Levels" ("BLACK:WHITE" or "auto", 0:255 by default), each
 // read on its own: a value out of its range, or no number, counts as that key's default. The
-// writer stores only the keys whose value changes, so the defaults stay unwritten until changed.
+// writer stores only the keys whose text differs from the value's, so the defaults stay
+// unwritten until changed, and storing the defaults (Reset) takes any bad value out of the file.
 Adjustments StoredAdjustments(const SettingsStore& settings);
 void StoreAdjustments(SettingsStore& settings, const Adjustments& adjustments);
+// The gamma as stored and shown: the shortest text that reads back as the same number.
+QString GammaText(double gamma);
+// The adjustments that differ from their defaults, in words ("brightness 30, gamma 1.234, auto
+// levels"), for the places that say the art is adjusted; empty at the defaults.
+QString AdjustmentsInWords(const Adjustments& adjustments);
+// Every adjustment's key unwritten or holding its default's text: nothing for a reset to do.
+bool AdjustmentKeysAtDefaults(const SettingsStore& settings);
 
 // The preview window's: "Preview Geometry" (x,y,width,height; nothing when absent or malformed),
 // "Preview View" ("Fit", the default, or "Actual"), "Preview Colour" (True by default),

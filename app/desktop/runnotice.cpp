@@ -40,7 +40,7 @@ void RunNotice::RunStarted(int pictures) {
     startedAt_ = clock_();
 }
 
-void RunNotice::RunEnded(const QString& folder) {
+void RunNotice::RunEnded(const QString& folder, const QString& adjusted) {
     if (!startedAt_) return;
     const bool unseen = !window_.isActiveWindow();
     const bool long_ = clock_() - *startedAt_ > kLongRunMs;
@@ -50,8 +50,11 @@ void RunNotice::RunEnded(const QString& folder) {
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     const QString summary =
         QStringLiteral("Converted %1 of %2 pictures").arg(converted_).arg(pictures_);
-    const QString body = folder.isEmpty() ? QStringLiteral("The results are beside the pictures.")
-                                          : QStringLiteral("The results are in %1").arg(folder);
+    QString body = folder.isEmpty() ? QStringLiteral("The results are beside the pictures.")
+                                    : QStringLiteral("The results are in %1").arg(folder);
+    // Adjusted tones change every result: said where the run's end is told.
+    if (!adjusted.isEmpty())
+        body += QStringLiteral("\nMade with adjusted tones: %1.").arg(adjusted);
     const QStringList actions =
         folder.isEmpty() ? QStringList() : QStringList{kOpenFolder, QStringLiteral("Open Folder")};
     // Named as the application names itself, and tied to its desktop entry when it has one.

@@ -32,8 +32,9 @@ public:
     void RunStarted(int pictures);
     void PictureWritten() { ++converted_; }
     // folder: where the results went (as the run began), or empty when they went beside their
-    // pictures. Nothing is told of a run that never started.
-    void RunEnded(const QString& folder);
+    // pictures; adjusted: the tones the run adjusted, in words, or empty. Nothing is told of a
+    // run that never started.
+    void RunEnded(const QString& folder, const QString& adjusted = {});
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);

@@ -23,6 +23,7 @@
 #include "common/offthread.h"
 #include "common/outcome.h"
 #include "common/paths.h"
+#include "common/printabletext.h"
 #include "convert/exporters.h"
 #include "convert/formats.h"
 #include "convert/outputnaming.h"
@@ -36,6 +37,7 @@ constexpr qreal kZoomFactor = 1.25;
 // A PNG of the art drawn larger than this many pixels would take gigabytes.
 constexpr qint64 kMaxPngPixels = 150'000'000;
 const QSize kFirstSize(900, 640);
+const QString kNoPicture = QStringLiteral("No picture: the list no longer holds it.");
 const QString kArtTooLarge =
     QStringLiteral("The art is too large to draw at this size. Zoom out or choose Fit.");
 
@@ -89,6 +91,11 @@ void PreviewWindow::BuildControls() {
     // The tools are reached with Tab too, and Escape closes the window, as in any viewer.
     for (QToolButton* button : tools->findChildren<QToolButton*>())
         button->setFocusPolicy(Qt::TabFocus);
+    // The button that shows the tools a narrow window folds away has only an arrow to show.
+    if (auto* more = tools->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("More Tools"));
+        more->setToolTip(QStringLiteral("The tools the window is too narrow to show"));
+    }
     QAction* close = new QAction(this);
     close->setShortcut(QKeySequence::Cancel);
     connect(close, &QAction::triggered, this, &QWidget::close);
@@ -209,8 +216,33 @@ void PreviewWindow::ShowPicture(const QString& source, const ConversionOptions& 
     lastRequest_.reset();  // the file may have changed since it was last shown
     choices_ = choices;
     ShowSymbols();
-    setWindowTitle(QStringLiteral("Preview — %1").arg(FileNameOf(source)));
+    setWindowTitle(QStringLiteral("Preview — %1").arg(ShownName()));
     Render();
+}
+
+void PreviewWindow::ShowNoPicture() {
+    source_.clear();
+    lastRequest_.reset();
+    pictureSize_ = QSize();
+    text_.clear();
+    glyphs_->SetDocument({});
+    glyphs_->SetMessage(kNoPicture);
+    status_->setText(kNoPicture);
+    setWindowTitle(QStringLiteral("Preview"));
+    emit shown();
+}
+
+// The picture's file name as the list shows names: a newline or a tab in it is written out, so
+// the title and the status stay one line.
+QString PreviewWindow::ShownName() const {
+    return PrintableText(FileNameOf(source_));
+}
+
+// The name, and the adjusted tones when there are any: they change every result.
+QString PreviewWindow::StatusName() const {
+    const QString adjusted = AdjustmentsInWords(choices_.adjustments);
+    return adjusted.isEmpty() ? ShownName()
+                              : QStringLiteral("%1 (adjusted: %2)").arg(ShownName(), adjusted);
 }
 
 void PreviewWindow::FollowChoices(const ConversionOptions& choices) {
@@ -264,16 +296,18 @@ void PreviewWindow::Render() {
     // A resize that keeps the columns, or choices that change nothing drawn, draw nothing anew.
     if (lastRequest_ && *lastRequest_ == request) return;
     lastRequest_ = request;
-    status_->setText(QStringLiteral("%1 — drawing…").arg(FileNameOf(source_)));
+    status_->setText(QStringLiteral("%1 — drawing…").arg(StatusName()));
     renderer_.Request(request);
 }
 
 void PreviewWindow::OnRendered(const PreviewResult& result) {
+    // Drawn for a picture the window no longer shows (the list was cleared meanwhile).
+    if (source_.isEmpty()) return;
     if (!result.coloured) {
         glyphs_->SetDocument({});
         text_.clear();
         glyphs_->SetMessage(result.coloured.failure());
-        status_->setText(FileNameOf(source_));
+        status_->setText(StatusName());
     } else {
         const QSize cellBefore = glyphs_->cellSize();
         glyphs_->SetDocument(result.coloured.value());
@@ -283,13 +317,13 @@ void PreviewWindow::OnRendered(const PreviewResult& result) {
         // In Fit both sizes: what is shown, and the result a run writes.
         const QSize written = result.resultSize;
         status_->setText(view_ == View::Fit ? QStringLiteral("%1 — fit %2 × %3 of %4 × %5")
-                                                  .arg(FileNameOf(source_))
+                                                  .arg(StatusName())
                                                   .arg(glyphs_->columns())
                                                   .arg(glyphs_->rows())
                                                   .arg(written.width())
                                                   .arg(written.height())
                                             : QStringLiteral("%1 — %2 columns × %3 rows")
-                                                  .arg(FileNameOf(source_))
+                                                  .arg(StatusName())
                                                   .arg(glyphs_->columns())
                                                   .arg(glyphs_->rows()));
     }

@@ -35,6 +35,8 @@ public:
 
     // Shows a picture of the list with these choices.
     void ShowPicture(const QString& source, const ConversionOptions& choices);
+    // The picture shown is no longer listed: nothing is shown, and the window says so.
+    void ShowNoPicture();
     // The choices changed (ramp typed, size picked): draws again with them.
     void FollowChoices(const ConversionOptions& choices);
 
@@ -74,6 +76,8 @@ private:
     void ShowSymbols();
     void Render();
     PreviewColours ShownColours() const;
+    QString ShownName() const;
+    QString StatusName() const;
     void OnRendered(const PreviewResult& result);
     void Zoom(int steps);
     void ResetZoom();

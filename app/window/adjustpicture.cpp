@@ -1,6 +1,8 @@
 // Options > Adjust Picture: sliders and number boxes for the picture's tones, stored at once.
 #include "app/window/adjustpicture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -12,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "convert/storedchoices.h"
 
@@ -21,6 +24,7 @@ namespace {
 // The gamma slider's steps either side of 1: gamma = 5^(step / 100), so its middle is 1 and its
 // ends are the range's, 0.2 and 5, as far from it as each other.
 constexpr int kGammaSteps = 100;
+constexpr int kGammaDecimals = 2;
 
 double GammaAt(int step) {
     return std::pow(kMostGamma, double(step) / kGammaSteps);
@@ -28,6 +32,48 @@ double GammaAt(int step) {
 
 int StepOf(double gamma) {
     return int(std::lround(std::log(gamma) / std::log(kMostGamma) * kGammaSteps));
+}
+
+// The decimals the gamma box shows a value with: two, or as many as the value needs to be shown
+// as it is stored and as runs use it (1.234 is never shown as 1.23).
+int GammaDecimals(double gamma) {
+    const QString text = GammaText(gamma);
+    const qsizetype point = text.indexOf(u'.');
+    return point < 0 ? kGammaDecimals : qMax(kGammaDecimals, int(text.size() - point - 1));
+}
+
+// The gamma slider's steps are the gamma's logarithm; a reader is told the gamma itself, as the
+// number box holds it and runs use it, within the range the description gives.
+class GammaSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    GammaSliderAccessible(QSlider* slider, QDoubleSpinBox* box)
+        : QAccessibleWidget(slider, QAccessible::Slider), box_(box) {}
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return GammaText(box_->value());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return box_->value(); }
+    void setCurrentValue(const QVariant& value) override { box_->setValue(value.toDouble()); }
+    QVariant maximumValue() const override { return box_->maximum(); }
+    QVariant minimumValue() const override { return box_->minimum(); }
+    QVariant minimumStepSize() const override { return 0.01; }
+
+private:
+    QDoubleSpinBox* box_;
+};
+
+QAccessibleInterface* GammaSliderAccessibleFor(const QString&, QObject* object) {
+    auto* slider = qobject_cast<QSlider*>(object);
+    if (!slider || slider->objectName() != QLatin1String("GammaSlider")) return nullptr;
+    auto* box = slider->parentWidget()
+                    ? slider->parentWidget()->findChild<QDoubleSpinBox*>(QStringLiteral("GammaBox"))
+                    : nullptr;
+    return box ? new GammaSliderAccessible(slider, box) : nullptr;
 }
 
 QString RangeText(double lowest, double highest) {
@@ -78,6 +124,11 @@ QSpinBox* AddWholeRow(QGridLayout* grid, int row, const QString& caption, const 
 
 AdjustPictureDialog::AdjustPictureDialog(SettingsStore& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
+    static const bool gammaToldAsGamma = [] {
+        QAccessible::installFactory(GammaSliderAccessibleFor);
+        return true;
+    }();
+    Q_UNUSED(gammaToldAsGamma);
     setObjectName(QStringLiteral("AdjustPicture"));
     setWindowTitle(QStringLiteral("Adjust Picture"));
     auto* grid = new QGridLayout;
@@ -129,23 +180,35 @@ AdjustPictureDialog::AdjustPictureDialog(SettingsStore& settings, QWidget* paren
     ShowStored();
 }
 
-// Gamma's slider is even in its logarithm (GammaAt); its box holds the value, in hundredths.
+// Gamma's slider is even in its logarithm (GammaAt); its box holds the value, in hundredths (or
+// finer, for a value stored finer). A step of the slider is one step: the box's rounding of it
+// never moves the slider again.
 void AdjustPictureDialog::AddGammaRow(QGridLayout* grid, int row) {
     auto* label = new QLabel(
         QStringLiteral("&Gamma (%1 to %2; above 1 lightens):").arg(kLeastGamma).arg(kMostGamma),
         this);
     gammaSlider_ = NewSlider(this, -kGammaSteps, kGammaSteps);
+    gammaSlider_->setObjectName(QStringLiteral("GammaSlider"));
     gamma_ = new QDoubleSpinBox(this);
+    gamma_->setObjectName(QStringLiteral("GammaBox"));
     gamma_->setRange(kLeastGamma, kMostGamma);
-    gamma_->setDecimals(2);
+    gamma_->setDecimals(kGammaDecimals);
     gamma_->setSingleStep(0.05);
     label->setBuddy(gamma_);
     Name(gammaSlider_, gamma_, QStringLiteral("Gamma"), RangeText(kLeastGamma, kMostGamma));
-    connect(gammaSlider_, &QSlider::valueChanged, this,
-            [this](int step) { gamma_->setValue(GammaAt(step)); });
+    connect(gammaSlider_, &QSlider::valueChanged, this, [this](int step) {
+        const bool wasFollowing = std::exchange(followingSlider_, true);
+        if (gamma_->decimals() != kGammaDecimals) {
+            const bool wasQuiet = std::exchange(quiet_, true);
+            gamma_->setDecimals(kGammaDecimals);
+            quiet_ = wasQuiet;
+        }
+        gamma_->setValue(GammaAt(step));
+        followingSlider_ = wasFollowing;
+    });
     connect(gamma_, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double gamma) {
-        // The slider's step for a value typed in: moving it must not round the value again.
-        if (StepOf(gamma) != StepOf(GammaAt(gammaSlider_->value()))) {
+        // The slider's step for a value typed in.
+        if (!followingSlider_ && StepOf(gamma) != gammaSlider_->value()) {
             const QSignalBlocker quiet(gammaSlider_);
             gammaSlider_->setValue(StepOf(gamma));
         }
@@ -178,6 +241,7 @@ void AdjustPictureDialog::Show(const Adjustments& adjustments) {
     quiet_ = true;
     brightness_->setValue(adjustments.brightness);
     contrast_->setValue(adjustments.contrast);
+    gamma_->setDecimals(GammaDecimals(adjustments.gamma));
     gamma_->setValue(adjustments.gamma);
     autoLevels_->setChecked(adjustments.autoLevels);
     // The points as stored, each first free to take any value of its own range.

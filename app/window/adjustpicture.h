@@ -50,6 +50,7 @@ private:
     QSpinBox* white_ = nullptr;
     QList<QWidget*> levelControls_;  // the black and white points' labels, sliders and boxes
     bool quiet_ = false;             // the controls are being set, not changed by the user
+    bool followingSlider_ = false;   // the gamma box takes the slider's step
 };
 
 }  // namespace glyphcaster

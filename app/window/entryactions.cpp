@@ -31,6 +31,8 @@ EntryActions::EntryActions(FileListView& list, RunChoices choices, Dialogs& dial
     connect(&list_, &FileListView::entryMenuRequested, this, &EntryActions::ShowMenu);
     connect(list_.selectionModel(), &QItemSelectionModel::currentChanged, this,
             &EntryActions::FollowCurrentEntry);
+    connect(list_.model(), &QAbstractItemModel::modelReset, this, &EntryActions::FollowRemoval);
+    connect(list_.model(), &QAbstractItemModel::rowsRemoved, this, &EntryActions::FollowRemoval);
 }
 
 EntryActions::~EntryActions() = default;
@@ -67,6 +69,16 @@ void EntryActions::FollowCurrentEntry() {
     if (!preview_ || !preview_->isVisible()) return;
     const std::optional<QString> source = CurrentSource();
     if (source && *source != preview_->source()) preview_->ShowPicture(*source, CurrentChoices());
+}
+
+// An emptied list leaves the preview nothing to show; otherwise it follows the entry now current.
+void EntryActions::FollowRemoval() {
+    if (!preview_ || !preview_->isVisible()) return;
+    if (list_.fileList()->Count() == 0) {
+        if (!preview_->source().isEmpty()) preview_->ShowNoPicture();
+        return;
+    }
+    FollowCurrentEntry();
 }
 
 void EntryActions::FollowChoices() {

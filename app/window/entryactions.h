@@ -59,6 +59,7 @@ public:
 private:
     void ShowMenu(const QPoint& globalPosition);
     void FollowCurrentEntry();
+    void FollowRemoval();
     std::optional<QString> CurrentSource() const;
     ConversionOptions CurrentChoices() const;
 

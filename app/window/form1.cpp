@@ -78,6 +78,8 @@ Form1::Form1(Dialogs& dialogs, SettingsStore& settings, const Form1Options& opti
                                    : options_.resizeHelper;
     settingsOfJob.temporaryRoot = TemporaryRoot();
     settingsOfJob.timings = options_.resizeTimings;
+    // A picture named without an extension has no working copy here: it fails at its load.
+    settingsOfJob.convertsNamesWithoutExtension = false;
     // While the current picture is shown and written, the next two are prepared, one on each core.
     settingsOfJob.picturesInFlight = 3;
     job_ = std::make_unique<ConversionJob>(
@@ -146,7 +148,14 @@ void Form1::ShowJobFailure(const JobFailure& failure) {
 void Form1::ShowPlainMessage(const QString& text) {
     // The run's closing word comes after the list of what failed in it.
     if (!jobHoldsBusy_ && !collectedFailures_.isEmpty()) ShowCollectedFailures();
-    dialogs_.ShowMessage({QString(), text, MessageIcon::None, MessageButtons::Ok});
+    MessageRequest request{QString(), text, MessageIcon::None, MessageButtons::Ok};
+    // Adjusted tones change every result: the closing word of a run made with them says so.
+    if (!jobHoldsBusy_ && !runAdjusted_.isEmpty())
+        request.details = QStringLiteral(
+                              "Made with adjusted tones: %1. Options ▸ Reset "
+                              "Adjustments sets them back.")
+                              .arg(std::exchange(runAdjusted_, {}));
+    dialogs_.ShowMessage(request);
 }
 
 void Form1::ShowCollectedFailures() {
@@ -169,6 +178,7 @@ void Form1::HoldBusyForJob(bool busy) {
     if (busy) {
         collectingFailures_ = StoredCollectFailures(settings_);
         collectedFailures_.clear();
+        runAdjusted_ = AdjustmentsInWords(RunOptions().adjustments);
     }
 }
 

@@ -127,6 +127,7 @@ private:
     ReturnClicks returnClicks_;
     bool jobHoldsBusy_ = false;
     bool collectingFailures_ = false;  // this run's failures are listed at its end
+    QString runAdjusted_;  // the tones this run adjusted, in words; said with its closing word
     QStringList collectedFailures_;
     bool centred_ = false;
     QScrollArea* scroller_ = nullptr;  // only on a screen too small for the window

@@ -71,9 +71,10 @@ MainWindow::MainWindow(Dialogs& dialogs, SettingsStore& settings, const Form1Opt
         }
         if (busy) {
             runFolder_ = form_->ChosenOutputFolder();
+            runAdjusted_ = AdjustmentsInWords(StoredAdjustments(settings_));
             notice_->RunStarted(form_->fileList().Count());
         } else {
-            notice_->RunEnded(runFolder_);
+            notice_->RunEnded(runFolder_, runAdjusted_);
         }
     });
     if (const QScreen* screen = this->screen())
@@ -155,7 +156,9 @@ void MainWindow::BuildOptionsMenu() {
         AddChoiceItems<OutputFormat>(menu->addMenu(QStringLiteral("Result &Format")), AllFormats(),
                                      this, [this](OutputFormat choice) { ChooseFormat(choice); });
     BuildDrawingMenus(menu);
-    menu->addAction(QStringLiteral("&Adjust Picture…"), this, &MainWindow::AdjustPicture);
+    adjust_ = menu->addAction(QStringLiteral("&Adjust Picture…"), this, &MainWindow::AdjustPicture);
+    resetAdjustments_ =
+        menu->addAction(QStringLiteral("&Reset Adjustments"), this, &MainWindow::ResetAdjustments);
     keepFolders_ = menu->addAction(QStringLiteral("&Keep Folders"), this, [this] {
         StoreKeepFolders(settings_, keepFolders_->isChecked());
     });
@@ -209,11 +212,20 @@ QString TextWidthItem(const TextWidth& width, Symbols symbols) {
     }
     return QStringLiteral("Text &Width… (default)");
 }
+
+// Adjustments left on change every result: the item says which, as Text Width says its own.
+QString AdjustPictureItem(const Adjustments& adjustments) {
+    const QString words = AdjustmentsInWords(adjustments);
+    return QStringLiteral("&Adjust Picture… (%1)")
+        .arg(words.isEmpty() ? QStringLiteral("none") : words);
+}
 }  // namespace
 
 void MainWindow::ShowOptionsAsStored() {
     const OptionsMenuChoices choices = StoredOptionsMenuChoices(settings_);
     textWidth_->setText(TextWidthItem(choices.width, choices.symbols));
+    adjust_->setText(AdjustPictureItem(choices.adjustments));
+    resetAdjustments_->setEnabled(!AdjustmentKeysAtDefaults(settings_));
     CheckChoice(formats_, choices.format);
     collectFailures_->setChecked(choices.collectFailures);
     keepFolders_->setChecked(choices.keepFolders);
@@ -252,13 +264,24 @@ void MainWindow::ChooseTextWidth() {
 void MainWindow::AdjustPicture() {
     if (!adjustPicture_) {
         adjustPicture_ = new AdjustPictureDialog(settings_, this);
-        connect(adjustPicture_, &AdjustPictureDialog::adjusted, this,
-                [this] { form_->entryActions().FollowChoices(); });
+        connect(adjustPicture_, &AdjustPictureDialog::adjusted, this, [this] {
+            ShowOptionsAsStored();
+            form_->entryActions().FollowChoices();
+        });
     }
     adjustPicture_->ShowStored();
     adjustPicture_->show();
     adjustPicture_->raise();
     adjustPicture_->activateWindow();
+}
+
+// Every adjustment back to its default, and any value the file held that no adjustment can have
+// taken out of it: the art is the picture's own tones again.
+void MainWindow::ResetAdjustments() {
+    StoreAdjustments(settings_, Adjustments());
+    if (adjustPicture_) adjustPicture_->ShowStored();
+    ShowOptionsAsStored();
+    form_->entryActions().FollowChoices();
 }
 
 void MainWindow::ChooseFormat(OutputFormat format) {

@@ -32,6 +32,7 @@ private:
     void BuildHelpMenu();
     void ChooseTextWidth();
     void AdjustPicture();
+    void ResetAdjustments();
     void ChooseFormat(OutputFormat format);
     void ShowOptionsAsStored();
     void ShowWhetherDitheringApplies(const OptionsMenuChoices& choices);
@@ -43,6 +44,8 @@ private:
     Form1* form_;  // the central widget, a child of the window
     QActionGroup* formats_ = nullptr;
     QAction* textWidth_ = nullptr;
+    QAction* adjust_ = nullptr;
+    QAction* resetAdjustments_ = nullptr;
     QAction* collectFailures_ = nullptr;
     QAction* keepFolders_ = nullptr;
     QActionGroup* symbols_ = nullptr;
@@ -51,7 +54,8 @@ private:
     QAction* shapesFromRamp_ = nullptr;
     class AdjustPictureDialog* adjustPicture_ = nullptr;  // made when first asked for
     class RunNotice* notice_ = nullptr;
-    QString runFolder_;  // the folder the run writes to, as it last did
+    QString runFolder_;    // the folder the run writes to, as it last did
+    QString runAdjusted_;  // the tones the run adjusted, in words, as it began
 };
 
 }  // namespace glyphcaster

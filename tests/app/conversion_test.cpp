@@ -233,6 +233,76 @@ TEST_F(ConversionTest, BadSourcesAreReportedOnceAndTheOthersConvert) {
     EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
 }
 
+// A picture whose file name has no extension has no working copy in the window: it fails at its
+// load, reported once with the load's label, and nothing is written for it (no ".txt", the
+// name the naming rule would give it, hidden and shared by every such picture); the others
+// convert, both before and after it, in any size.
+TEST_F(ConversionTest, APictureNamedWithoutAnExtensionFailsAtItsLoadAndWritesNothing) {
+    for (const Reduction size : {Reduction::None, Reduction::Half}) {
+        SCOPED_TRACE(size == Reduction::None ? "full size" : "half");
+        dialogs_.messages.clear();
+        for (const QString& old : QDir(out_.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(out_.filePath(old));
+        form_->fileList().Clear();
+        (size == Reduction::None ? testing::Ui(*form_).Option1 : testing::Ui(*form_).Option2)
+            ->click();
+        const QString noExtension = Source("noext", kSmall);
+        const QString hidden = Source(".hidden", kSmall);
+        Add({Source("first.png", kSmall), noExtension, hidden, Source("last.png", kSmall)});
+        Convert();
+        const QStringList reports = Reports();
+        ASSERT_EQ(reports.size(), 2) << reports.join("\n").toStdString();
+        const QString why =
+            QStringLiteral("its file name has no extension, so no working copy of it was made");
+        EXPECT_TRUE(reports[0].startsWith(
+            QStringLiteral("Cannot load the picture \"%1\": %2\r\n").arg(noExtension, why)))
+            << reports[0].toStdString();
+        EXPECT_TRUE(reports[1].startsWith(
+            QStringLiteral("Cannot load the picture \"%1\": %2\r\n").arg(hidden, why)))
+            << reports[1].toStdString();
+        for (const QString& report : reports)
+            EXPECT_TRUE(report.contains(
+                QStringLiteral("in Pictoscribe2021/08/31.Form1.PushButton2_Click at line 128")));
+        EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({"first.txt", "last.txt"}));
+        EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
+        EXPECT_TRUE(EntriesOf(temp_.path()).isEmpty()) << "no copy is left behind";
+    }
+}
+
+// A run made with adjusted tones says so with its closing word, and how to put them back; a run
+// at the defaults says "Done." alone.
+TEST_F(ConversionTest, TheClosingWordNamesTheAdjustedTones) {
+    const struct {
+        const char* brightness;
+        const char* levels;
+        const char* details;
+    } rows[] = {
+        {"0", "0:255", ""},
+        {"30", "0:255",
+         "Made with adjusted tones: brightness 30. Options ▸ Reset Adjustments sets them back."},
+        {"0", "auto",
+         "Made with adjusted tones: auto levels. Options ▸ Reset Adjustments sets them back."},
+    };
+    Add({Source("pic.png", kSmall)});
+    for (const auto& row : rows) {
+        settings_.SaveSetting(SettingKey::Brightness, QLatin1String(row.brightness));
+        settings_.SaveSetting(SettingKey::Levels, QLatin1String(row.levels));
+        dialogs_.messages.clear();
+        Convert();
+        ASSERT_FALSE(dialogs_.messages.empty());
+        EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);
+        EXPECT_EQ(dialogs_.messages.back().details, QString::fromUtf8(row.details));
+    }
+    // An empty list's word is no run's closing word.
+    form_->fileList().Clear();
+    dialogs_.messages.clear();
+    Convert();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages.back().text, QStringLiteral("No files added."));
+    EXPECT_TRUE(dialogs_.messages.back().details.isEmpty());
+}
+
 TEST_F(ConversionTest, AWriteThatFailsIsReportedAndKeepsTheEarlierResult) {
     WriteFileBytes(out_.filePath("pic.txt"), "an earlier result");
     QFile::setPermissions(out_.path(), QFile::ReadOwner | QFile::ExeOwner);
@@ -348,18 +418,22 @@ TEST_F(ConversionTest, SameNamesFromDifferentFoldersNeverReplaceEachOtherInARun)
 TEST_F(ConversionTest, PipesAndDevicesAreReportedAndTheRunGoesOn) {
     const QString pipe = sources_.filePath("pipe.png");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // A device by a picture's name (a name without an extension fails before it is opened).
+    const QString device = sources_.filePath("zero.png");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
     for (QRadioButton* size : {testing::Ui(*form_).Option1, testing::Ui(*form_).Option2}) {
         size->click();
         dialogs_.messages.clear();
         form_->fileList().Clear();
-        Add({pipe, QStringLiteral("/dev/zero"), Source("good.png", kSmall)});
+        Add({pipe, device, Source("good.png", kSmall)});
         Convert();
         const QStringList reports = Reports();
         ASSERT_EQ(reports.size(), 2) << reports.join("\n").toStdString();
         EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Cannot load the picture \"") + pipe +
                                           QStringLiteral("\": it is not a regular file")))
             << reports[0].toStdString();
-        EXPECT_TRUE(reports[1].contains(QStringLiteral("/dev/zero\": it is not a regular file")));
+        EXPECT_TRUE(reports[1].contains(QStringLiteral("zero.png\": it is not a regular file")))
+            << reports[1].toStdString();
         for (const QString& report : reports) EXPECT_TRUE(report.contains("at line 128"));
         EXPECT_TRUE(QFile::exists(out_.filePath("good.txt")));
         EXPECT_EQ(dialogs_.messages.back().text, kDoneMessage);

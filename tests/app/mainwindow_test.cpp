@@ -286,7 +286,7 @@ TEST_F(MainWindowTest, DitheringSaysWhenItChangesNothing) {
 TEST_F(MainWindowTest, AdjustPictureOpensItsWindowOnTheStoredAdjustments) {
     settings_.SaveSetting(SettingKey::Contrast, QStringLiteral("-35"));
     settings_.SaveSetting(SettingKey::Levels, QStringLiteral("auto"));
-    QAction* adjust = Item("Options", "Adjust Picture…");
+    QAction* adjust = Item("Options", "Adjust Picture… (none)");
     ASSERT_NE(adjust, nullptr);
     adjust->trigger();
     auto* dialog = window_.findChild<AdjustPictureDialog*>();
@@ -301,6 +301,60 @@ TEST_F(MainWindowTest, AdjustPictureOpensItsWindowOnTheStoredAdjustments) {
     EXPECT_EQ(window_.findChildren<AdjustPictureDialog*>().size(), 1);
     EXPECT_EQ(dialog->adjustments().contrast, 5) << "as stored when it opens again";
     EXPECT_EQ(settings_.StoredValue(SettingKey::Brightness), std::nullopt) << "nothing written";
+}
+
+// Adjustments left on change every result: the Options menu names them in Adjust Picture's
+// caption, as Text Width names its own, and Reset Adjustments, one step away, puts every one back
+// to its default and writes the defaults over what no adjustment can have been (a word, a number
+// out of range), which the item offers to reset too.
+TEST_F(MainWindowTest, AdjustmentsLeftOnAreNamedInTheMenuAndResetInOneStep) {
+    QMenu* options = window_.menuBar()->actions().at(2)->menu();
+    auto openAndClose = [&] {
+        options->popup(window_.mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return options->isVisible(); }, 5000));
+        options->close();
+    };
+    auto adjustItem = [&] {
+        for (QAction* item : options->actions())
+            if (item->text().remove(u'&').startsWith(QStringLiteral("Adjust Picture…")))
+                return item->text().remove(u'&');
+        return QString();
+    };
+    QAction* reset = Item("Options", "Reset Adjustments");
+    ASSERT_NE(reset, nullptr);
+    openAndClose();
+    EXPECT_EQ(adjustItem(), QStringLiteral("Adjust Picture… (none)"));
+    EXPECT_FALSE(reset->isEnabled()) << "nothing to reset";
+    const struct {
+        const char* brightness;
+        const char* contrast;
+        const char* gamma;
+        const char* levels;
+        const char* caption;
+    } rows[] = {
+        {"30", "0", "1", "0:255", "Adjust Picture… (brightness 30)"},
+        {"0", "-10", "1.234", "auto", "Adjust Picture… (contrast -10, gamma 1.234, auto levels)"},
+        {"0", "0", "1", "10:240", "Adjust Picture… (levels 10:240)"},
+        // Bad values read as the defaults: nothing adjusted, but the file still to be mended.
+        {"bright", "0", "9", "300:2", "Adjust Picture… (none)"},
+    };
+    for (const auto& row : rows) {
+        settings_.SaveSetting(SettingKey::Brightness, QLatin1String(row.brightness));
+        settings_.SaveSetting(SettingKey::Contrast, QLatin1String(row.contrast));
+        settings_.SaveSetting(SettingKey::Gamma, QLatin1String(row.gamma));
+        settings_.SaveSetting(SettingKey::Levels, QLatin1String(row.levels));
+        openAndClose();
+        EXPECT_EQ(adjustItem(), QString::fromUtf8(row.caption));
+        EXPECT_TRUE(reset->isEnabled()) << row.caption;
+    }
+    reset->trigger();
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Brightness), QStringLiteral("0"));
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Contrast), QStringLiteral("0"));
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Gamma), QStringLiteral("1"));
+    EXPECT_EQ(settings_.StoredValue(SettingKey::Levels), QStringLiteral("0:255"));
+    openAndClose();
+    EXPECT_EQ(adjustItem(), QStringLiteral("Adjust Picture… (none)"));
+    EXPECT_FALSE(reset->isEnabled());
 }
 
 // The Options menu shows the stored choices as they are each time it opens: another window or an

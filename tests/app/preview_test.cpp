@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -715,6 +717,116 @@ TEST_F(PreviewTest, RemembersItsPlaceViewAndColour) {
     PreviewWindow dark(dialogs_, settings_);
     EXPECT_TRUE(dark.glyphView().coloured());
     EXPECT_TRUE(dark.glyphView().background());
+}
+
+// Clear List takes the preview's picture away: it shows none and says why, its title names no
+// picture, and there is nothing to save; a picture listed again is shown again.
+TEST_F(PreviewTest, ClearingTheListLeavesThePreviewWithoutAPicture) {
+    Add({Source("a.png", Gradient(20, 10))});
+    OpenPreviewOn(1);
+    ASSERT_EQ(Preview()->windowTitle(), QStringLiteral("Preview — a.png"));
+    ASSERT_GT(Shown().rows(), 0);
+    ui_.PushButton5->click();
+    QApplication::processEvents();
+    Settle();
+    EXPECT_TRUE(Preview()->source().isEmpty());
+    EXPECT_EQ(Preview()->windowTitle(), QStringLiteral("Preview"));
+    EXPECT_EQ(Shown().rows(), 0);
+    EXPECT_EQ(Shown().message(), QStringLiteral("No picture: the list no longer holds it."));
+    EXPECT_TRUE(Preview()->textArt().isEmpty());
+    EXPECT_EQ(Preview()->findChild<QLabel*>(QStringLiteral("PreviewStatus"))->text(),
+              QStringLiteral("No picture: the list no longer holds it."));
+    Add({Source("b.png", Gradient(20, 10))});
+    OpenPreviewOn(1);
+    EXPECT_EQ(Preview()->windowTitle(), QStringLiteral("Preview — b.png"));
+    EXPECT_GT(Shown().rows(), 0);
+}
+
+// The title and the status show a name's newline and tab written out (\012, \011), one line as
+// the list's own texts are made printable; adjusted tones are named in the status, since they
+// change every result; at the defaults nothing is said of them.
+TEST_F(PreviewTest, TheStatusNamesThePicturePrintablyAndTheAdjustedTones) {
+    const struct {
+        const char* brightness;
+        const char* gamma;
+        const char* adjusted;
+    } rows[] = {{"0", "1", ""},
+                {"30", "1", " (adjusted: brightness 30)"},
+                {"-5", "1.234", " (adjusted: brightness -5, gamma 1.234)"}};
+    Add({Source(QStringLiteral("two\nlines\t.png"), Gradient(20, 10))});
+    for (const auto& row : rows) {
+        settings_.SaveSetting(SettingKey::Brightness, QLatin1String(row.brightness));
+        settings_.SaveSetting(SettingKey::Gamma, QLatin1String(row.gamma));
+        OpenPreviewOn(1);
+        form_->entryActions().FollowChoices();
+        Settle();
+        EXPECT_EQ(Preview()->windowTitle(), QStringLiteral("Preview — two\\012lines\\011.png"));
+        const QString status =
+            Preview()->findChild<QLabel*>(QStringLiteral("PreviewStatus"))->text();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("two\\012lines\\011.png") +
+                                      QLatin1String(row.adjusted) + QStringLiteral(" — ")))
+            << status.toStdString();
+    }
+}
+
+// Every button of the preview's tool bar has a name a reader says, the one that unfolds the
+// tools a narrow window hides too.
+TEST_F(PreviewTest, EveryToolHasANameAReaderSays) {
+    Add({Source("a.png", Gradient(20, 10))});
+    OpenPreviewOn(1);
+    Preview()->resize(120, 300);  // narrow: the tools fold away behind their button
+    Settle();
+    const QList<QToolButton*> buttons = Preview()->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QToolButton* button : buttons) {
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(told, nullptr);
+        EXPECT_FALSE(told->text(QAccessible::Name).isEmpty()) << button->objectName().toStdString();
+    }
+    auto* more = Preview()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(more)->text(QAccessible::Name),
+              QStringLiteral("More Tools"));
+}
+
+// Gamma's slider tells a reader the gamma runs use, in the range its description gives, not its
+// step; each key moves it one step (the box's rounding never moves it again), and the gamma
+// stored and told follows: 5^(step / 100) in hundredths, 0.2, 0.20325 -> 0.2, 0.20654 -> 0.21,
+// 0.20989 -> 0.21. A gamma stored finer than hundredths is shown as runs use it, and another
+// change keeps it.
+TEST_F(PreviewTest, GammaIsToldAsTheGammaAndStepsEvenly) {
+    settings_.SaveSetting(SettingKey::Gamma, QStringLiteral("1.234"));
+    AdjustPictureDialog dialog(settings_);
+    dialog.show();
+    auto* slider = dialog.findChild<QSlider*>(QStringLiteral("GammaSlider"));
+    auto* box = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("GammaBox"));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("1.234"));
+    EXPECT_EQ(dialog.adjustments().gamma, 1.234);
+    QAccessibleValueInterface* told =
+        QAccessible::queryAccessibleInterface(slider)->valueInterface();
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->currentValue().toDouble(), 1.234);
+    EXPECT_EQ(told->minimumValue().toDouble(), 0.2);
+    EXPECT_EQ(told->maximumValue().toDouble(), 5.0);
+    dialog.findChild<QSpinBox*>()->setValue(7);  // brightness
+    EXPECT_EQ(settings_.GetSetting(SettingKey::Gamma), QStringLiteral("1.234"));
+
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Home);
+    EXPECT_EQ(slider->value(), -100);
+    EXPECT_EQ(told->currentValue().toDouble(), 0.2);
+    const struct {
+        int step;
+        double gamma;
+    } steps[] = {{-99, 0.2}, {-98, 0.21}, {-97, 0.21}, {-96, 0.21}};
+    for (const auto& expected : steps) {
+        QTest::keyClick(slider, Qt::Key_Right);
+        EXPECT_EQ(slider->value(), expected.step);
+        EXPECT_DOUBLE_EQ(told->currentValue().toDouble(), expected.gamma) << expected.step;
+        EXPECT_DOUBLE_EQ(StoredAdjustments(settings_).gamma, expected.gamma) << expected.step;
+    }
 }
 
 }  // namespace

@@ -75,11 +75,15 @@ TEST(RunNotice, AnUnseenRunEndIsToldWithTheFolderAndItsActionOpensIt) {
                   QStringLiteral("The results are in /home/sam/Art &amp; Such"));
         EXPECT_EQ(fake.shown[0].actions, QStringList({"open-folder", "Open Folder"}));
 
-        // A run whose results went beside the pictures offers no folder to open.
+        // A run whose results went beside the pictures offers no folder to open; one made with
+        // adjusted tones says so.
         notice.RunStarted(1);
-        notice.RunEnded(QString());
+        notice.RunEnded(QString(), QStringLiteral("brightness 30, auto levels"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return fake.shown.size() == 2; }, 10'000));
         EXPECT_TRUE(fake.shown[1].actions.isEmpty());
+        EXPECT_EQ(fake.shown[1].body,
+                  QStringLiteral("The results are beside the pictures.\n"
+                                 "Made with adjusted tones: brightness 30, auto levels."));
 
         // The user chooses the first notification's action: not the latest, so nothing opens;
         // the latest one's action opens the folder.

@@ -166,6 +166,24 @@ class Keyboard:
         self.x11.XFlush(self.display)
 
 
+def landed(app, gained):
+    """The control a key moved the focus to: the last control announced since the key, once the
+    tree shows it holding the focus (a cell of the list is announced for the list); None until
+    then. A control the focus left may still show the state a moment: it is never taken."""
+    announced = [e for e in gained if e[0] not in ("panel", "filler", "frame")]
+    if not announced:
+        return None
+    role, name = announced[-1]
+    for node in descendants(app):
+        if not states(node).contains(pyatspi.STATE_FOCUSED):
+            continue
+        if role == "table cell" and node.getRoleName() == "table cell":
+            return node.parent
+        if (node.getRoleName(), node.name) == (role, name):
+            return node
+    return None
+
+
 def chosen(window, group):
     """The checked button of an option group, by name."""
     for node in descendants(window):
@@ -256,13 +274,12 @@ def main():
         return 1
     visited = []
     for expected in tab_order[1:]:
-        before = focused(app)
         mark = len(events.gained)
         keyboard.press(TAB_KEYSYM)
-        now = wait_for(lambda: (lambda f: f if f is not None and f != before else None)(focused(app)))
-        # Settled once the control the tree says has the focus was announced last.
-        wait_for(lambda: True if now is not None and events.since(mark)
-                 and events.since(mark)[-1][0] == now.getRoleName() else None, 10)
+        # Where this Tab went is what it announced: the focus events since the press, not the
+        # tree's states, which may still show the control left (or both) a moment on a busy
+        # machine, so that the control left would be taken for the one reached.
+        now = wait_for(lambda: landed(app, events.since(mark)))
         visited.append((now.getRoleName(), now.name) if now is not None else ("(none)", ""))
         announced = [e for e in events.since(mark) if e[0] not in ("panel", "filler", "frame")]
         # What a reader announces after Tab is where the focus lands, and nothing else: never a
@@ -281,6 +298,7 @@ def main():
         print("  %-13s %s" % (role, name))
     check_entry_menu(app, keyboard)
     check_preview(app, keyboard)
+    check_adjust_picture(app, window)
     return 1 if failures else 0
 
 
@@ -408,6 +426,9 @@ def check_preview(app, keyboard):
             [label.replace("&", "") for label in labels] != ["Symbols:"]:
         fail("the preview's Symbols choice reads as %r, labelled %r"
              % (symbols.name if symbols else None, labels))
+    for node in nodes:
+        if node.getRoleName() == "push button" and not node.name:
+            fail("the preview has a push button without a name")
     art = by_name.get("Text art")
     if art is None:
         fail("the preview's art has no name a reader finds")
@@ -421,6 +442,33 @@ def check_preview(app, keyboard):
     if (not rows or len(set(rows)) != 1 or any(c not in ramp for c in rows[0])
             or ramp.index(rows[0][0]) < ramp.index(rows[0].rstrip()[-1])):
         fail("the art reads as %r, not rows of the picture's grey steps" % text)
+
+
+def check_adjust_picture(app, window):
+    """Options > Adjust Picture, whose item says the adjustments are at their defaults: its Gamma
+    slider tells the gamma itself (1, from 0.2 to 5), as its description says, not its step."""
+    bar = next((n for n in descendants(window) if n.getRoleName() == "menu bar"), None)
+    item = next((n for n in descendants(bar) if (n.name or "").startswith("Adjust Picture")),
+                None) if bar is not None else None
+    if item is None or item.name != "Adjust Picture\u2026 (none)":
+        fail("Options names Adjust Picture %r, not with its adjustments: (none)"
+             % (item.name if item else None))
+        if item is None:
+            return
+    item.queryAction().doAction(0)
+    dialog = wait_for(lambda: next((w for w in windows(app) if w.name == "Adjust Picture"), None))
+    if dialog is None:
+        fail("Adjust Picture opened no window")
+        return
+    slider = wait_for(lambda: next((n for n in descendants(dialog)
+                                    if n.getRoleName() == "slider" and n.name == "Gamma"), None))
+    if slider is None:
+        fail("Adjust Picture has no slider named Gamma")
+        return
+    value = slider.queryValue()
+    told = (value.currentValue, value.minimumValue, value.maximumValue)
+    if told != (1.0, 0.2, 5.0):
+        fail("the Gamma slider tells %r, not the gamma 1 from 0.2 to 5" % (told,))
 
 
 if __name__ == "__main__":

@@ -52,6 +52,7 @@ protected:
         settings.temporaryRoot = temp_.path();
         settings.picturesInFlight = GetParam();
         settings.timings = timings_;
+        settings.convertsNamesWithoutExtension = convertsNamesWithoutExtension_;
         auto job = std::make_unique<ConversionJob>(
             ItemSource{[this] { return int(items_.size()); },
                        [this](int position) -> std::optional<QString> {
@@ -102,6 +103,8 @@ protected:
                              if (caption == QStringLiteral("Processing: ") + name) then();
                          });
     }
+
+    bool convertsNamesWithoutExtension_ = false;
 
     void Run(ConversionJob& job) {
         QSignalSpy finished(&job, &ConversionJob::finished);
@@ -423,34 +426,68 @@ TEST_P(ConversionJobTest, ReportsAreToldOneAtATimeWhileTheirSlotSpins) {
 }
 
 // A working copy is named "temp." and the extension of the picture's name, "temp" for a name
-// without one, whatever dots its folders have: pictures named README or photo convert, copied and
-// reduced by the helper as any other.
-TEST_P(ConversionJobTest, APictureNamedWithoutAnExtensionHasAWorkingCopyNamedTemp) {
-    const QString log = temp_.filePath("copies.log");
-    const QString helper = temp_.filePath("noting-helper");
-    testing::WriteScript(
-        helper, QStringLiteral("echo \"${4##*/}\" >> '%1'\nexec '%2' \"$@\"")
-                    .arg(log, QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"))
-                    .toUtf8());
+// without one, whatever dots its folders have. Where such names are converted (the command
+// line's way), pictures named README, .hidden or photo are copied and reduced by the helper as any
+// other; otherwise (the window's) each fails at its load, told once, with no copy made and
+// nothing written for it, while the picture with an extension is converted all the same.
+TEST_P(ConversionJobTest, APictureNamedWithoutAnExtensionConvertsOnlyWhereTheJobTakesSuchNames) {
+    struct Case {
+        bool convertsThem;
+        QStringList told;
+        QList<QByteArray> copies;
+        QStringList results;
+    };
+    const QList<Case> cases = {
+        {true,
+         {"written README .txt", "written .hidden .txt (2)", "written photo .txt (3)",
+          "written x.png x.txt"},
+         {"temp", "temp", "temp", "temp.png"},
+         {".txt", ".txt (2)", ".txt (3)", "x.txt"}},
+        {false,
+         {"failed 128 README", "failed 128 .hidden", "failed 128 photo", "written x.png x.txt"},
+         {"temp.png"},
+         {"x.txt"}},
+    };
     QDir(sources_.path()).mkpath("noext");
     QDir(sources_.path()).mkpath("holiday.2024");
     QImage dark(6, 4, QImage::Format_RGB32);
     dark.fill(Qt::black);
-    for (const char* name : {"noext/README", "holiday.2024/photo", "holiday.2024/x.png"})
+    for (const char* name :
+         {"noext/README", "noext/.hidden", "holiday.2024/photo", "holiday.2024/x.png"})
         testing::SavePng(dark, sources_.filePath(name));
-    items_ = {sources_.filePath("noext/README"), sources_.filePath("holiday.2024/photo"),
-              sources_.filePath("holiday.2024/x.png")};
+    items_ = {sources_.filePath("noext/README"), sources_.filePath("noext/.hidden"),
+              sources_.filePath("holiday.2024/photo"), sources_.filePath("holiday.2024/x.png")};
     options_.reduction = Reduction::Half;
-    auto job = MakeJob(helper);
-    Run(*job);
-    EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")),
-              QStringList({"written README .txt", "written photo .txt (2)", "written x.png x.txt"}))
-        << log_.join('\n').toStdString();
-    // Copies are reduced side by side, in any order.
-    QList<QByteArray> copies = ReadFileBytes(log).trimmed().split('\n');
-    std::sort(copies.begin(), copies.end());
-    EXPECT_EQ(copies, QList<QByteArray>({"temp", "temp", "temp.png"}));
-    EXPECT_EQ(ReadFileBytes(out_.filePath("x.txt")), "@@\r\n\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.convertsThem ? "converted" : "failed at the load");
+        const QString log = temp_.filePath("copies.log");
+        QFile::remove(log);
+        for (const QString& old : QDir(out_.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(out_.filePath(old));
+        log_.clear();
+        failures_.clear();
+        const QString helper = temp_.filePath("noting-helper");
+        testing::WriteScript(
+            helper, QStringLiteral("echo \"${4##*/}\" >> '%1'\nexec '%2' \"$@\"")
+                        .arg(log, QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-resize"))
+                        .toUtf8());
+        convertsNamesWithoutExtension_ = c.convertsThem;
+        auto job = MakeJob(helper);
+        Run(*job);
+        EXPECT_EQ(log_.filter(QRegularExpression("^(failed|written)")), c.told)
+            << log_.join('\n').toStdString();
+        // Copies are reduced side by side, in any order.
+        QList<QByteArray> copies = ReadFileBytes(log).trimmed().split('\n');
+        std::sort(copies.begin(), copies.end());
+        EXPECT_EQ(copies, c.copies);
+        QStringList results = QDir(out_.path()).entryList(QDir::Files | QDir::Hidden);
+        results.sort();
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(ReadFileBytes(out_.filePath("x.txt")), "@@\r\n\r\n");
+        for (const JobFailure& failure : failures_)
+            EXPECT_EQ(failure.reason,
+                      "its file name has no extension, so no working copy of it was made");
+    }
 }
 
 // A result never replaces its own picture, as the window's folder scan of "*" lists a PNG named
