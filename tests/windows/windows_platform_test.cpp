@@ -6,7 +6,10 @@
 
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -246,6 +249,68 @@ TEST(WindowsFiles, OpensRegularFilesOnly) {
     EXPECT_EQ(platform::OpenRegularFile(folder.path().c_str()).error, platform::kNotARegularFile);
     EXPECT_EQ(platform::OpenRegularFile("NUL").error, platform::kNotARegularFile);
     EXPECT_EQ(platform::OpenRegularFile((folder / "absent").c_str()).error, ENOENT);
+}
+
+// A pipe of the test's own, both ends C library descriptors.
+struct Pipe {
+    Pipe() {
+        HANDLE reader = nullptr, writer = nullptr;
+        EXPECT_TRUE(::CreatePipe(&reader, &writer, nullptr, 0));
+        read = win32::DescriptorOf(reader, _O_RDONLY | _O_TEXT);  // as standard input is
+        write = writer;
+    }
+    ~Pipe() {
+        ::_close(read);
+        if (write) ::CloseHandle(write);
+    }
+    void Put(const std::string& bytes) {
+        DWORD written = 0;
+        EXPECT_TRUE(::WriteFile(write, bytes.data(), DWORD(bytes.size()), &written, nullptr));
+    }
+    void End() {
+        ::CloseHandle(write);
+        write = nullptr;
+    }
+    int read = -1;
+    HANDLE write = nullptr;
+};
+
+TEST(WindowsFiles, ReadSomeTellsBytesTheEndAStopAndNothingYet) {
+    struct Case {
+        const char* what;
+        std::string input;  // what the input pipe holds
+        bool ended;         // its writer gone
+        bool stop;          // the stop pipe holds something
+        bool wait;
+        long result;
+        int error;
+        std::string got;
+    };
+    const std::string binary("\r\n\x1a\n\0x", 6);  // what text mode would change or end at
+    const Case cases[] = {
+        {"bytes, exactly", binary, false, false, true, 6, 0, binary},
+        {"bytes before a stop", "ab", false, true, true, 2, 0, "ab"},
+        {"nothing yet", "", false, false, false, -1, EAGAIN, ""},
+        {"a stop while waiting", "", false, true, true, -1, EINTR, ""},
+        {"the end", "", true, false, true, 0, 0, ""},
+        {"the end, not waiting", "", true, false, false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pipe input, stop;
+        if (!c.input.empty()) input.Put(c.input);
+        if (c.ended) input.End();
+        if (c.stop) stop.Put("!");
+        char buffer[64] = {};
+        int error = -7;
+        const long result =
+            platform::ReadSome(input.read, buffer, sizeof buffer, c.wait, stop.read, error);
+        EXPECT_EQ(result, c.result);
+        if (result < 0) {
+            EXPECT_EQ(error, c.error);
+        }
+        EXPECT_EQ(std::string(buffer, std::size_t(std::max(result, 0L))), c.got);
+    }
 }
 
 // --- Working folders -------------------------------------------------------------------------

@@ -278,39 +278,69 @@ void CloseFile(int fd) {
     ::_close(fd);
 }
 
+namespace {
+enum class Readiness { Ready, Empty, Failed };
+
+// Whether a read of the handle would return now: a pipe that holds something or whose writer is
+// gone (the end), a console with input waiting; files and devices always.
+Readiness ReadinessOf(HANDLE handle, DWORD type, int& error) {
+    if (type == FILE_TYPE_PIPE) {
+        DWORD available = 0;
+        if (::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+            return available > 0 ? Readiness::Ready : Readiness::Empty;
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_BROKEN_PIPE) return Readiness::Ready;
+        error = win32::ErrnoOf(code);
+        return Readiness::Failed;
+    }
+    DWORD mode = 0;
+    if (type == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode))
+        return ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0 ? Readiness::Ready
+                                                                 : Readiness::Empty;
+    return Readiness::Ready;
+}
+
+// The stop pipe has something. An anonymous pipe's handle is no event to wait on: it is peeked.
+bool HasSomething(int fd) {
+    DWORD available = 0;
+    return fd >= 0 &&
+           ::PeekNamedPipe(win32::HandleOf(fd), nullptr, 0, nullptr, &available, nullptr) &&
+           available > 0;
+}
+}  // namespace
+
+// Read with ReadFile, never the C library's _read: standard input's descriptor is in text mode,
+// which would turn CR LF into LF and end at a Ctrl-Z inside a picture.
 long ReadSome(int fd, void* buffer, std::size_t size, bool wait, int wakeUp, int& error) {
     const HANDLE handle = win32::HandleOf(fd);
     const DWORD type = ::GetFileType(handle);
-    if (type == FILE_TYPE_PIPE) {
-        // A pipe is read only once it holds something, so that a stop request can come first.
-        for (;;) {
-            DWORD available = 0;
-            if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) {
-                const DWORD code = ::GetLastError();
-                if (code == ERROR_BROKEN_PIPE) return 0;  // the writer is gone: the end
-                error = win32::ErrnoOf(code);
-                return -1;
-            }
-            if (available > 0) break;
-            if (wakeUp >= 0 && ::WaitForSingleObject(win32::HandleOf(wakeUp), 0) == WAIT_OBJECT_0) {
-                error = EINTR;
-                return -1;
-            }
-            if (!wait) {
-                error = EAGAIN;
-                return -1;
-            }
-            ::Sleep(5);  // pipes have no event to wait on without overlapped reads
-        }
-    } else if (type == FILE_TYPE_CHAR && wakeUp >= 0 && wait) {
-        const HANDLE both[2] = {handle, win32::HandleOf(wakeUp)};
-        if (::WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+    for (;;) {
+        const Readiness readiness = ReadinessOf(handle, type, error);
+        if (readiness == Readiness::Failed) return -1;
+        if (readiness == Readiness::Ready) break;
+        if (HasSomething(wakeUp)) {
             error = EINTR;
             return -1;
         }
+        if (!wait) {
+            error = EAGAIN;
+            return -1;
+        }
+        // Anonymous pipes have no event to wait on without overlapped reads: looked at again
+        // shortly.
+        ::Sleep(5);
     }
-    const int got = ::_read(fd, buffer, unsigned(std::min<std::size_t>(size, 1u << 30)));
-    error = got < 0 ? errno : 0;
+    DWORD got = 0;
+    if (!::ReadFile(handle, buffer, DWORD(std::min<std::size_t>(size, 1u << 30)), &got, nullptr)) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) {
+            error = 0;
+            return 0;
+        }
+        error = win32::ErrnoOf(code);
+        return -1;
+    }
+    error = 0;
     return long(got);
 }
 
