@@ -1,8 +1,10 @@
 // What the terminal shows (colours, width), and the defaults the command line takes from it.
 #include "cli/terminal.h"
 
+#ifdef GLYPHCASTER_TERMINFO
 #include <term.h>
 #include <unistd.h>
+#endif
 
 #include "common/platform/terminals.h"
 #include "common/printabletext.h"
@@ -10,9 +12,11 @@
 
 #include <algorithm>
 
+#ifdef GLYPHCASTER_TERMINFO
 // terminfo names its capabilities as macros; these two would take the names of our own fields.
 #undef columns
 #undef lines
+#endif
 
 namespace glyphcaster::cli {
 
@@ -20,11 +24,15 @@ namespace {
 // The "colors" capability of a terminal type's terminfo entry, -1 without an entry.
 int TerminfoColours(const QString& term) {
     if (term.isEmpty()) return -1;
+#ifndef GLYPHCASTER_TERMINFO
+    return -1;  // no terminfo here
+#else
     int error = 0;
     if (setupterm(term.toLocal8Bit().constData(), STDERR_FILENO, &error) != 0) return -1;
     const int colours = tigetnum(const_cast<char*>("colors"));
     del_curterm(cur_term);
     return colours;
+#endif
 }
 }  // namespace
 

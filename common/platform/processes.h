@@ -17,6 +17,12 @@ struct HelperLimits {
 // In a child between fork and exec (async-signal-safe calls only): the child leads a process
 // group of its own, which KillProcessGroup ends with everything it started, and takes the limits.
 void EnterOwnGroupWithLimits(const HelperLimits& limits);
+#ifdef _WIN32
+// Where no child runs code between fork and exec (Windows): puts a helper just started into a
+// group of its own with the limits (a job object), which KillProcessGroup(processId) ends, and
+// which ends with this process however it ends. False, the helper ended, when that failed.
+bool PutStartedHelperInOwnGroup(std::int64_t processId, const HelperLimits& limits);
+#endif
 
 // Ends a process group at once, every process in it.
 void KillProcessGroup(std::int64_t groupId);

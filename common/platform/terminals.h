@@ -8,6 +8,12 @@
 
 namespace glyphcaster::platform {
 
+#ifdef _WIN32
+// Makes the console the program's standard streams show on take UTF-8 and colour codes, as
+// terminals elsewhere do (a console is left as it was when neither stream is one).
+void PrepareConsoleOutput();
+#endif
+
 bool StandardOutputIsATerminal();
 bool StandardErrorIsATerminal();
 // True when standard output is a pipe (to a pager, say) or a socket.
