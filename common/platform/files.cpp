@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <system_error>
 
 namespace glyphcaster::platform {
 
@@ -312,6 +313,10 @@ int RemoveAbandonedWorkingFolders(const std::string& parent, const std::string& 
     }
     ::closedir(listing);
     return removed;
+}
+
+std::string LastFailureText() {
+    return std::generic_category().message(errno);
 }
 
 }  // namespace glyphcaster::platform
