@@ -5,6 +5,7 @@
 #include "common/errorreport.h"
 #include "common/failure.h"
 #include "common/reportingsteps.h"
+#include "support/printers.h"
 #include "support/scripteddialogs.h"
 
 namespace glyphcaster {
