@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "art/renderer.h"
+#include "art/renderhooks.h"
 
 namespace glyphcaster::cells {
 

@@ -5,15 +5,9 @@
 #include <QList>
 #include <QString>
 
-namespace glyphcaster {
+#include "art/drawingstyle.h"
 
-// How the characters of a ramp are counted and laid out in cells:
-// - CodePoints: each Unicode code point is a character and takes a cell of its own (the design's
-//   rule, kept for art of one character per pixel: its results stay as they always were);
-// - AsSeen: each character is what a reader sees as one (a base with its marks, a grapheme
-//   cluster), and a cell is as many terminal columns as the ramp's widest character (2 for East
-//   Asian wide ones), a narrower character followed by spaces, so a width counts columns.
-enum class RampLayout { CodePoints, AsSeen };
+namespace glyphcaster {
 
 // The terminal columns of a code point: 0 for one drawn over the character before it (a mark, a
 // joiner, a Hangul vowel or final consonant jamo), 2 for an East Asian wide or fullwidth one

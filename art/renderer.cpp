@@ -42,10 +42,6 @@ bool IsLightColour(int red, int green, int blue) {
     return 299 * red + 587 * green + 114 * blue >= 128 * 1000;
 }
 
-float Brightness(int sum) {
-    return static_cast<float>(sum) / 765.0f;
-}
-
 PixelValue RgbOf(PixelValue pixel) {
     return (pixel & 255) + 256 * ((pixel >> 8) & 255) + 65536 * ((pixel >> 16) & 255);
 }

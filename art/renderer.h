@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include "art/rampcharacters.h"
+#include "art/renderhooks.h"
 #include "art/symbols.h"
 #include "art/tones.h"
 #include "common/taskpool.h"
@@ -25,9 +26,6 @@ inline constexpr PixelValue kFailedRead = -1;
 // at least half. Cells shown on their colour take black or white ink by it.
 bool IsLightColour(int red, int green, int blue);
 
-// The brightness of a pixel whose channels sum to `sum` (R + G + B; a failed read counts as
-// white, 765): sum / 765, the quotient rounded to single precision.
-float Brightness(int sum);
 // The same three bytes with the top byte cleared.
 PixelValue RgbOf(PixelValue pixel);
 // 0xAARRGGBB as Qt holds it, turned into a pixel value.
@@ -82,24 +80,6 @@ public:
 private:
     mutable QMutex mutex_;
     QString ramp_;
-};
-
-// The callbacks of a rendering. A large picture is drawn by the calling thread and, when
-// `helpers` has a thread free, one of its threads at once, so each callback may be called from
-// either, and must be safe to call from both.
-struct RenderHooks {
-    // The current ramp, read before every row (in a large picture drawn with a one-byte ramp,
-    // before every band of 32 rows). A row that finds it empty keeps the ramp of the row before.
-    std::function<QString()> ramp;
-    // Called after each row (or band) with the rows done and the rows in all.
-    std::function<void(int done, int total)> rowDone;
-    // Checked before every row (or band); rendering stops early when it is set.
-    const std::atomic<bool>* cancel = nullptr;
-    // Where a second thread for a large picture comes from; none: the calling thread draws alone.
-    // A pool with no thread free is not waited for, so a pool the caller itself runs on is fine.
-    TaskPool* helpers = nullptr;
-    // How the ramp's characters are counted and laid out in cells.
-    RampLayout layout = RampLayout::CodePoints;
 };
 
 // Renders a picture (any format; converted to 32-bit RGB when needed) into text: rows 1 to h-1,

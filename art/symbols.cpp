@@ -5,11 +5,10 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
-#include "art/mosaic.h"
-#include "art/renderer.h"
-#include "art/shapes.h"
 #include "common/choicewords.h"
+#include "common/factstable.h"
 
 namespace glyphcaster {
 
@@ -48,7 +47,6 @@ const std::array<SymbolsFacts, 4> kSymbols = {{
      .help = "its pixel's tone, as the window draws",
      .ownDither = Dither::None,
      .fit = {},
-     .draw = DrawRamp,
      .perPixel = {1, 1, true},
      .forWidth = {1, 1, true}},
     {.symbols = Symbols::Shapes,
@@ -58,7 +56,6 @@ const std::array<SymbolsFacts, 4> kSymbols = {{
              "the picture it covers",
      .ownDither = Dither::None,
      .fit = {{0.30f, 0}, {0.15f, 0.005f}},
-     .draw = DrawShapes,
      .perPixel = {4, 0},
      .forWidth = {8, 0}},
     {.symbols = Symbols::Blocks,
@@ -67,7 +64,6 @@ const std::array<SymbolsFacts, 4> kSymbols = {{
      .help = "quadrant, half and eighth blocks",
      .ownDither = Dither::None,
      .fit = {{0.02f, 0}, {0, 0.10f}},
-     .draw = DrawPatterns,
      .perPixel = {2, 2},
      .forWidth = {4, 0},
      .patterns = {2, 2, PartShape::Box, QuadrantOf},
@@ -79,10 +75,10 @@ const std::array<SymbolsFacts, 4> kSymbols = {{
      .help = "2 x 4 dots per character",
      .ownDither = Dither::None,
      .fit = {{0.20f, 0}, {0.05f, 0.005f, 0.40f}},
-     .draw = DrawPatterns,
      .perPixel = {2, 4},
      .forWidth = {8, 0},
-     .patterns = {2, 4, PartShape::Dot, BrailleOf}},
+     .patterns = {2, 4, PartShape::Dot, BrailleOf},
+     .boxedOnPages = true},
 }};
 
 const std::array<DitherFacts, 4> kDithers = {{
@@ -96,13 +92,6 @@ const std::array<ShapeSetFacts, 2> kShapeSets = {{
     {ShapeSet::Ascii, "ascii", "space to tilde", false},
     {ShapeSet::Ramp, "ramp", "the ramp's own", true},
 }};
-
-template <typename Row, std::size_t N, typename Value>
-const Row& RowOf(const std::array<Row, N>& table, Value Row::*key, Value value) {
-    for (const Row& row : table)
-        if (row.*key == value) return row;
-    return table.front();
-}
 
 template <typename Row, std::size_t N, typename Value>
 QList<Value> KeysOf(const std::array<Row, N>& table, Value Row::*key) {
@@ -179,6 +168,18 @@ std::optional<PatternCharacter> PatternOf(char32_t character) {
     const auto found = patterns.find(character);
     if (found == patterns.end()) return std::nullopt;
     return found->second;
+}
+
+bool BoxedOnPages(char32_t character) {
+    static const std::unordered_set<char32_t> boxed = [] {
+        std::unordered_set<char32_t> all;
+        for (const SymbolsFacts& way : kSymbols)
+            if (way.boxedOnPages)
+                for (const char32_t c : way.patterns.Characters())
+                    if (c >= 0x80) all.insert(c);
+        return all;
+    }();
+    return boxed.contains(character);
 }
 
 bool DrawsBeyondAscii(Symbols symbols, ShapeSet set, const QString& ramp) {

@@ -10,71 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "art/rampcharacters.h"
-#include "art/tones.h"
+#include "art/drawingstyle.h"
 
 namespace glyphcaster {
-
-// What a character cell is drawn with:
-// - Ramp: the ramp's character for the brightness of one pixel per cell (the original rule);
-// - Shapes: the character of a set whose drawn shape and tone best match the cell's pixels;
-// - Blocks: half and quadrant blocks, 2 x 2 parts per cell (two colours per cell in colour);
-// - Braille: braille patterns, 2 x 4 dots per cell.
-enum class Symbols { Ramp, Shapes, Blocks, Braille };
-// The characters shapes are chosen from: printable ASCII, or the ramp's own.
-enum class ShapeSet { Ascii, Ramp };
-// How tones between the symbols' own are made: each symbols' own way (Auto), none, an ordered
-// pattern, or the error carried to the neighbours.
-enum class Dither { Auto, None, Ordered, Diffusion };
-
-// How many picture pixels one cell is drawn from, across and down, and whether the first row
-// and column of pixels are left out (the ramp's original rule, one pixel per cell). A picture
-// scaled to a width may be drawn from more pixels per cell than the parts a character has: at one
-// character per pixel a character takes partsAcross pixels across.
-struct CellGrid {
-    int across = 1;
-    int down = 1;
-    bool skipsFirstRowAndColumn = true;
-    int partsAcross = 1;
-
-    bool operator==(const CellGrid&) const = default;
-};
-
-// How art is drawn beyond the ramp, which is read as it is drawn (RenderHooks).
-struct DrawingStyle {
-    Symbols symbols = Symbols::Ramp;
-    ShapeSet shapeSet = ShapeSet::Ascii;
-    Dither dither = Dither::Auto;
-    // The art is seen as light characters on a dark ground: ink stands for light.
-    bool lightInk = false;
-    // Each cell is shown with a colour behind its character too; blocks then take the two
-    // colours that fit their parts best.
-    bool twoColours = false;
-    // Cells are shown on their colour (a background of the cell's mean colour), not as
-    // characters of their ink's colour.
-    bool cellsOnTheirColour = false;
-    double cellRatio = 2.0;
-    // The pixels of the picture each cell is drawn from (CellGridOf); none: the grid at one
-    // character per pixel.
-    std::optional<CellGrid> grid;
-    // How the ramp's characters are counted (the ramp's art).
-    RampLayout rampLayout = RampLayout::CodePoints;
-    // Art of one colour keeps each cell's colour (for a view that shows them); a run that only
-    // writes the characters leaves them white.
-    bool keepsColours = true;
-    // The user adjusted the picture's tones (tones.h): the art takes them as they are, and no
-    // way fits them to its ink by itself.
-    bool userTones = false;
-
-    bool operator==(const DrawingStyle&) const = default;
-};
-
-struct ColouredText;
-struct RenderHooks;
-// Draws a picture of the style's grid as art; empty when cancelled. Throws Failure.
-using DrawArtFunction = std::optional<ColouredText> (*)(const QImage& picture,
-                                                        const DrawingStyle& style,
-                                                        const RenderHooks& hooks);
 
 // How a terminal draws an inked part of a pattern's cell: the part's whole box, or a round dot
 // in the middle of its place (braille's).
@@ -105,8 +43,8 @@ struct GridRule {
 };
 
 // Each way of drawing is one row of these facts: a way added is its row (and its value in
-// Symbols); the drawing, the glyphs, the preview, the menus, the help and the completion take it
-// from here.
+// Symbols, and its drawing in drawing.cpp); the glyphs, the preview, the menus, the help and the
+// completion take it from here.
 struct SymbolsFacts {
     Symbols symbols;
     const char* word;         // stored and on the command line
@@ -114,7 +52,6 @@ struct SymbolsFacts {
     const char* help;         // what --help says of it, after its word
     Dither ownDither;         // what Auto means for it
     ToneFit fit;              // in one colour, unless the user adjusted the tones
-    DrawArtFunction draw;
     // At one character per pixel one part of a character per pixel across (perPixel.across
     // pixels a character), and scaled to a width, each cell matched pixel for pixel with the
     // characters as a font of 8 pixels' advance draws them.
@@ -123,6 +60,9 @@ struct SymbolsFacts {
     Patterns patterns = {};
     // More characters a cell drawn finer may be split in two colours by (the eighths of blocks).
     const char32_t* splitExtras = U"";
+    // Monospace fonts lack the way's pattern characters: a browser takes them from another font,
+    // whose characters are wider, so a page sets each in a box of one character's width.
+    bool boxedOnPages = false;
 };
 const SymbolsFacts& FactsOf(Symbols symbols);
 QList<Symbols> AllSymbols();
@@ -146,6 +86,9 @@ struct PatternCharacter {
     int pattern = 0;
 };
 std::optional<PatternCharacter> PatternOf(char32_t character);
+// Whether a page sets this character in a box of one character's width: a pattern of a way
+// whose row says so (boxedOnPages), in whichever art it appears.
+bool BoxedOnPages(char32_t character);
 // Whether art of these symbols holds characters beyond ASCII: a way's own patterns, or the
 // ramp's characters where it draws with them.
 bool DrawsBeyondAscii(Symbols symbols, ShapeSet set, const QString& ramp);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "art/cells.h"
-#include "art/renderer.h"
 #include "art/symbols.h"
 #include "common/taskpool.h"
 

@@ -11,9 +11,10 @@
 #include <cstddef>
 #include <optional>
 
+#include "art/drawingstyle.h"
+
 namespace glyphcaster {
 
-struct DrawingStyle;
 class TaskPool;
 
 // The channel sum R + G + B of a pixel, 0 to 765: every way of drawing takes a pixel's tone from
@@ -21,6 +22,12 @@ class TaskPool;
 inline constexpr int kChannelSums = 766;
 inline int SumOf(QRgb rgb) {
     return qRed(rgb) + qGreen(rgb) + qBlue(rgb);
+}
+
+// The brightness of a pixel whose channels sum to `sum` (R + G + B; a failed read counts as
+// white, 765): sum / 765, the quotient rounded to single precision.
+inline float Brightness(int sum) {
+    return static_cast<float>(sum) / 765.0f;
 }
 
 // How many pixels of a picture have each channel sum.
@@ -95,25 +102,6 @@ QImage AdjustedTones(const QImage& picture, const Adjustments& adjustments,
                      TaskPool* helpers = nullptr);
 
 // --- The ways' own fit of tones to their ink ---
-
-// How a way of drawing in one colour brings the picture's tones to its ink: the share of the
-// pixels nearest the paper's tone that stay paper, and of those farthest from it that take full
-// ink; the tones between spread over the ink between. Zero shares: the tones as they are.
-struct Levels {
-    float paperShare = 0;
-    float fullShare = 0;
-    // Where set, at least this share of the pixels of most ink get at least half ink (half ink
-    // held within the lower half of the range between paper and full ink, no lower than a
-    // quarter of it): a dark photo on a dark ground still gets its share of ink, a drawing no
-    // more than it has.
-    float inkedShare = 0;
-};
-// The levels for dark ink on light paper, and for light ink on a dark ground (where viewers want
-// more of a picture lit).
-struct ToneFit {
-    Levels onPaper;
-    Levels onDark;
-};
 
 // The ink of each channel sum, for one picture: a table, so that no picture is ever held as
 // ink as well (a large photo's floats would take four times its pixels' room).

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QThread>
 #include <future>
-#include <system_error>
 
 #include "common/failure.h"
 #include "common/fileops.h"
@@ -278,7 +277,7 @@ void ConversionJob::BeginRun() {
         privateFolder_ = platform::WorkingFolder::Make(
             NativePath(settings_.temporaryRoot).toStdString(), kPrivateFolderPrefix);
         if (!privateFolder_) {
-            const QString reason = QString::fromStdString(std::generic_category().message(errno));
+            const QString reason = QString::fromStdString(platform::LastFailureText());
             Report(kPrepareRun, {}, reason,
                    QStringLiteral("Cannot make a temporary folder in \"%1\": %2")
                        .arg(settings_.temporaryRoot, reason));

@@ -1,8 +1,8 @@
 // Writes a rendering as text, an HTML page or ANSI colour text, a few rows at a time.
 #include "convert/exporters.h"
 
+#include "art/symbols.h"
 #include "common/printabletext.h"
-#include "convert/formats.h"
 
 #include <cstdlib>
 
@@ -159,29 +159,35 @@ private:
     QByteArray bytes_;
 };
 
-// The characters the toolkit's HTML escaping replaces, replaced the same way; they are all ASCII,
-// so the UTF-8 bytes can be escaped as they are.
-// Whether the UTF-8 bytes at data are a braille pattern (U+2800-U+28FF: E2 A0-A3 xx).
-bool IsBrailleAt(const char* data, qsizetype left) {
-    return left >= 3 && uchar(data[0]) == 0xE2 && (uchar(data[1]) & 0xFC) == 0xA0;
+// The bytes of a character a page sets in a box of one character's width (BoxedOnPages: braille,
+// which monospace fonts lack, would otherwise make a page a fifth wider than it is high) at data,
+// or 0. The text is UTF-8; only a character of more than one byte can be one of them.
+int BoxedCharacterAt(const char* data, qsizetype left) {
+    const uchar lead = uchar(data[0]);
+    if (lead < 0xC0) return 0;
+    const int size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (left < size) return 0;
+    char32_t character = lead & (0x7F >> size);
+    for (int i = 1; i < size; ++i) character = (character << 6) | (uchar(data[i]) & 0x3F);
+    return BoxedOnPages(character) ? size : 0;
 }
 
-// Monospace fonts have no braille: a browser takes it from another font whose characters are
-// wider, and a page of braille would come out a fifth wider than it is high. Each braille
-// character is therefore set in a box of one character's width (the page's "b" rule).
-bool HasBraille(const QByteArray& text) {
-    for (qsizetype i = 0; i + 2 < text.size(); ++i)
-        if (IsBrailleAt(text.constData() + i, text.size() - i)) return true;
+// Whether the page's style sheet needs the boxes' rule (its "b" rule).
+bool HasBoxedCharacters(const QByteArray& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (BoxedCharacterAt(text.constData() + i, text.size() - i)) return true;
     return false;
 }
 
+// The characters the toolkit's HTML escaping replaces, replaced the same way; they are all ASCII,
+// so the UTF-8 bytes can be escaped as they are.
 void AppendHtmlEscaped(QByteArray& out, const char* data, qsizetype size) {
     for (qsizetype i = 0; i < size; ++i) {
-        if (IsBrailleAt(data + i, size - i)) {
+        if (const int boxed = BoxedCharacterAt(data + i, size - i)) {
             out += "<b>";
-            out.append(data + i, 3);
+            out.append(data + i, boxed);
             out += "</b>";
-            i += 2;
+            i += boxed - 1;
             continue;
         }
         switch (data[i]) {
@@ -322,7 +328,7 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
            escapedTitle + "</title>\n<style>\n";
     out += filledCells ? "body{background:#000;margin:0}\n" : "body{background:#fff;margin:0}\n";
     out += "pre{font-family:monospace;line-height:" + cellHeight + ";margin:0}\n";
-    if (HasBraille(coloured.text))
+    if (HasBoxedCharacters(coloured.text))
         out += "b{display:inline-block;width:1ch;font-weight:normal;text-align:center}\n";
     // With backgrounds, each run fills its cells' whole height, and a pixel more that the next row
     // paints over, so rows that fall between device pixels leave no gaps.
@@ -472,27 +478,6 @@ void WriteAnsiResult(const ColouredText& coloured, const ResultStyle& style, con
     Pieces pieces(sink);
     WriteAnsi(coloured, style, pieces);
     pieces.HandOver();
-}
-
-void WriteResultInPieces(const ColouredText& coloured, const ResultStyle& style,
-                         const QString& title, const ByteSink& sink) {
-    FactsOf(style.format).write(coloured, style, title, sink);
-}
-
-QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,
-                       const QString& title) {
-    if (style.format == OutputFormat::Text) return coloured.text;
-    QByteArray bytes;
-    WriteResultInPieces(coloured, style, title,
-                        [&bytes](const char* data, qsizetype size) { bytes.append(data, size); });
-    return bytes;
-}
-
-BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& style,
-                             const QString& title) {
-    return [coloured, style, title](const ByteSink& sink) {
-        WriteResultInPieces(coloured, style, title, sink);
-    };
 }
 
 int Xterm256Index(int red, int green, int blue) {

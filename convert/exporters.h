@@ -28,7 +28,8 @@ struct ResultStyle {
 };
 ResultStyle StyleOf(const ConversionOptions& options);
 
-// The result's bytes for a style, handed to sink in pieces of about 64 KB:
+// The result's bytes for a style, handed to sink in pieces of about 64 KB (written by the format's
+// writer, as the formats' table names it: these three are defined beside it, in formats.cpp):
 // - txt: the text as it is (rows ending in CR LF, as the window writes them), in one piece;
 // - html: a standalone page, the rows in a monospace block whose line height is the cell ratio
 //   in character widths; each run of one colour one element, colours used by more than one run

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/factstable.h"
 #include "convert/exporters.h"
 
 namespace glyphcaster {
@@ -62,9 +63,7 @@ bool SetsTheTerminalIn(OutputFormat format, ColourDepth depth) {
 }
 
 const FormatFacts& FactsOf(OutputFormat format) {
-    for (const FormatFacts& facts : kFormats)
-        if (facts.format == format) return facts;
-    return kFormats.front();
+    return RowOf(kFormats, &FormatFacts::format, format);
 }
 
 QList<OutputFormat> AllFormats() {
@@ -77,6 +76,28 @@ std::optional<OutputFormat> FormatNamed(QStringView word) {
     for (const FormatFacts& facts : kFormats)
         if (word == QLatin1String(facts.word)) return facts.format;
     return std::nullopt;
+}
+
+// The result written in its format: the writer its row names.
+void WriteResultInPieces(const ColouredText& coloured, const ResultStyle& style,
+                         const QString& title, const ByteSink& sink) {
+    FactsOf(style.format).write(coloured, style, title, sink);
+}
+
+QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,
+                       const QString& title) {
+    if (style.format == OutputFormat::Text) return coloured.text;
+    QByteArray bytes;
+    WriteResultInPieces(coloured, style, title,
+                        [&bytes](const char* data, qsizetype size) { bytes.append(data, size); });
+    return bytes;
+}
+
+BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& style,
+                             const QString& title) {
+    return [coloured, style, title](const ByteSink& sink) {
+        WriteResultInPieces(coloured, style, title, sink);
+    };
 }
 
 }  // namespace glyphcaster

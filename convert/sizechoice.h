@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/factstable.h"
+
 // The size choice of a run: the picture as it is, halved or quartered, and every fact of each in
 // one row. A plain value: nothing else comes with it.
 namespace glyphcaster {
@@ -24,9 +26,7 @@ inline constexpr std::array<ReductionFacts, 3> kReductions = {{
 }};
 
 constexpr const ReductionFacts& FactsOf(Reduction reduction) {
-    for (const ReductionFacts& facts : kReductions)
-        if (facts.reduction == reduction) return facts;
-    return kReductions[0];
+    return RowOf(kReductions, &ReductionFacts::reduction, reduction);
 }
 
 constexpr int PercentOf(Reduction reduction) {

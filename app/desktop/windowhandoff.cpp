@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QRegularExpression>
-#include <cerrno>
 
 #include "common/paths.h"
 #include "common/platform/files.h"
@@ -125,13 +124,14 @@ bool WindowHandOff::listening() const {
 
 void WindowHandOff::TakeConnections() {
     for (;;) {
-        const int connection = platform::AcceptLocalConnection(listener_.fd);
+        platform::AcceptMiss miss = platform::AcceptMiss::NoneWaiting;
+        const int connection = platform::AcceptLocalConnection(listener_.fd, &miss);
         if (connection < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            if (miss == platform::AcceptMiss::OutOfResources) {
                 waiting_->setEnabled(false);
                 resume_.start();
             }
-            if (errno == EPERM || errno == ECONNABORTED) continue;
+            if (miss == platform::AcceptMiss::Dropped) continue;
             return;
         }
         // At the most, the connection that has waited longest without a word gives way: one

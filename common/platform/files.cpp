@@ -20,6 +20,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace glyphcaster::platform {
@@ -410,6 +411,10 @@ int RemoveAbandonedWorkingFolders(const std::string& parent, const std::string& 
     }
     ::closedir(listing);
     return removed;
+}
+
+std::string LastFailureText() {
+    return std::generic_category().message(errno);
 }
 
 }  // namespace glyphcaster::platform

@@ -106,6 +106,10 @@ private:
     int fd_;
 };
 
+// The system's own words for why the last call that failed on this thread failed (errno's
+// message): what a report of a working folder that could not be made says.
+std::string LastFailureText();
+
 // The file inside a working folder that says the program made it.
 inline constexpr char kWorkingFolderMark[] = ".glyphcaster-working-folder";
 

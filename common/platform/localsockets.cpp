@@ -47,15 +47,28 @@ LocalListener ListenOnLocalSocket(const char* path) {
     return listener;
 }
 
-int AcceptLocalConnection(int listening) {
+namespace {
+AcceptMiss AcceptMissOf(int error) {
+    if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+        return AcceptMiss::OutOfResources;
+    if (error == EPERM || error == ECONNABORTED) return AcceptMiss::Dropped;
+    return AcceptMiss::NoneWaiting;
+}
+}  // namespace
+
+int AcceptLocalConnection(int listening, AcceptMiss* miss) {
     const int connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (connection < 0) return -1;
+    if (connection < 0) {
+        if (miss) *miss = AcceptMissOf(errno);
+        return -1;
+    }
     ucred peer{};
     socklen_t size = sizeof peer;
     if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
         peer.uid != ::geteuid()) {
         ::close(connection);
         errno = EPERM;
+        if (miss) *miss = AcceptMiss::Dropped;
         return -1;
     }
     return connection;

@@ -19,10 +19,16 @@ struct LocalListener {
 };
 // Listens on a socket at path, which only this user may connect to.
 LocalListener ListenOnLocalSocket(const char* path);
+// Why no connection was taken: none waits (or the socket failed), and the listener may stop
+// taking; the system is out of descriptors or memory for one, which waits, and the listener
+// should wait a while before it takes again; or the one waiting went away before it was taken, or
+// was refused, and the next may be taken at once.
+enum class AcceptMiss { NoneWaiting, OutOfResources, Dropped };
 // A connection waiting on the listening socket, or -1 with errno (EAGAIN: none waits; EMFILE or
-// ENFILE: no descriptor is left for it, and it waits). The connection is refused (closed, -1
-// with EPERM) when its peer is another user.
-int AcceptLocalConnection(int listening);
+// ENFILE: no descriptor is left for it, and it waits) and, where miss is given, what that means
+// for the listener. The connection is refused (closed, -1 with EPERM) when its peer is another
+// user.
+int AcceptLocalConnection(int listening, AcceptMiss* miss = nullptr);
 void CloseSocket(int socket);
 // True while path is the listener's socket file (nothing removed it or took its place).
 bool IsSocketAt(const LocalListener& listener, const char* path);

@@ -5,6 +5,7 @@
 #include "common/errorreport.h"
 #include "common/failure.h"
 #include "common/reportingsteps.h"
+#include "support/printers.h"
 #include "support/scripteddialogs.h"
 
 namespace glyphcaster {
@@ -20,19 +21,43 @@ TEST(ErrorReport, ComposesDescriptionLocationLabelAndRequest) {
               expected);
 }
 
+// The box each reporting procedure shows, as the user reads it: the failure's description; on the
+// next line the procedure's location text (object and procedure name, then a space) directly
+// followed by "at line " and the label; an empty line made of two lone carriage returns; the
+// request to send a screenshot. The folder scan's text names its own module and project, and the
+// browse command's names Form2.
 TEST(ErrorReport, LocationTextsOfEveryReportingProcedure) {
-    const std::pair<ReportLocation, const char*> expected[] = {
-        {ReportLocation::AddFiles, "in Pictoscribe2021/08/31.Form1.PushButton1_Click "},
-        {ReportLocation::Convert, "in Pictoscribe2021/08/31.Form1.PushButton2_Click "},
-        {ReportLocation::AddFolder, "in Pictoscribe2021/08/31.Form1.PushButton3_Click "},
-        {ReportLocation::FormLoad, "in Pictoscribe2021/08/31.Form1.Form_Load "},
-        {ReportLocation::Samples, "in Pictoscribe2021/08/31.Form1.PushButton4_Click "},
-        {ReportLocation::ClearList, "in Pictoscribe2021/08/31.Form1.PushButton5_Click "},
-        {ReportLocation::BrowseOutputFolder, "in Pictoscribe2021/08/31.Form2.PushButton7_Click "},
-        {ReportLocation::FolderScan, "in Kestrelton2021/08/31.AddFolder.GetSubDirectories2016 "},
+    const struct {
+        ReportLocation location;
+        int label;
+        const char* shown;  // the box's text up to the request
+    } cases[] = {
+        {ReportLocation::AddFiles, 100,
+         "Access denied\r\nin Pictoscribe2021/08/31.Form1.PushButton1_Click at line 100\r\r"},
+        {ReportLocation::Convert, 142,
+         "Access denied\r\nin Pictoscribe2021/08/31.Form1.PushButton2_Click at line 142\r\r"},
+        {ReportLocation::AddFolder, 104,
+         "Access denied\r\nin Pictoscribe2021/08/31.Form1.PushButton3_Click at line 104\r\r"},
+        {ReportLocation::FormLoad, 126,
+         "Access denied\r\nin Pictoscribe2021/08/31.Form1.Form_Load at line 126\r\r"},
+        {ReportLocation::Samples, 102,
+         "Access denied\r\nin Pictoscribe2021/08/31.Form1.PushButton4_Click at line 102\r\r"},
+        {ReportLocation::ClearList, 100,
+         "Access denied\r\nin Pictoscribe2021/08/31.Form1.PushButton5_Click at line 100\r\r"},
+        {ReportLocation::BrowseOutputFolder, 108,
+         "Access denied\r\nin Pictoscribe2021/08/31.Form2.PushButton7_Click at line 108\r\r"},
+        {ReportLocation::FolderScan, 1000,
+         "Access denied\r\nin Kestrelton2021/08/31.AddFolder.GetSubDirectories2016 at line "
+         "1000\r\r"},
     };
-    for (const auto& [location, text] : expected)
-        EXPECT_EQ(LocationText(location), QLatin1String(text));
+    for (const auto& c : cases) {
+        testing::ScriptedDialogs dialogs;
+        ShowErrorReport(dialogs, QStringLiteral("Access denied"), c.location, c.label);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.shown;
+        EXPECT_EQ(dialogs.messages[0].text, QLatin1String(c.shown) +
+                                                "Please email screenshot of this message to " +
+                                                QString::fromUtf8(buildconfig::kSupportEmail));
+    }
 }
 
 TEST(ErrorReport, IsAWarningBoxWithOkOnlyAndItsOwnTitle) {

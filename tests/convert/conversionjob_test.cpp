@@ -1192,7 +1192,9 @@ TEST_P(SmallPicturesAheadTest, ReportsAndResultsKeepListOrder) {
         }
         auto job = MakeJobOfSmallPictures(settings);
         Run(*job);
-        if (row.ownWriter) EXPECT_EQ(log_, expected);
+        if (row.ownWriter) {
+            EXPECT_EQ(log_, expected);
+        }
         EXPECT_EQ(among(bars), bars);
         EXPECT_EQ(among(words), words);
         for (int failed : {5, 9}) {
