@@ -91,10 +91,12 @@ Reduction SizeNamed(const QString& name) {
 std::optional<ColourDepth> ColoursNamed(const QString& name) {
     if (name == QLatin1String("auto")) return std::nullopt;
     if (name == QLatin1String("none")) return ColourDepth::None;
+    if (name == QLatin1String("8")) return ColourDepth::Eight;
     if (name == QLatin1String("16")) return ColourDepth::Sixteen;
     if (name == QLatin1String("256")) return ColourDepth::TwoFiftySix;
     if (name == QLatin1String("truecolor")) return ColourDepth::TrueColour;
-    Wrong(QStringLiteral("--colors must be auto, none, 16, 256 or truecolor, not '%1'").arg(name));
+    Wrong(
+        QStringLiteral("--colors must be auto, none, 8, 16, 256 or truecolor, not '%1'").arg(name));
 }
 
 // A word of a choice's table (symbols.h, formats.h), or wrong usage naming the table's words.

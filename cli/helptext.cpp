@@ -142,9 +142,14 @@ QString ChoicesHelp() {
            FormatHelp() +
            QStringLiteral(
                "      --colors WHICH    ansi's colours: auto (the default: what the terminal "
-               "shows,\n"
-               "                        from COLORTERM, NO_COLOR and its terminfo entry; 24-bit\n"
-               "                        in files), none, 16, 256 or truecolor\n"
+               "shows;\n"
+               "                        none where NO_COLOR is set, 24-bit where COLORTERM is\n"
+               "                        truecolor or 24bit, where TERM's terminfo entry has RGB\n"
+               "                        or Tc, or where TERM or the terminal's own variables\n"
+               "                        name one that shows it (xterm, VTE, Konsole, kitty,\n"
+               "                        foot, Alacritty, WezTerm, iTerm2, Windows Terminal; in\n"
+               "                        tmux the terminal it runs in), else the terminfo entry's\n"
+               "                        colours; 24-bit in files), none, 8, 16, 256 or truecolor\n"
                "      --invert          the ramp from its dark end, for light-on-dark terminals\n"
                "                        and pages (shapes, blocks and braille ink the light)\n"
                "      --background      html and ansi: each character on its pixel's colour,\n"

@@ -1739,11 +1739,11 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
          {true, false, false, 120, 0, "xterm-256color", "truecolor", false, 256},
          ColourDepth::TrueColour,
          120},
-        {"GNU screen: 8 colours",
+        {"GNU screen: 8 colours, no bright ones",
          true,
          OutputFormat::Ansi,
          {true, false, false, 80, 0, "screen", "", false, 8},
-         ColourDepth::Sixteen,
+         ColourDepth::Eight,
          80},
         {"NO_COLOR",
          true,
@@ -1767,7 +1767,7 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
          true,
          OutputFormat::Text,
          {true, false, false, 0, 70, "xterm", "", false, 8},
-         ColourDepth::Sixteen,
+         ColourDepth::Eight,
          70},
         {"ANSI to a pager in a 120-column 256-colour xterm",
          true,
@@ -1785,7 +1785,7 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
          true,
          OutputFormat::Ansi,
          {false, true, true, 0, 90, "xterm", "", false, 8},
-         ColourDepth::Sixteen,
+         ColourDepth::Eight,
          90},
         {"NO_COLOR and a pager",
          true,
@@ -1833,7 +1833,7 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
          true,
          OutputFormat::Text,
          {true, false, false, 100, 0, "xterm", "", false, 8},
-         ColourDepth::Sixteen,
+         ColourDepth::Eight,
          100},
     };
     for (const auto& c : cases) {
@@ -1851,6 +1851,142 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
     }
 }
 
+// --colors auto on a terminal: 24-bit wherever the terminal shows it though COLORTERM is not
+// set, from TERM, its terminfo entry's RGB or Tc, or the terminal's own variables; else the
+// entry's colours.
+TEST(TerminalDefaults, ColourDepthFromTheTerminalItself) {
+    const struct {
+        const char* what;
+        QString term;
+        int terminfoColours;
+        bool terminfoDirect;
+        QMap<QString, QString> variables;
+        QString colorTerm;
+        bool noColor;
+        ColourDepth colours;
+    } cases[] = {
+        // clang-format off
+        {"xterm-256color alone", "xterm-256color", 256, false, {}, "", false,
+         ColourDepth::TwoFiftySix},
+        {"xterm by its version", "xterm-256color", 256, false,
+         {{"XTERM_VERSION", "XTerm(379)"}}, "", false, ColourDepth::TrueColour},
+        {"xterm by its version, TERM=xterm", "xterm", 8, false, {{"XTERM_VERSION", "XTerm(390)"}},
+         "", false, ColourDepth::TrueColour},
+        {"an xterm before direct colour (patch 330)", "xterm-256color", 256, false,
+         {{"XTERM_VERSION", "XTerm(330)"}}, "", false, ColourDepth::TwoFiftySix},
+        {"VTE 0.36", "xterm-256color", 256, false, {{"VTE_VERSION", "3600"}}, "", false,
+         ColourDepth::TrueColour},
+        {"VTE 0.34", "xterm-256color", 256, false, {{"VTE_VERSION", "3405"}}, "", false,
+         ColourDepth::TwoFiftySix},
+        {"Konsole", "xterm-256color", 256, false, {{"KONSOLE_VERSION", "230805"}}, "", false,
+         ColourDepth::TrueColour},
+        {"kitty by its window", "xterm-256color", 256, false, {{"KITTY_WINDOW_ID", "1"}}, "",
+         false, ColourDepth::TrueColour},
+        {"kitty by TERM", "xterm-kitty", 256, false, {}, "", false, ColourDepth::TrueColour},
+        {"foot by TERM", "foot", 256, false, {}, "", false, ColourDepth::TrueColour},
+        {"Alacritty by TERM", "alacritty", 256, false, {}, "", false, ColourDepth::TrueColour},
+        {"WezTerm", "xterm-256color", 256, false, {{"TERM_PROGRAM", "WezTerm"}}, "", false,
+         ColourDepth::TrueColour},
+        {"iTerm2 3", "xterm-256color", 256, false,
+         {{"TERM_PROGRAM", "iTerm.app"}, {"TERM_PROGRAM_VERSION", "3.4.19"}}, "", false,
+         ColourDepth::TrueColour},
+        {"iTerm2 2", "xterm-256color", 256, false,
+         {{"TERM_PROGRAM", "iTerm.app"}, {"TERM_PROGRAM_VERSION", "2.1.4"}}, "", false,
+         ColourDepth::TwoFiftySix},
+        {"Apple's Terminal", "xterm-256color", 256, false, {{"TERM_PROGRAM", "Apple_Terminal"}},
+         "", false, ColourDepth::TwoFiftySix},
+        {"Windows Terminal", "xterm-256color", 256, false, {{"WT_SESSION", "9a2c-..."}}, "", false,
+         ColourDepth::TrueColour},
+        {"terminfo's RGB", "xterm-direct", 16777216, true, {}, "", false, ColourDepth::TrueColour},
+        {"terminfo's Tc", "my-terminal", 256, true, {}, "", false, ColourDepth::TrueColour},
+        {"tmux inside VTE", "tmux-256color", 256, false,
+         {{"TMUX", "/tmp/tmux-1000/default,1,0"}, {"TERM_PROGRAM", "tmux"},
+          {"VTE_VERSION", "7600"}},
+         "", false, ColourDepth::TrueColour},
+        {"tmux as screen, inside xterm", "screen-256color", 256, false,
+         {{"TMUX", "/tmp/tmux-1000/default,1,0"}, {"XTERM_VERSION", "XTerm(379)"}}, "", false,
+         ColourDepth::TrueColour},
+        {"tmux alone", "tmux-256color", 256, false, {{"TMUX", "/tmp/tmux-1000/default,1,0"}}, "",
+         false, ColourDepth::TwoFiftySix},
+        {"screen inside VTE: screen shows its own colours", "screen-256color", 256, false,
+         {{"VTE_VERSION", "7600"}}, "", false, ColourDepth::TwoFiftySix},
+        {"the console with a terminal's variables left over", "linux", 8, false,
+         {{"VTE_VERSION", "7600"}}, "", false, ColourDepth::Eight},
+        {"16 colours", "rxvt-16color", 16, false, {}, "", false, ColourDepth::Sixteen},
+        {"88 colours", "rxvt-88color", 88, false, {}, "", false, ColourDepth::Sixteen},
+        {"NO_COLOR wins over everything", "xterm-kitty", 256, true,
+         {{"KITTY_WINDOW_ID", "1"}}, "truecolor", true, ColourDepth::None},
+        {"COLORTERM alone", "vt100", -1, false, {}, "24bit", false, ColourDepth::TrueColour},
+        {"a dumb terminal with a terminal's variables", "dumb", -1, false,
+         {{"XTERM_VERSION", "XTerm(379)"}}, "", false, ColourDepth::None},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        TerminalFacts terminal;
+        terminal.outputIsTerminal = true;
+        terminal.term = c.term;
+        terminal.terminfoColours = c.terminfoColours;
+        terminal.terminfoDirectColour = c.terminfoDirect;
+        terminal.terminalVariables = c.variables;
+        terminal.colorTerm = c.colorTerm;
+        terminal.noColor = c.noColor;
+        CliOptions options;
+        options.toStandardOutput = true;
+        options.conversion.format = OutputFormat::Ansi;
+        EXPECT_EQ(AutoColourDepth(options, terminal), c.colours) << c.what;
+        options.colours = ColourDepth::Sixteen;
+        ApplyTerminalDefaults(options, terminal);
+        EXPECT_EQ(options.conversion.colours, ColourDepth::Sixteen) << c.what << ": --colors wins";
+    }
+}
+
+// ReadTerminal keeps the terminal's own variables and reads the RGB flag of TERM's terminfo
+// entry (an entry of the test's own, made by tic: xterm-256color's with RGB).
+TEST_F(CliTest, TheTerminalsOwnVariablesAndTerminfoAreRead) {
+    QImage red(4, 2, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    Picture("red.png", red);
+    WriteFileBytes(
+        At("direct.src"),
+        "glyphtest-direct|a terminal showing 24-bit colour,\n\tRGB, use=xterm-256color,\n");
+    QDir(dir_.path()).mkdir("terminfo");
+    QProcess compile;
+    compile.start(QStringLiteral("tic"), {"-x", "-o", At("terminfo"), At("direct.src")});
+    ASSERT_TRUE(compile.waitForFinished(30'000));
+    ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardError().toStdString();
+    const struct {
+        const char* what;
+        QStringList environment;
+        QByteArray code;
+    } cases[] = {
+        {"xterm-256color alone", {"TERM=xterm-256color"}, "\x1b[38;5;196m"},
+        {"xterm by its version",
+         {"TERM=xterm-256color", "XTERM_VERSION=XTerm(379)"},
+         "\x1b[38;2;255;0;0m"},
+        {"terminfo's RGB", {"TERM=glyphtest-direct"}, "\x1b[38;2;255;0;0m"},
+        {"8 colours", {"TERM=xterm"}, "\x1b[31m"},
+    };
+    for (const auto& c : cases) {
+        QProcess terminal;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : cli::TerminalVariableNames()) environment.remove(name);
+        environment.remove(QStringLiteral("COLORTERM"));
+        environment.remove(QStringLiteral("NO_COLOR"));
+        environment.insert(QStringLiteral("TERMINFO"), At("terminfo"));
+        for (const QString& pair : c.environment)
+            environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        terminal.setProcessEnvironment(environment);
+        terminal.setWorkingDirectory(At(""));
+        terminal.start(
+            QStringLiteral("script"),
+            {"-q", "-e", "-c",
+             QStringLiteral("'%1' -q -f ansi -r ' &' -w 4 -o - red.png").arg(kCli), "/dev/null"});
+        ASSERT_TRUE(terminal.waitForFinished(30'000)) << c.what;
+        const QByteArray shown = terminal.readAllStandardOutput();
+        EXPECT_TRUE(shown.startsWith(c.code)) << c.what << ": " << shown.toStdString();
+    }
+}
+
 // In a real terminal (a pseudo-terminal 40 columns wide, its type a 256-colour xterm) ANSI art
 // fits the window and takes the 256-colour palette: grey 128 is colour 244, ":" of the default
 // ramp; 40 columns of 400 x 300 with cells twice as tall make 15 rows.
@@ -1864,6 +2000,7 @@ TEST_F(CliTest, ArtOnATerminalFitsItsWidthAndColours) {
     environment.insert("TERM", "xterm-256color");
     environment.remove("COLORTERM");
     environment.remove("NO_COLOR");
+    for (const QString& name : cli::TerminalVariableNames()) environment.remove(name);
     terminal.setProcessEnvironment(environment);
     terminal.start("script",
                    {"-q", "-e", "-c",
