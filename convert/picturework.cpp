@@ -75,7 +75,9 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
     if (IsTooLarge(width, height))
         return Outcome<QImage>::Failed(QString::fromStdString(
             grid.skipsFirstRowAndColumn ? WidthTooLargeReason(width - 1, height - 1)
-                                        : WidthTooLargeForPartsReason(columns, width, height)));
+            : grid.across == 1 && grid.down == 1
+                ? WidthTooLargeReason(width, height)
+                : WidthTooLargeForPartsReason(columns, width, height)));
     const QImage scaled = ScaledSmoothly(picture, QSize(int(width), int(height)));
     // A failed allocation gives a null picture, which would render as empty.
     if (scaled.isNull())

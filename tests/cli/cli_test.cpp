@@ -522,6 +522,40 @@ TEST_F(CliTest, ARampsCharactersAreWhatAReaderSeesAndTheWidthCountsColumns) {
     EXPECT_EQ(ReadFileBytes(At("small.txt")), QByteArray("\u030A \r\n e\r\n\r\n"));
 }
 
+// The ramp at a width draws the whole picture: halves of white and black split the columns (or
+// rows) in two equal halves, no column or row of the picture left out. With the default ramp
+// white is a space and black "@"; 200 x 100 at cell ratio 2 is 10 x 2.5 -> 3 rows (2 x 0.5 ->
+// 1); 100 x 200 at cell ratio 1 is 5 x 10 rows.
+TEST_F(CliTest, TheRampAtAWidthDrawsTheWholePicture) {
+    QImage across(200, 100, QImage::Format_RGB32);
+    across.fill(Qt::white);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) across.setPixel(x, y, qRgb(0, 0, 0));
+    Picture("across.png", across);
+    QImage down(100, 200, QImage::Format_RGB32);
+    down.fill(Qt::white);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 0; x < 100; ++x) down.setPixel(x, y, qRgb(0, 0, 0));
+    Picture("down.png", down);
+    const QByteArray whiteRow5 = "     \r\n", blackRow5 = "@@@@@\r\n";
+    const struct {
+        QStringList arguments;
+        QByteArray text;
+    } cases[] = {
+        {{"-w", "10", "across.png"}, QByteArray("     @@@@@\r\n").repeated(3) + "\r\n"},
+        {{"-w", "2", "across.png"}, " @\r\n\r\n"},
+        {{"-w", "5", "--cell-ratio", "1", "down.png"},
+         whiteRow5.repeated(5) + blackRow5.repeated(5) + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        const QString result = At(c.arguments.last()).replace(".png", ".txt");
+        QFile::remove(result);
+        ASSERT_EQ(Run(QStringList{"-q"} + c.arguments).exitCode, 0)
+            << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(ReadFileBytes(result), c.text) << c.arguments.join(' ').toStdString();
+    }
+}
+
 // A width whose scaled picture passes the pixel limit is refused as a too-large picture is, never
 // a crash or an empty result: 5000 columns of a square at cell ratio 0.1 make 5000 x 10 / (10 x
 // 0.1) rows; 5000 columns of a 2 x 1000 picture at ratio 0.1 make 5000 x 1000 / (2 x 0.1).
