@@ -166,6 +166,7 @@ void TakeStoredChoices(CliOptions& options) {
                   .arg(settings.filePath()));
     options.conversion = RunOptionsOf(stored.value());
     options.widthGiven = stored.value().menu.width.kind != TextWidth::Kind::Default;
+    options.cellRatioGiven = true;
 }
 
 // The window's Start refuses an output folder that does not exist unless results go beside the
@@ -247,6 +248,7 @@ void ReadWidth(const QCommandLineParser& parser, const Options& o, CliOptions& o
               WidthPastTheLimit(options.conversion.width));
     if (parser.isSet(o.colors)) options.colours = ColoursNamed(parser.value(o.colors));
     if (parser.isSet(o.cellRatio)) {
+        options.cellRatioGiven = true;
         bool ok = false;
         options.conversion.cellRatio = parser.value(o.cellRatio).toDouble(&ok);
         // Outside this range a cell is a line or a column, never a character.

@@ -137,7 +137,8 @@ QString ChoicesHelp() {
                "                        code point is a character\n"
                "      --cell-ratio R    how much taller a character cell is than wide, for "
                "--width\n"
-               "                        (default 2)\n")
+               "                        (default 2; for art shown on a terminal that tells its\n"
+               "                        size in pixels, its cells')\n")
                .arg(DefaultRamp()) +
            FormatHelp() +
            QStringLiteral(

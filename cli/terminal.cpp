@@ -131,6 +131,10 @@ TerminalFacts ReadTerminal() {
         if (qEnvironmentVariableIsSet(name.toLatin1().constData()))
             facts.terminalVariables.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
     facts.characterSet = platform::LocaleCharacterSet();
+    if (facts.outputIsTerminal || facts.terminalAtHand)
+        if (const std::optional<platform::CellPixels> cell = platform::TerminalCellPixels();
+            cell && cell->width > 0 && cell->height > 0)
+            facts.cellRatio = double(cell->height) / cell->width;
     return facts;
 }
 
@@ -171,6 +175,9 @@ void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal) {
     }
     options.conversion.colours =
         options.colours ? *options.colours : AutoColourDepth(options, terminal);
+    // Art shown on a terminal keeps the picture's proportions in that terminal's cells.
+    if (!options.cellRatioGiven && ShownOnATerminal(options, terminal) && terminal.cellRatio > 0)
+        options.conversion.cellRatio = std::clamp(terminal.cellRatio, 0.1, 10.0);
 }
 
 QString CharactersTheTerminalCannotShow(const CliOptions& options, const TerminalFacts& terminal) {

@@ -29,6 +29,9 @@ struct TerminalFacts {
     // VTE_VERSION, KONSOLE_VERSION, KITTY_WINDOW_ID, WT_SESSION, TERM_PROGRAM, TMUX, ...;
     // TerminalVariableNames), by name.
     QMap<QString, QString> terminalVariables = {};
+    // The height over the width of the terminal's character cells, where it tells its size in
+    // pixels; 0 where it does not.
+    double cellRatio = 0;
 };
 
 // The variables ReadTerminal keeps in terminalVariables.
@@ -63,7 +66,8 @@ ColourDepth AutoColourDepth(const CliOptions& options, const TerminalFacts& term
 // terminals show. 0 means one character per pixel.
 int DefaultWidth(const CliOptions& options, const TerminalFacts& terminal);
 
-// Settles what was left to the terminal: the width and the colours.
+// Settles what was left to the terminal: the width, the colours, and for art shown on it the
+// cell ratio, where the terminal tells its cells' size in pixels.
 void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal);
 
 // Why art shown on a terminal whose locale is not UTF-8 is refused, in one line: its characters

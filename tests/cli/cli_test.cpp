@@ -2,6 +2,7 @@
 // failures.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -1972,6 +1973,82 @@ TEST(TerminalDefaults, ColourDepthFromTheTerminalItself) {
         ApplyTerminalDefaults(options, terminal);
         EXPECT_EQ(options.conversion.colours, ColourDepth::Sixteen) << c.what << ": --colors wins";
     }
+}
+
+// The cell ratio of art shown on a terminal is the terminal's own where it tells its cells' size
+// in pixels (9 x 19: 19 / 9), unless --cell-ratio is given; elsewhere it stays as asked.
+TEST(TerminalDefaults, CellRatioFromTheTerminalsPixels) {
+    const struct {
+        const char* what;
+        bool outputIsTerminal;
+        bool toStandardOutput;
+        double terminalRatio;
+        bool given;
+        double ratio;
+    } cases[] = {
+        {"a terminal of 9 x 19 pixel cells", true, true, 19.0 / 9.0, false, 19.0 / 9.0},
+        {"a terminal that does not tell", true, true, 0, false, 2.0},
+        {"--cell-ratio wins", true, true, 19.0 / 9.0, true, 2.0},
+        {"results written to files", true, false, 19.0 / 9.0, false, 2.0},
+        {"a pipe, no terminal at hand", false, true, 19.0 / 9.0, false, 2.0},
+    };
+    for (const auto& c : cases) {
+        TerminalFacts terminal;
+        terminal.outputIsTerminal = c.outputIsTerminal;
+        terminal.outputIsPipe = !c.outputIsTerminal;
+        terminal.term = QStringLiteral("xterm-256color");
+        terminal.terminfoColours = 256;
+        terminal.cellRatio = c.terminalRatio;
+        CliOptions options;
+        options.toStandardOutput = c.toStandardOutput;
+        options.cellRatioGiven = c.given;
+        options.conversion.cellRatio = 2.0;
+        ApplyTerminalDefaults(options, terminal);
+        EXPECT_DOUBLE_EQ(options.conversion.cellRatio, c.ratio) << c.what;
+    }
+}
+
+// On a pseudo-terminal 40 columns by 30 rows of 9 x 19 pixels, art of a 400 x 300 picture fits
+// those cells: 40 x 300 / (400 x 19 / 9) = 14.2, so 14 rows (15 at the default ratio 2).
+TEST_F(CliTest, ArtOnATerminalTakesItsCellsProportions) {
+    QImage grey(400, 300, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    Picture("wide.png", grey);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    winsize size{};
+    size.ws_col = 40;
+    size.ws_row = 30;
+    size.ws_xpixel = 40 * 9;
+    size.ws_ypixel = 30 * 19;
+    ASSERT_EQ(::ioctl(slave, TIOCSWINSZ, &size), 0);
+    const auto rowsShown = [&](const QStringList& extra) {
+        const Ran ran =
+            Run(QStringList{"-q", "-r", " :", "-o", "-"} + extra + QStringList{"wide.png"}, {},
+                [slave] { ::dup2(slave, STDOUT_FILENO); });
+        EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        // A mark written after the program ended comes out of the terminal after its art.
+        EXPECT_EQ(::write(slave, "#end#", 5), 5);
+        QByteArray shown;
+        char buffer[4096];
+        while (!shown.contains("#end#")) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 30'000) <= 0) break;
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0) break;
+            shown.append(buffer, got);
+        }
+        EXPECT_TRUE(shown.contains("#end#"));
+        return int(shown.count(':') / 40);
+    };
+    EXPECT_EQ(rowsShown({}), 14);
+    EXPECT_EQ(rowsShown({"--cell-ratio", "2"}), 15);
+    ::close(slave);
+    ::close(master);
 }
 
 // ReadTerminal keeps the terminal's own variables and reads the RGB flag of TERM's terminfo
