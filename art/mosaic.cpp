@@ -152,8 +152,7 @@ std::optional<ColouredText> DrawPatterns(const QImage& picture, const DrawingSty
     const CellGrid grid = GridOf(style);
     if (grid.across == patterns.across && grid.down == patterns.down) {
         const SymbolSet& set = PatternSetOf(style.symbols);
-        if (style.twoColours)
-            return DrawSplitCells(picture, grid.across, grid.down, set, hooks, style.palette);
+        if (style.twoColours) return DrawSplitCells(picture, grid.across, grid.down, set, hooks);
         return DrawParts(picture, style, hooks, set);
     }
     // A cell drawn finer, for a width: its patterns as they are drawn; split in two colours by
@@ -163,12 +162,10 @@ std::optional<ColouredText> DrawPatterns(const QImage& picture, const DrawingSty
     if (style.twoColours && !extras.empty())
         return DrawSplitCells(
             picture, grid.across, grid.down,
-            *SymbolSet::OfGlyphs(patterns.Characters() + extras, grid.across, grid.down, 1), hooks,
-            style.palette);
+            *SymbolSet::OfGlyphs(patterns.Characters() + extras, grid.across, grid.down, 1), hooks);
     const std::shared_ptr<const SymbolSet> drawn = SymbolSet::OfPatternsDrawn(
         patterns.across, patterns.down, patterns.Characters(), grid.across, grid.down);
-    if (style.twoColours)
-        return DrawSplitCells(picture, grid.across, grid.down, *drawn, hooks, style.palette);
+    if (style.twoColours) return DrawSplitCells(picture, grid.across, grid.down, *drawn, hooks);
     return DrawParts(picture, style, hooks, *drawn);
 }
 

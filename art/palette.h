@@ -19,16 +19,6 @@ enum class TerminalPalette {
 // a blue rather than a grey; a grey keeps to the palette's greys (black and white among them).
 int NearestPaletteIndex(TerminalPalette palette, QRgb colour);
 
-// The two colours of a palette a cell split in two is best shown in: its ink's colour (covering
-// inkShare of the cell) and its paper's, chosen together from the few palette colours nearest
-// each, so that each part stays near its own colour and the cell as a whole, ink and paper mixed
-// as the eye mixes them, near the cell's mean. Palette colours as XtermColour gives them.
-struct PalettePair {
-    QRgb ink = 0, paper = 0;
-};
-PalettePair NearestPalettePair(TerminalPalette palette, QRgb ink, QRgb paper, float inkShare,
-                               QRgb mean);
-
 // The colour xterm shows for a palette index (0-255; outside that, the nearest end): the 16,
 // the 6 x 6 x 6 cube, the 24 greys.
 QRgb XtermColour(int index);

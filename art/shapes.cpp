@@ -32,8 +32,7 @@ std::optional<ColouredText> DrawShapes(const QImage& picture, const DrawingStyle
                             grid.down * pixelsPerPart, pixelsPerPart, style.twoColours);
     if (set->empty())
         throw Failure(QStringLiteral("The fonts have none of the ramp's characters."));
-    if (style.twoColours)
-        return DrawSplitCells(rgb, grid.across, grid.down, *set, hooks, style.palette);
+    if (style.twoColours) return DrawSplitCells(rgb, grid.across, grid.down, *set, hooks);
     return DrawNearestInkCells(rgb, style, hooks, *set);
 }
 

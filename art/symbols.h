@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "art/palette.h"
 #include "art/rampcharacters.h"
 #include "art/tones.h"
 
@@ -54,9 +53,6 @@ struct DrawingStyle {
     // Cells are shown on their colour (a background of the cell's mean colour), not as
     // characters of their ink's colour.
     bool cellsOnTheirColour = false;
-    // The palette the art is shown in, where it has few colours: cells of two colours take
-    // their pair from it (NearestPalettePair). None: any colour.
-    std::optional<TerminalPalette> palette;
     double cellRatio = 2.0;
     // The pixels of the picture each cell is drawn from (CellGridOf); none: the grid at one
     // character per pixel.

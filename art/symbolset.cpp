@@ -456,22 +456,8 @@ SymbolSet::Split SymbolSet::BestSplit(const QRgb* colours) const {
     return BestSplitOfParts(colours);
 }
 
-namespace {
-QRgb MeanOf(const QRgb* colours, int count) {
-    long red = 0, green = 0, blue = 0;
-    for (int i = 0; i < count; ++i) {
-        red += qRed(colours[i]);
-        green += qGreen(colours[i]);
-        blue += qBlue(colours[i]);
-    }
-    const long half = count / 2;
-    return qRgb(int((red + half) / count), int((green + half) / count), int((blue + half) / count));
-}
-}  // namespace
-
 std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, int down,
-                                           const SymbolSet& set, const RenderHooks& hooks,
-                                           std::optional<TerminalPalette> palette) {
+                                           const SymbolSet& set, const RenderHooks& hooks) {
     const QImage rgb = cells::Rgb(picture);
     const int columns = rgb.width() / across, rows = rgb.height() / down;
     ColouredText art{QByteArray(), CellColours(columns, rows), CellColours(columns, rows)};
@@ -488,14 +474,7 @@ std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, in
                     column * across;
                 std::copy(line, line + across, colours + y * across);
             }
-            SymbolSet::Split split = set.BestSplit(colours);
-            if (palette) {
-                const PalettePair pair =
-                    NearestPalettePair(*palette, split.ink, split.paper, set.ToneOf(split.symbol),
-                                       MeanOf(colours, across * down));
-                split.ink = pair.ink;
-                split.paper = pair.paper;
-            }
+            const SymbolSet::Split split = set.BestSplit(colours);
             text.Add(set.CharacterOf(split.symbol));
             fronts[column] = split.ink;
             backs[column] = split.paper;

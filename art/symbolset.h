@@ -129,11 +129,9 @@ private:
 
 // Art of two colours per cell from a picture of grid.across x grid.down pixels per cell (one
 // pixel a part of the set): each cell drawn as the set's best split of it (BestSplit), its ink's
-// colour in front, its paper's behind; in a palette of few colours, the pair of the palette
-// that shows the split best. Empty when cancelled.
+// colour in front, its paper's behind. Empty when cancelled.
 std::optional<ColouredText> DrawSplitCells(const QImage& picture, int across, int down,
-                                           const SymbolSet& set, const RenderHooks& hooks,
-                                           std::optional<TerminalPalette> palette = std::nullopt);
+                                           const SymbolSet& set, const RenderHooks& hooks);
 
 // Art of one colour from a picture of the set's parts per cell (one pixel a part): each cell the
 // symbol whose ink is nearest the cell's (NearestInk), the picture's tones taken as the style

@@ -477,22 +477,6 @@ BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& st
     };
 }
 
-std::optional<TerminalPalette> PaletteOf(OutputFormat format, ColourDepth depth) {
-    if (format != OutputFormat::Ansi) return std::nullopt;
-    switch (depth) {
-        case ColourDepth::Eight:
-            return TerminalPalette::Eight;
-        case ColourDepth::Sixteen:
-            return TerminalPalette::Sixteen;
-        case ColourDepth::TwoFiftySix:
-            return TerminalPalette::TwoFiftySix;
-        case ColourDepth::None:
-        case ColourDepth::TrueColour:
-            break;
-    }
-    return std::nullopt;
-}
-
 int Xterm256Index(int red, int green, int blue) {
     return NearestPaletteIndex(TerminalPalette::TwoFiftySix, qRgb(red, green, blue));
 }

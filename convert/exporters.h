@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 #include "art/palette.h"
 #include "art/renderer.h"
@@ -52,10 +51,6 @@ QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,
 // What writing the result takes: a producer that holds on to the rendering (shared, not copied).
 BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& style,
                              const QString& title);
-
-// The palette of few colours a result of this format and depth is shown in (ANSI at 8, 16 or 256
-// colours); none where any colour is shown, or none at all.
-std::optional<TerminalPalette> PaletteOf(OutputFormat format, ColourDepth depth);
 
 // The nearest colour to the eye (NearestPaletteIndex, art/palette.h) of the xterm 256-colour
 // palette (its 6 x 6 x 6 cube, 16-231, and its 24 greys, 232-255).

@@ -12,7 +12,6 @@
 #include "art/drawing.h"
 #include "common/failure.h"
 #include "common/fileops.h"
-#include "convert/exporters.h"
 #include "convert/formats.h"
 #include "convert/limits.h"
 #include "convert/pictureloader.h"
@@ -196,7 +195,6 @@ DrawingStyle DrawingStyleOf(const ConversionOptions& choices, std::optional<Cell
     const bool colourFormat = ShowsColoursIn(choices.format, choices.colours);
     const bool coloured = choices.symbols != Symbols::Ramp && colourFormat;
     style.twoColours = coloured;
-    style.palette = PaletteOf(choices.format, choices.colours);
     style.cellsOnTheirColour = colourFormat && choices.background;
     return style;
 }

@@ -200,33 +200,6 @@ TEST(Exporters, ColoursMapToTheNearestToTheEyeOfEachPalette) {
     }
 }
 
-// A cell split in two takes its pair from the palette: a pair the palette has exactly (xterm's
-// red on its blue, the cell's mean their mix) is kept as it is; any other pair becomes palette
-// colours, each near its own (a pale blue ink stays bluish, a dark grey paper dark).
-TEST(Exporters, ACellsTwoColoursComeFromThePalette) {
-    const PalettePair exact = NearestPalettePair(TerminalPalette::Sixteen, qRgb(205, 0, 0),
-                                                 qRgb(0, 0, 238), 0.5f, qRgb(150, 0, 172));
-    EXPECT_EQ(exact.ink, qRgb(205, 0, 0));
-    EXPECT_EQ(exact.paper, qRgb(0, 0, 238));
-    for (const TerminalPalette palette :
-         {TerminalPalette::Eight, TerminalPalette::Sixteen, TerminalPalette::TwoFiftySix}) {
-        const int colours = palette == TerminalPalette::Eight     ? 8
-                            : palette == TerminalPalette::Sixteen ? 16
-                                                                  : 256;
-        const PalettePair pair = NearestPalettePair(palette, qRgb(150, 190, 230), qRgb(40, 40, 40),
-                                                    0.3f, qRgb(88, 101, 113));
-        const auto inPalette = [&](QRgb colour) {
-            for (int index = colours == 256 ? 16 : 0; index < colours; ++index)
-                if (XtermColour(index) == colour) return true;
-            return false;
-        };
-        EXPECT_TRUE(inPalette(pair.ink)) << colours;
-        EXPECT_TRUE(inPalette(pair.paper)) << colours;
-        EXPECT_GT(qBlue(pair.ink), qRed(pair.ink)) << colours << ": the ink keeps its blue";
-        EXPECT_LT(qGray(pair.paper), 128) << colours << ": the paper stays dark";
-    }
-}
-
 // At each depth, with and without backgrounds, a run's colour is set once, runs that map to the
 // colour in effect set none, and every row ends with a reset; with no colours the rows alone.
 TEST(Exporters, AnsiAtEachColourDepth) {
