@@ -324,12 +324,30 @@ std::optional<QByteArray> RenderDithered(const QImage& rgb, Dither dither, bool 
 }
 }  // namespace
 
+namespace {
+// The picture one pixel larger at its top and left, so that the ramp's rule, which leaves out
+// the first row and column, draws every pixel of it (a picture scaled to a width is all art).
+QImage WithALeadingRowAndColumn(const QImage& picture) {
+    QImage bordered(picture.width() + 1, picture.height() + 1, QImage::Format_RGB32);
+    if (bordered.isNull()) return bordered;
+    bordered.fill(Qt::white);
+    const qsizetype rowBytes = qsizetype(picture.width()) * 4;
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(bordered.scanLine(y + 1) + 4, picture.constScanLine(y), size_t(rowBytes));
+    return bordered;
+}
+}  // namespace
+
 std::optional<ColouredText> DrawRamp(const QImage& picture, const DrawingStyle& style,
                                      const RenderHooks& hooks) {
-    const QImage rgb =
+    QImage rgb =
         picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
             ? picture
             : picture.convertToFormat(QImage::Format_RGB32);
+    if (!GridOf(style).skipsFirstRowAndColumn && !rgb.isNull()) {
+        rgb = WithALeadingRowAndColumn(rgb);
+        if (rgb.isNull()) throw std::bad_alloc();
+    }
     const Dither dither = DitherFor(Symbols::Ramp, style.dither);
     RenderHooks laidOut = hooks;
     laidOut.layout = style.rampLayout;

@@ -10,7 +10,9 @@
 //   mono-dark   dark on white: ours as it is, jp2a and chafa with --invert;
 //   mono-light  light on dark: ours with --invert, jp2a and chafa as they are;
 //   colour      24-bit ANSI art on a dark terminal (white on black until the escapes say
-//               otherwise), with the mean colour difference of cells (CIE76, Lab) besides.
+//               otherwise), with the mean colour difference of cells (CIE76, Lab) besides;
+//   colour-256, colour-16 (only when --mode names them): the same with each tool at that many
+//               colours (ours --colors N, chafa -c N, jp2a at 8 bits or 4).
 // Prints one Markdown table per mode (means over the photos, our ways also as a multiple of the
 // peer of their family), with --each every photo's figures too. --tool and --mode take some of
 // the names; --with gives ours one more argument (repeatable); --save DIR keeps every drawing
@@ -37,7 +39,18 @@ using namespace glyphcaster::bench;
 
 const QSize kCell(8, 16);
 
-enum class Mode { DarkOnWhite, LightOnDark, Colour };
+enum class Mode { DarkOnWhite, LightOnDark, Colour, Colour256, Colour16 };
+
+bool IsColour(Mode mode) {
+    return mode == Mode::Colour || mode == Mode::Colour256 || mode == Mode::Colour16;
+}
+
+// How each tool names the colours of a colour mode.
+QString OurColours(Mode mode) {
+    return mode == Mode::Colour256  ? QStringLiteral("256")
+           : mode == Mode::Colour16 ? QStringLiteral("16")
+                                    : QStringLiteral("truecolor");
+}
 
 struct ModeFacts {
     Mode mode;
@@ -59,6 +72,14 @@ const ModeFacts kModes[] = {
      QStringLiteral("colour"),
      QStringLiteral("colour (24-bit), dark terminal"),
      {qRgb(255, 255, 255), qRgb(0, 0, 0)}},
+    {Mode::Colour256,
+     QStringLiteral("colour-256"),
+     QStringLiteral("colour (xterm's 256), dark terminal"),
+     {qRgb(255, 255, 255), qRgb(0, 0, 0)}},
+    {Mode::Colour16,
+     QStringLiteral("colour-16"),
+     QStringLiteral("colour (16), dark terminal"),
+     {qRgb(255, 255, 255), qRgb(0, 0, 0)}},
 };
 
 struct Tool {
@@ -76,15 +97,14 @@ std::vector<Tool> Tools(const QString& cli, const QStringList& with) {
                     QStringLiteral("Glyphcaster ") + symbols +
                         (extra.isEmpty() ? QString() : u' ' + extra.join(u' ')),
                     cli, peer, [=](Mode mode, int columns) -> std::optional<QStringList> {
-                        if (colourOnly && mode != Mode::Colour) return std::nullopt;
+                        if (colourOnly && !IsColour(mode)) return std::nullopt;
                         QStringList arguments = with + extra;
-                        if (mode == Mode::LightOnDark || (mode == Mode::Colour && extra.isEmpty()))
+                        if (mode == Mode::LightOnDark || (IsColour(mode) && extra.isEmpty()))
                             arguments << QStringLiteral("--invert");
-                        if (mode == Mode::Colour)
+                        if (IsColour(mode))
                             arguments << "-f"
                                       << "ansi"
-                                      << "--colors"
-                                      << "truecolor";
+                                      << "--colors" << OurColours(mode);
                         return arguments +
                                QStringList{
                                    "-q", "--symbols", symbols, "-w", QString::number(columns),
@@ -99,7 +119,11 @@ std::vector<Tool> Tools(const QString& cli, const QStringList& with) {
                                               "--symbols",    symbols,
                                               "-s",           QString::number(columns) + "x1000",
                                               "--font-ratio", "1/2"};
-                        arguments << "-c" << (mode == Mode::Colour ? "full" : "none");
+                        arguments << "-c"
+                                  << (mode == Mode::Colour      ? "full"
+                                      : mode == Mode::Colour256 ? "256"
+                                      : mode == Mode::Colour16  ? "16"
+                                                                : "none");
                         if (mode == Mode::DarkOnWhite) arguments << QStringLiteral("--invert");
                         return arguments;
                     }};
@@ -114,9 +138,11 @@ std::vector<Tool> Tools(const QString& cli, const QStringList& with) {
              [](Mode mode, int columns) -> std::optional<QStringList> {
                  QStringList arguments{"--width=" + QString::number(columns)};
                  if (mode == Mode::DarkOnWhite) arguments << QStringLiteral("--invert");
-                 if (mode == Mode::Colour)
+                 if (IsColour(mode))
                      arguments << "--colors"
-                               << "--color-depth=24";
+                               << (mode == Mode::Colour      ? "--color-depth=24"
+                                   : mode == Mode::Colour256 ? "--color-depth=8"
+                                                             : "--color-depth=4");
                  return arguments;
              }},
         chafa(QStringLiteral("ascii")),
@@ -151,7 +177,7 @@ struct Score {
 // to speak of (a failed run). With a stem, the drawing and the picture at its size are saved.
 std::optional<Score> Judge(const RgbPlanes& photo, const QByteArray& art, const ModeFacts& mode,
                            const QString& stem) {
-    const TerminalRows rows = TerminalCellsOf(art, mode.colours, mode.mode == Mode::Colour);
+    const TerminalRows rows = TerminalCellsOf(art, mode.colours, IsColour(mode.mode));
     const QImage drawn = glyphcaster::DrawnAsSeen(rows, kCell, mode.colours.background);
     if (rows.empty() || drawn.width() < 4 * kCell.width()) return std::nullopt;
     const RgbPlanes seen = PlanesOf(drawn);
@@ -161,7 +187,7 @@ std::optional<Score> Judge(const RgbPlanes& photo, const QByteArray& art, const 
     score.near = Ssim(a, b);
     score.halfCell = Ssim(Blurred(a, kCell.width() / 2.0), Blurred(b, kCell.width() / 2.0));
     score.cell = Ssim(Blurred(a, kCell.width()), Blurred(b, kCell.width()));
-    if (mode.mode == Mode::Colour) score.deltaE = MeanCellDeltaE(seen, picture, kCell);
+    if (IsColour(mode.mode)) score.deltaE = MeanCellDeltaE(seen, picture, kCell);
     if (!stem.isEmpty()) {
         drawn.save(stem + QStringLiteral(".png"));
         ImageOf(picture).save(stem + QStringLiteral("-picture.png"));
@@ -284,7 +310,7 @@ QString NearCell(const Tool& tool, const Results& results, const ModeFacts& mode
 
 void PrintMode(const ModeFacts& mode, const Options& options, const std::vector<Tool>& tools,
                const Results& results) {
-    const bool colour = mode.mode == Mode::Colour;
+    const bool colour = IsColour(mode.mode);
     std::printf(
         "\n%s: near SSIM%s, then SSIM blurred by half a cell / a cell; means over the "
         "photos\n\n| tool |",
@@ -327,13 +353,12 @@ void PrintEach(const Options& options, const std::vector<Tool>& tools,
                 const auto found = results.find({int(mode.mode), columns, tool.name});
                 if (found == results.end()) continue;
                 for (const Measured& m : found->second)
-                    std::printf("| %s | %s | %d | %s | %.3f | %.3f | %.3f | %s |\n",
-                                qPrintable(m.photo), qPrintable(mode.name), columns,
-                                qPrintable(tool.label), m.score.near, m.score.halfCell,
-                                m.score.cell,
-                                mode.mode == Mode::Colour
-                                    ? qPrintable(QString::number(m.score.deltaE, 'f', 1))
-                                    : "–");
+                    std::printf(
+                        "| %s | %s | %d | %s | %.3f | %.3f | %.3f | %s |\n", qPrintable(m.photo),
+                        qPrintable(mode.name), columns, qPrintable(tool.label), m.score.near,
+                        m.score.halfCell, m.score.cell,
+                        IsColour(mode.mode) ? qPrintable(QString::number(m.score.deltaE, 'f', 1))
+                                            : "–");
             }
 }
 
@@ -384,7 +409,9 @@ int main(int argc, char* argv[]) {
     }
     std::vector<ModeFacts> modes;
     for (const ModeFacts& mode : kModes)
-        if (options->modes.isEmpty() || options->modes.contains(mode.name)) modes.push_back(mode);
+        if (options->modes.isEmpty() ? mode.mode != Mode::Colour256 && mode.mode != Mode::Colour16
+                                     : options->modes.contains(mode.name))
+            modes.push_back(mode);
     if (!options->save.isEmpty()) QDir().mkpath(options->save);
 
     Results results;

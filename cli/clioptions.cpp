@@ -92,10 +92,12 @@ Reduction SizeNamed(const QString& name) {
 std::optional<ColourDepth> ColoursNamed(const QString& name) {
     if (name == QLatin1String("auto")) return std::nullopt;
     if (name == QLatin1String("none")) return ColourDepth::None;
+    if (name == QLatin1String("8")) return ColourDepth::Eight;
     if (name == QLatin1String("16")) return ColourDepth::Sixteen;
     if (name == QLatin1String("256")) return ColourDepth::TwoFiftySix;
     if (name == QLatin1String("truecolor")) return ColourDepth::TrueColour;
-    Wrong(QStringLiteral("--colors must be auto, none, 16, 256 or truecolor, not '%1'").arg(name));
+    Wrong(
+        QStringLiteral("--colors must be auto, none, 8, 16, 256 or truecolor, not '%1'").arg(name));
 }
 
 // A word of a choice's table (symbols.h, formats.h), or wrong usage naming the table's words.
@@ -165,6 +167,7 @@ void TakeStoredChoices(CliOptions& options) {
                   .arg(settings.filePath()));
     options.conversion = RunOptionsOf(stored.value());
     options.widthGiven = stored.value().menu.width.kind != TextWidth::Kind::Default;
+    options.cellRatioGiven = true;
 }
 
 // The window's Start refuses an output folder that does not exist unless results go beside the
@@ -253,6 +256,7 @@ void ReadWidth(const QCommandLineParser& parser, const Options& o, CliOptions& o
               WidthPastTheLimit(options.conversion.width));
     if (parser.isSet(o.colors)) options.colours = ColoursNamed(parser.value(o.colors));
     if (parser.isSet(o.cellRatio)) {
+        options.cellRatioGiven = true;
         bool ok = false;
         options.conversion.cellRatio = parser.value(o.cellRatio).toDouble(&ok);
         // Outside this range a cell is a line or a column, never a character.

@@ -29,6 +29,8 @@ struct CliOptions {
     bool widthGiven = false;   // -w, 0 included
     bool sizeGiven = false;    // -s
     std::optional<ColourDepth> colours;  // --colors; none: auto, settled by the terminal
+    // --cell-ratio given, or taken from the window's stored choices: not the terminal's own.
+    bool cellRatioGiven = false;
     // Not asked on the line: how many written results may wait, each with its file open, to be
     // put in place together (what the open files allow).
     int resultsPerGroup = 64;

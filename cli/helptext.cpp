@@ -142,12 +142,18 @@ QString ChoicesHelp() {
                    "code point is a character")) +
            OptionHelp(QStringLiteral("      --cell-ratio R"),
                       QStringLiteral("how much taller a character cell is than wide, for --width "
-                                     "(default 2)")) +
+                                     "(default 2; for art shown on a terminal that tells its "
+                                     "size in pixels, its cells')")) +
            FormatHelp() +
            OptionHelp(QStringLiteral("      --colors WHICH"),
-                      QStringLiteral("ansi's colours: auto (the default: what the terminal shows, "
-                                     "from COLORTERM, NO_COLOR and its terminfo entry; 24-bit in "
-                                     "files), none, 16, 256 or truecolor")) +
+                      QStringLiteral("ansi's colours: auto (the default: what the terminal "
+                                     "shows; none where NO_COLOR is set, 24-bit where COLORTERM "
+                                     "is truecolor or 24bit, where TERM's terminfo entry has RGB "
+                                     "or Tc, or where TERM or the terminal's own variables name "
+                                     "one that shows it (xterm, VTE, Konsole, kitty, foot, "
+                                     "Alacritty, WezTerm, iTerm2, Windows Terminal; in tmux the "
+                                     "terminal it runs in), else the terminfo entry's colours; "
+                                     "24-bit in files), none, 8, 16, 256 or truecolor")) +
            OptionHelp(QStringLiteral("      --invert"),
                       QStringLiteral("the ramp from its dark end, for light-on-dark terminals and "
                                      "pages (shapes, blocks and braille ink the light)")) +

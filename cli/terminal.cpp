@@ -21,20 +21,101 @@
 namespace glyphcaster::cli {
 
 namespace {
-// The "colors" capability of a terminal type's terminfo entry, -1 without an entry.
-int TerminfoColours(const QString& term) {
-    if (term.isEmpty()) return -1;
+// What a terminal type's terminfo entry says of its colours.
+struct TerminfoColourFacts {
+    int colours = -1;  // "colors"; -1 without an entry
+    bool direct = false;
+};
+
+#ifdef GLYPHCASTER_TERMINFO
+// Whether an entry has a capability in any of its kinds (RGB is a flag in most entries, a number
+// or a string in some).
+bool HasCapability(const char* name) {
+    char* capability = const_cast<char*>(name);
+    if (tigetflag(capability) > 0 || tigetnum(capability) > 0) return true;
+    const char* text = tigetstr(capability);
+    return text != nullptr && text != reinterpret_cast<const char*>(-1);
+}
+#endif
+
+TerminfoColourFacts ReadTerminfoColours(const QString& term) {
+    TerminfoColourFacts facts;
+    if (term.isEmpty()) return facts;
 #ifndef GLYPHCASTER_TERMINFO
-    return -1;  // no terminfo here
+    return facts;  // no terminfo here
 #else
     int error = 0;
-    if (setupterm(term.toLocal8Bit().constData(), STDERR_FILENO, &error) != 0) return -1;
-    const int colours = tigetnum(const_cast<char*>("colors"));
+    if (setupterm(term.toLocal8Bit().constData(), STDERR_FILENO, &error) != 0) return facts;
+    facts.colours = tigetnum(const_cast<char*>("colors"));
+    facts.direct = facts.colours >= (1 << 24) || HasCapability("RGB") || HasCapability("Tc");
     del_curterm(cur_term);
-    return colours;
+    return facts;
 #endif
 }
+
+// The first number in a text ("XTerm(379)": 379); -1 without one.
+int FirstNumberIn(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && !text[start].isDigit()) ++start;
+    qsizetype end = start;
+    while (end < text.size() && text[end].isDigit()) ++end;
+    bool number = false;
+    const int value = text.mid(start, end - start).toInt(&number);
+    return number ? value : -1;
+}
+
+bool NamesADirectColourTerminal(const QString& term) {
+    static const QStringList kNames = {QStringLiteral("xterm-kitty"), QStringLiteral("foot"),
+                                       QStringLiteral("foot-extra"), QStringLiteral("alacritty"),
+                                       QStringLiteral("wezterm")};
+    return kNames.contains(term) || term.endsWith(QLatin1String("-direct"));
+}
+
+bool InsideTmux(const TerminalFacts& terminal) {
+    return terminal.terminalVariables.contains(QStringLiteral("TMUX")) ||
+           terminal.term.startsWith(QLatin1String("tmux"));
+}
+
+bool InsideScreen(const TerminalFacts& terminal) {
+    return !InsideTmux(terminal) && terminal.term.startsWith(QLatin1String("screen"));
+}
+
+// Whether the terminal's own variables name one that shows 24-bit colour.
+bool VariablesNameADirectColourTerminal(const QMap<QString, QString>& variables) {
+    const auto has = [&](const char* name) { return variables.contains(QLatin1String(name)); };
+    const auto number = [&](const char* name) {
+        return FirstNumberIn(variables.value(QLatin1String(name)));
+    };
+    if (number("XTERM_VERSION") >= 331 || number("VTE_VERSION") >= 3600) return true;
+    if (has("KONSOLE_VERSION") || has("KITTY_WINDOW_ID") || has("ALACRITTY_WINDOW_ID") ||
+        has("WT_SESSION"))
+        return true;
+    const QString program = variables.value(QStringLiteral("TERM_PROGRAM"));
+    if (program == QLatin1String("WezTerm")) return true;
+    return program == QLatin1String("iTerm.app") && number("TERM_PROGRAM_VERSION") >= 3;
+}
 }  // namespace
+
+const QStringList& TerminalVariableNames() {
+    static const QStringList kNames = {QStringLiteral("XTERM_VERSION"),
+                                       QStringLiteral("VTE_VERSION"),
+                                       QStringLiteral("KONSOLE_VERSION"),
+                                       QStringLiteral("KITTY_WINDOW_ID"),
+                                       QStringLiteral("ALACRITTY_WINDOW_ID"),
+                                       QStringLiteral("WT_SESSION"),
+                                       QStringLiteral("TERM_PROGRAM"),
+                                       QStringLiteral("TERM_PROGRAM_VERSION"),
+                                       QStringLiteral("TMUX")};
+    return kNames;
+}
+
+bool ShowsTrueColour(const TerminalFacts& terminal) {
+    if (InsideScreen(terminal)) return terminal.terminfoDirectColour;
+    if (NamesADirectColourTerminal(terminal.term) || terminal.terminfoDirectColour) return true;
+    // The console's TERM with variables left over from the terminal it was started from.
+    if (terminal.term == QLatin1String("linux") || terminal.terminfoColours < 8) return false;
+    return VariablesNameADirectColourTerminal(terminal.terminalVariables);
+}
 
 TerminalFacts ReadTerminal() {
     TerminalFacts facts;
@@ -51,9 +132,19 @@ TerminalFacts ReadTerminal() {
     facts.term = qEnvironmentVariable("TERM");
     facts.colorTerm = qEnvironmentVariable("COLORTERM");
     facts.noColor = !qEnvironmentVariable("NO_COLOR").isEmpty();
-    if (facts.outputIsTerminal || facts.terminalAtHand)
-        facts.terminfoColours = TerminfoColours(facts.term);
+    if (facts.outputIsTerminal || facts.terminalAtHand) {
+        const TerminfoColourFacts terminfo = ReadTerminfoColours(facts.term);
+        facts.terminfoColours = terminfo.colours;
+        facts.terminfoDirectColour = terminfo.direct;
+    }
+    for (const QString& name : TerminalVariableNames())
+        if (qEnvironmentVariableIsSet(name.toLatin1().constData()))
+            facts.terminalVariables.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
     facts.characterSet = platform::LocaleCharacterSet();
+    if (facts.outputIsTerminal || facts.terminalAtHand)
+        if (const std::optional<platform::CellPixels> cell = platform::TerminalCellPixels();
+            cell && cell->width > 0 && cell->height > 0)
+            facts.cellRatio = double(cell->height) / cell->width;
     return facts;
 }
 
@@ -72,8 +163,10 @@ ColourDepth AutoColourDepth(const CliOptions& options, const TerminalFacts& term
         terminal.colorTerm == QLatin1String("24bit"))
         return ColourDepth::TrueColour;
     if (terminal.term.isEmpty() || terminal.term == QLatin1String("dumb")) return ColourDepth::None;
+    if (ShowsTrueColour(terminal)) return ColourDepth::TrueColour;
     if (terminal.terminfoColours >= 256) return ColourDepth::TwoFiftySix;
-    if (terminal.terminfoColours >= 8) return ColourDepth::Sixteen;
+    if (terminal.terminfoColours >= 16) return ColourDepth::Sixteen;
+    if (terminal.terminfoColours >= 8) return ColourDepth::Eight;
     return ColourDepth::None;
 }
 
@@ -92,6 +185,9 @@ void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal) {
     }
     options.conversion.colours =
         options.colours ? *options.colours : AutoColourDepth(options, terminal);
+    // Art shown on a terminal keeps the picture's proportions in that terminal's cells.
+    if (!options.cellRatioGiven && ShownOnATerminal(options, terminal) && terminal.cellRatio > 0)
+        options.conversion.cellRatio = std::clamp(terminal.cellRatio, 0.1, 10.0);
 }
 
 QString CharactersTheTerminalCannotShow(const CliOptions& options, const TerminalFacts& terminal) {

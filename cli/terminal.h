@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include "cli/clioptions.h"
@@ -22,7 +23,28 @@ struct TerminalFacts {
     int terminfoColours = -1;           // "colors" of TERM's terminfo entry; -1 without one
     bool errorIsTerminal = false;       // standard error: a person reads the messages
     QByteArray characterSet = "UTF-8";  // of the user's locale, which the terminal shows
+    // terminfo's flag for 24-bit colour: RGB (or "colors" of 2^24), or tmux's Tc.
+    bool terminfoDirectColour = false;
+    // The variables terminals set for their programs that are set here (XTERM_VERSION,
+    // VTE_VERSION, KONSOLE_VERSION, KITTY_WINDOW_ID, WT_SESSION, TERM_PROGRAM, TMUX, ...;
+    // TerminalVariableNames), by name.
+    QMap<QString, QString> terminalVariables = {};
+    // The height over the width of the terminal's character cells, where it tells its size in
+    // pixels; 0 where it does not.
+    double cellRatio = 0;
 };
+
+// The variables ReadTerminal keeps in terminalVariables.
+const QStringList& TerminalVariableNames();
+
+// Whether the terminal shows 24-bit colour though COLORTERM does not say so: TERM names a
+// terminal that does (xterm-kitty, foot, alacritty, wezterm, a "-direct" entry), its terminfo
+// entry has the RGB or Tc flag, or the terminal's own variables name one that does (xterm from
+// patch 331, VTE from 0.36, Konsole, kitty, Alacritty, WezTerm, iTerm2 from 3, Windows
+// Terminal). Inside tmux the variables of the terminal tmux runs in count (tmux brings 24-bit
+// colour to that terminal or turns it into the nearest of its own); inside screen only its
+// terminfo entry does (screen shows no 24-bit colour of its own).
+bool ShowsTrueColour(const TerminalFacts& terminal);
 
 // Read from the standard streams, the controlling terminal and the environment (before the
 // program takes standard error for its own messages).
@@ -32,9 +54,10 @@ TerminalFacts ReadTerminal();
 // pager, say) while the user sits at a terminal.
 bool ShownOnATerminal(const CliOptions& options, const TerminalFacts& terminal);
 
-// --colors auto: for results shown on a terminal, 24-bit where COLORTERM says so, none where
-// NO_COLOR is set or TERM is dumb or unknown, else as many as the terminfo entry gives (256 or
-// more: 256; 8 or 16: 16). Anywhere else 24-bit colour, but none in a pipe where NO_COLOR is set.
+// --colors auto: for results shown on a terminal, none where NO_COLOR is set, 24-bit where
+// COLORTERM says so, none where TERM is dumb or unknown, 24-bit where ShowsTrueColour, else as
+// many as the terminfo entry gives (256 or more: 256; 16 to 255: 16; 8 to 15: 8). Anywhere else
+// 24-bit colour, but none in a pipe where NO_COLOR is set.
 ColourDepth AutoColourDepth(const CliOptions& options, const TerminalFacts& terminal);
 
 // The columns when neither -w nor -s is given: for results shown on a terminal, its width (or
@@ -43,7 +66,8 @@ ColourDepth AutoColourDepth(const CliOptions& options, const TerminalFacts& term
 // terminals show. 0 means one character per pixel.
 int DefaultWidth(const CliOptions& options, const TerminalFacts& terminal);
 
-// Settles what was left to the terminal: the width and the colours.
+// Settles what was left to the terminal: the width, the colours, and for art shown on it the
+// cell ratio, where the terminal tells its cells' size in pixels.
 void ApplyTerminalDefaults(CliOptions& options, const TerminalFacts& terminal);
 
 // Why art shown on a terminal whose locale is not UTF-8 is refused, in one line: its characters

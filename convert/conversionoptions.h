@@ -16,9 +16,10 @@ enum class OutputChoice { Folder, BesideSource, Neither };
 // The result formats; each one's facts are its row in formats.cpp.
 enum class OutputFormat { Text, Html, Ansi };
 
-// How many colours ANSI results use: none (plain text), the 16 of every terminal, the xterm
-// 256-colour palette, or 24-bit colour (the default).
-enum class ColourDepth { None, Sixteen, TwoFiftySix, TrueColour };
+// How many colours ANSI results use: none (plain text), the 16 of most terminals, the xterm
+// 256-colour palette, 24-bit colour (the default), or the 8 of the oldest terminals (codes 30-37
+// and 40-47 alone).
+enum class ColourDepth { None, Sixteen, TwoFiftySix, TrueColour, Eight };
 
 // Every choice that changes a result's bytes or its place, as one value. The window makes one
 // from its controls and its Options menu (RunOptionsOf, runchoices.h) the moment the run asks, so

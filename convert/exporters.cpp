@@ -1,6 +1,7 @@
 // Writes a rendering as text, an HTML page or ANSI colour text, a few rows at a time.
 #include "convert/exporters.h"
 
+#include "art/palette.h"
 #include "art/symbols.h"
 #include "common/printabletext.h"
 
@@ -368,36 +369,16 @@ void WriteHtml(const ColouredText& coloured, const ResultStyle& style, const QSt
     out += kHtmlPageEnd;
 }
 
-int Squared(int value) {
-    return value * value;
-}
-
-int DistanceSquared(const int (&a)[3], int red, int green, int blue) {
-    return Squared(a[0] - red) + Squared(a[1] - green) + Squared(a[2] - blue);
-}
-
-// xterm's cube levels, and the cube level nearest to a value.
-constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
-int NearestCubeLevel(int value) {
-    int best = 0;
-    for (int level = 1; level < 6; ++level)
-        if (std::abs(kCubeLevels[level] - value) < std::abs(kCubeLevels[best] - value))
-            best = level;
-    return best;
-}
-
-// xterm's 16 colours, in the order of their codes 30-37 then 90-97.
-constexpr int kSixteen[16][3] = {{0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
-                                 {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
-                                 {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                 {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-
 // The parameters that set a colour at a depth, as foreground or background: empty with no
 // colours.
 void AppendColourParameters(QByteArray& escape, const Colour& colour, ColourDepth depth,
                             bool asBackground) {
     switch (depth) {
         case ColourDepth::None:
+            return;
+        case ColourDepth::Eight:
+            AppendNumber(
+                escape, Ansi8Code(colour.red, colour.green, colour.blue) + (asBackground ? 10 : 0));
             return;
         case ColourDepth::Sixteen:
             AppendNumber(escape, Ansi16Code(colour.red, colour.green, colour.blue) +
@@ -430,7 +411,9 @@ QByteArray ColourEscape(const Paint& paint, ColourDepth depth, bool background) 
         AppendColourParameters(escape, paint.back, depth, true);
     } else {
         AppendColourParameters(escape, paint.front, depth, background);
-        if (background) escape += IsLight(paint.front) ? ";30" : ";97";
+        // Bright white where the terminal has it; an 8-colour one has no code for it.
+        const char* white = depth == ColourDepth::Eight ? ";37" : ";97";
+        if (background) escape += IsLight(paint.front) ? ";30" : white;
     }
     escape += 'm';
     return escape;
@@ -481,34 +464,16 @@ void WriteAnsiResult(const ColouredText& coloured, const ResultStyle& style, con
 }
 
 int Xterm256Index(int red, int green, int blue) {
-    const int r = NearestCubeLevel(red), g = NearestCubeLevel(green), b = NearestCubeLevel(blue);
-    const int cube[3] = {kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};
-    // Greys 8, 18, ..., 238: the nearest to the channels' mean.
-    const int step = qBound(0, (((red + green + blue) / 3) - 8 + 5) / 10, 23);
-    const int grey[3] = {8 + 10 * step, 8 + 10 * step, 8 + 10 * step};
-    if (DistanceSquared(grey, red, green, blue) < DistanceSquared(cube, red, green, blue))
-        return 232 + step;
-    return 16 + 36 * r + 6 * g + b;
+    return NearestPaletteIndex(TerminalPalette::TwoFiftySix, qRgb(red, green, blue));
 }
 
 int Ansi16Code(int red, int green, int blue) {
-    int best = 0;
-    for (int i = 1; i < 16; ++i)
-        if (DistanceSquared(kSixteen[i], red, green, blue) <
-            DistanceSquared(kSixteen[best], red, green, blue))
-            best = i;
-    return best < 8 ? 30 + best : 90 + best - 8;
+    const int index = NearestPaletteIndex(TerminalPalette::Sixteen, qRgb(red, green, blue));
+    return index < 8 ? 30 + index : 90 + index - 8;
 }
 
-QRgb XtermColour(int index) {
-    index = qBound(0, index, 255);
-    if (index < 16) return qRgb(kSixteen[index][0], kSixteen[index][1], kSixteen[index][2]);
-    if (index < 232) {
-        const int i = index - 16;
-        return qRgb(kCubeLevels[i / 36], kCubeLevels[i / 6 % 6], kCubeLevels[i % 6]);
-    }
-    const int grey = 8 + 10 * (index - 232);
-    return qRgb(grey, grey, grey);
+int Ansi8Code(int red, int green, int blue) {
+    return 30 + NearestPaletteIndex(TerminalPalette::Eight, qRgb(red, green, blue));
 }
 
 }  // namespace glyphcaster

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "art/palette.h"
 #include "art/renderer.h"
 #include "common/fileops.h"
 #include "convert/conversionoptions.h"
@@ -56,14 +57,13 @@ QByteArray ResultBytes(const ColouredText& coloured, const ResultStyle& style,
 BytesInPieces ResultInPieces(const ColouredText& coloured, const ResultStyle& style,
                              const QString& title);
 
-// The nearest colour of the xterm 256-colour palette (its 6 x 6 x 6 cube, 16-231, and its 24
-// greys, 232-255), by the distance of the red, green and blue values.
+// The nearest colour to the eye (NearestPaletteIndex, art/palette.h) of the xterm 256-colour
+// palette (its 6 x 6 x 6 cube, 16-231, and its 24 greys, 232-255).
 int Xterm256Index(int red, int green, int blue);
-// The nearest of the 16 colours every terminal has (xterm's values), as its foreground code:
+// The nearest of the 16 colours of most terminals (xterm's values), as its foreground code:
 // 30-37, or 90-97 for the bright ones.
 int Ansi16Code(int red, int green, int blue);
-// The colour xterm shows for a palette index (0-255; outside that, the nearest end): the 16,
-// the 6 x 6 x 6 cube, the 24 greys.
-QRgb XtermColour(int index);
+// The nearest of the 8 colours of the oldest terminals, as its foreground code: 30-37.
+int Ansi8Code(int red, int green, int blue);
 
 }  // namespace glyphcaster

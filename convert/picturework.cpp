@@ -99,8 +99,9 @@ Outcome<QImage> ScaledToColumns(const QImage& picture, int columns, double cellR
     if (IsTooLarge(width, height)) {
         const int widest = WidestWithinTheLimit(original, columns, cellRatio, grid);
         return Outcome<QImage>::Failed(QString::fromStdString(
-            grid.skipsFirstRowAndColumn
-                ? WidthTooLargeReason(width - 1, height - 1, widest)
+            grid.skipsFirstRowAndColumn ? WidthTooLargeReason(width - 1, height - 1, widest)
+            : grid.across == 1 && grid.down == 1
+                ? WidthTooLargeReason(width, height, widest)
                 : WidthTooLargeForPartsReason(columns, width, height, widest)));
     }
     const QImage scaled = ScaledSmoothly(picture, QSize(int(width), int(height)));

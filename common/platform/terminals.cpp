@@ -70,6 +70,26 @@ std::optional<int> TerminalAtHandColumns() {
     return columns;
 }
 
+namespace {
+std::optional<CellPixels> CellPixelsOf(int fd) {
+    winsize size{};
+    if (::isatty(fd) != 1 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
+        size.ws_row == 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0)
+        return std::nullopt;
+    return CellPixels{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+}
+}  // namespace
+
+std::optional<CellPixels> TerminalCellPixels() {
+    if (StandardOutputIsATerminal()) return CellPixelsOf(STDOUT_FILENO);
+    if (const std::optional<CellPixels> cell = CellPixelsOf(STDERR_FILENO)) return cell;
+    const int terminal = OpenControllingTerminal();
+    if (terminal < 0) return std::nullopt;
+    const std::optional<CellPixels> cell = CellPixelsOf(terminal);
+    ::close(terminal);
+    return cell;
+}
+
 void EndStandardOutput() {
     std::fflush(stdout);
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -27,6 +27,13 @@ std::optional<int> StandardOutputColumns();
 // process's controlling terminal. Its width in columns, and whether there is one at all.
 bool ATerminalIsAtHand();
 std::optional<int> TerminalAtHandColumns();
+// The size in pixels of a character cell of the terminal standard output shows on (else of the
+// one at hand), where the terminal tells its window's size in pixels; nothing where it does not.
+struct CellPixels {
+    int width = 0;
+    int height = 0;
+};
+std::optional<CellPixels> TerminalCellPixels();
 // Writes what it can of the bytes to standard output without ever waiting (a reader that stopped
 // reading must not hold the program); what does not fit now is dropped.
 void WriteToStandardOutputWithoutWaiting(const char* data, int size);

@@ -2,6 +2,7 @@
 // failures.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -524,6 +525,40 @@ TEST_F(CliTest, ARampsCharactersAreWhatAReaderSeesAndTheWidthCountsColumns) {
     Picture("small.png");
     EXPECT_EQ(Run({"-r", QString::fromUtf8(" .e\u030A"), "small.png"}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(At("small.txt")), QByteArray("\u030A \r\n e\r\n\r\n"));
+}
+
+// The ramp at a width draws the whole picture: halves of white and black split the columns (or
+// rows) in two equal halves, no column or row of the picture left out. With the default ramp
+// white is a space and black "@"; 200 x 100 at cell ratio 2 is 10 x 2.5 -> 3 rows (2 x 0.5 ->
+// 1); 100 x 200 at cell ratio 1 is 5 x 10 rows.
+TEST_F(CliTest, TheRampAtAWidthDrawsTheWholePicture) {
+    QImage across(200, 100, QImage::Format_RGB32);
+    across.fill(Qt::white);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x) across.setPixel(x, y, qRgb(0, 0, 0));
+    Picture("across.png", across);
+    QImage down(100, 200, QImage::Format_RGB32);
+    down.fill(Qt::white);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 0; x < 100; ++x) down.setPixel(x, y, qRgb(0, 0, 0));
+    Picture("down.png", down);
+    const QByteArray whiteRow5 = "     \r\n", blackRow5 = "@@@@@\r\n";
+    const struct {
+        QStringList arguments;
+        QByteArray text;
+    } cases[] = {
+        {{"-w", "10", "across.png"}, QByteArray("     @@@@@\r\n").repeated(3) + "\r\n"},
+        {{"-w", "2", "across.png"}, " @\r\n\r\n"},
+        {{"-w", "5", "--cell-ratio", "1", "down.png"},
+         whiteRow5.repeated(5) + blackRow5.repeated(5) + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        const QString result = At(c.arguments.last()).replace(".png", ".txt");
+        QFile::remove(result);
+        ASSERT_EQ(Run(QStringList{"-q"} + c.arguments).exitCode, 0)
+            << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(ReadFileBytes(result), c.text) << c.arguments.join(' ').toStdString();
+    }
 }
 
 // A width whose scaled picture passes the pixel limit is refused as a too-large picture is, never
@@ -1934,11 +1969,11 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
          {true, false, false, 120, 0, "xterm-256color", "truecolor", false, 256},
          ColourDepth::TrueColour,
          120},
-        {"GNU screen: 8 colours",
+        {"GNU screen: 8 colours, no bright ones",
          true,
          OutputFormat::Ansi,
          {true, false, false, 80, 0, "screen", "", false, 8},
-         ColourDepth::Sixteen,
+         ColourDepth::Eight,
          80},
         {"NO_COLOR",
          true,
@@ -1962,7 +1997,7 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
          true,
          OutputFormat::Text,
          {true, false, false, 0, 70, "xterm", "", false, 8},
-         ColourDepth::Sixteen,
+         ColourDepth::Eight,
          70},
         {"ANSI to a pager in a 120-column 256-colour xterm",
          true,
@@ -1980,7 +2015,7 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
          true,
          OutputFormat::Ansi,
          {false, true, true, 0, 90, "xterm", "", false, 8},
-         ColourDepth::Sixteen,
+         ColourDepth::Eight,
          90},
         {"NO_COLOR and a pager",
          true,
@@ -2028,7 +2063,7 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
          true,
          OutputFormat::Text,
          {true, false, false, 100, 0, "xterm", "", false, 8},
-         ColourDepth::Sixteen,
+         ColourDepth::Eight,
          100},
     };
     for (const auto& c : cases) {
@@ -2046,6 +2081,218 @@ TEST(TerminalDefaults, ColoursAndWidthFollowTheClient) {
     }
 }
 
+// --colors auto on a terminal: 24-bit wherever the terminal shows it though COLORTERM is not
+// set, from TERM, its terminfo entry's RGB or Tc, or the terminal's own variables; else the
+// entry's colours.
+TEST(TerminalDefaults, ColourDepthFromTheTerminalItself) {
+    const struct {
+        const char* what;
+        QString term;
+        int terminfoColours;
+        bool terminfoDirect;
+        QMap<QString, QString> variables;
+        QString colorTerm;
+        bool noColor;
+        ColourDepth colours;
+    } cases[] = {
+        // clang-format off
+        {"xterm-256color alone", "xterm-256color", 256, false, {}, "", false,
+         ColourDepth::TwoFiftySix},
+        {"xterm by its version", "xterm-256color", 256, false,
+         {{"XTERM_VERSION", "XTerm(379)"}}, "", false, ColourDepth::TrueColour},
+        {"xterm by its version, TERM=xterm", "xterm", 8, false, {{"XTERM_VERSION", "XTerm(390)"}},
+         "", false, ColourDepth::TrueColour},
+        {"an xterm before direct colour (patch 330)", "xterm-256color", 256, false,
+         {{"XTERM_VERSION", "XTerm(330)"}}, "", false, ColourDepth::TwoFiftySix},
+        {"VTE 0.36", "xterm-256color", 256, false, {{"VTE_VERSION", "3600"}}, "", false,
+         ColourDepth::TrueColour},
+        {"VTE 0.34", "xterm-256color", 256, false, {{"VTE_VERSION", "3405"}}, "", false,
+         ColourDepth::TwoFiftySix},
+        {"Konsole", "xterm-256color", 256, false, {{"KONSOLE_VERSION", "230805"}}, "", false,
+         ColourDepth::TrueColour},
+        {"kitty by its window", "xterm-256color", 256, false, {{"KITTY_WINDOW_ID", "1"}}, "",
+         false, ColourDepth::TrueColour},
+        {"kitty by TERM", "xterm-kitty", 256, false, {}, "", false, ColourDepth::TrueColour},
+        {"foot by TERM", "foot", 256, false, {}, "", false, ColourDepth::TrueColour},
+        {"Alacritty by TERM", "alacritty", 256, false, {}, "", false, ColourDepth::TrueColour},
+        {"WezTerm", "xterm-256color", 256, false, {{"TERM_PROGRAM", "WezTerm"}}, "", false,
+         ColourDepth::TrueColour},
+        {"iTerm2 3", "xterm-256color", 256, false,
+         {{"TERM_PROGRAM", "iTerm.app"}, {"TERM_PROGRAM_VERSION", "3.4.19"}}, "", false,
+         ColourDepth::TrueColour},
+        {"iTerm2 2", "xterm-256color", 256, false,
+         {{"TERM_PROGRAM", "iTerm.app"}, {"TERM_PROGRAM_VERSION", "2.1.4"}}, "", false,
+         ColourDepth::TwoFiftySix},
+        {"Apple's Terminal", "xterm-256color", 256, false, {{"TERM_PROGRAM", "Apple_Terminal"}},
+         "", false, ColourDepth::TwoFiftySix},
+        {"Windows Terminal", "xterm-256color", 256, false, {{"WT_SESSION", "9a2c-..."}}, "", false,
+         ColourDepth::TrueColour},
+        {"terminfo's RGB", "xterm-direct", 16777216, true, {}, "", false, ColourDepth::TrueColour},
+        {"terminfo's Tc", "my-terminal", 256, true, {}, "", false, ColourDepth::TrueColour},
+        {"tmux inside VTE", "tmux-256color", 256, false,
+         {{"TMUX", "/tmp/tmux-1000/default,1,0"}, {"TERM_PROGRAM", "tmux"},
+          {"VTE_VERSION", "7600"}},
+         "", false, ColourDepth::TrueColour},
+        {"tmux as screen, inside xterm", "screen-256color", 256, false,
+         {{"TMUX", "/tmp/tmux-1000/default,1,0"}, {"XTERM_VERSION", "XTerm(379)"}}, "", false,
+         ColourDepth::TrueColour},
+        {"tmux alone", "tmux-256color", 256, false, {{"TMUX", "/tmp/tmux-1000/default,1,0"}}, "",
+         false, ColourDepth::TwoFiftySix},
+        {"screen inside VTE: screen shows its own colours", "screen-256color", 256, false,
+         {{"VTE_VERSION", "7600"}}, "", false, ColourDepth::TwoFiftySix},
+        {"the console with a terminal's variables left over", "linux", 8, false,
+         {{"VTE_VERSION", "7600"}}, "", false, ColourDepth::Eight},
+        {"16 colours", "rxvt-16color", 16, false, {}, "", false, ColourDepth::Sixteen},
+        {"88 colours", "rxvt-88color", 88, false, {}, "", false, ColourDepth::Sixteen},
+        {"NO_COLOR wins over everything", "xterm-kitty", 256, true,
+         {{"KITTY_WINDOW_ID", "1"}}, "truecolor", true, ColourDepth::None},
+        {"COLORTERM alone", "vt100", -1, false, {}, "24bit", false, ColourDepth::TrueColour},
+        {"a dumb terminal with a terminal's variables", "dumb", -1, false,
+         {{"XTERM_VERSION", "XTerm(379)"}}, "", false, ColourDepth::None},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        TerminalFacts terminal;
+        terminal.outputIsTerminal = true;
+        terminal.term = c.term;
+        terminal.terminfoColours = c.terminfoColours;
+        terminal.terminfoDirectColour = c.terminfoDirect;
+        terminal.terminalVariables = c.variables;
+        terminal.colorTerm = c.colorTerm;
+        terminal.noColor = c.noColor;
+        CliOptions options;
+        options.toStandardOutput = true;
+        options.conversion.format = OutputFormat::Ansi;
+        EXPECT_EQ(AutoColourDepth(options, terminal), c.colours) << c.what;
+        options.colours = ColourDepth::Sixteen;
+        ApplyTerminalDefaults(options, terminal);
+        EXPECT_EQ(options.conversion.colours, ColourDepth::Sixteen) << c.what << ": --colors wins";
+    }
+}
+
+// The cell ratio of art shown on a terminal is the terminal's own where it tells its cells' size
+// in pixels (9 x 19: 19 / 9), unless --cell-ratio is given; elsewhere it stays as asked.
+TEST(TerminalDefaults, CellRatioFromTheTerminalsPixels) {
+    const struct {
+        const char* what;
+        bool outputIsTerminal;
+        bool toStandardOutput;
+        double terminalRatio;
+        bool given;
+        double ratio;
+    } cases[] = {
+        {"a terminal of 9 x 19 pixel cells", true, true, 19.0 / 9.0, false, 19.0 / 9.0},
+        {"a terminal that does not tell", true, true, 0, false, 2.0},
+        {"--cell-ratio wins", true, true, 19.0 / 9.0, true, 2.0},
+        {"results written to files", true, false, 19.0 / 9.0, false, 2.0},
+        {"a pipe, no terminal at hand", false, true, 19.0 / 9.0, false, 2.0},
+    };
+    for (const auto& c : cases) {
+        TerminalFacts terminal;
+        terminal.outputIsTerminal = c.outputIsTerminal;
+        terminal.outputIsPipe = !c.outputIsTerminal;
+        terminal.term = QStringLiteral("xterm-256color");
+        terminal.terminfoColours = 256;
+        terminal.cellRatio = c.terminalRatio;
+        CliOptions options;
+        options.toStandardOutput = c.toStandardOutput;
+        options.cellRatioGiven = c.given;
+        options.conversion.cellRatio = 2.0;
+        ApplyTerminalDefaults(options, terminal);
+        EXPECT_DOUBLE_EQ(options.conversion.cellRatio, c.ratio) << c.what;
+    }
+}
+
+// On a pseudo-terminal 40 columns by 30 rows of 9 x 19 pixels, art of a 400 x 300 picture fits
+// those cells: 40 x 300 / (400 x 19 / 9) = 14.2, so 14 rows (15 at the default ratio 2).
+TEST_F(CliTest, ArtOnATerminalTakesItsCellsProportions) {
+    QImage grey(400, 300, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    Picture("wide.png", grey);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    winsize size{};
+    size.ws_col = 40;
+    size.ws_row = 30;
+    size.ws_xpixel = 40 * 9;
+    size.ws_ypixel = 30 * 19;
+    ASSERT_EQ(::ioctl(slave, TIOCSWINSZ, &size), 0);
+    const auto rowsShown = [&](const QStringList& extra) {
+        const Ran ran =
+            Run(QStringList{"-q", "-r", " :", "-o", "-"} + extra + QStringList{"wide.png"}, {},
+                [slave] { ::dup2(slave, STDOUT_FILENO); });
+        EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString();
+        // A mark written after the program ended comes out of the terminal after its art.
+        EXPECT_EQ(::write(slave, "#end#", 5), 5);
+        QByteArray shown;
+        char buffer[4096];
+        while (!shown.contains("#end#")) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 30'000) <= 0) break;
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0) break;
+            shown.append(buffer, got);
+        }
+        EXPECT_TRUE(shown.contains("#end#"));
+        return int(shown.count(':') / 40);
+    };
+    EXPECT_EQ(rowsShown({}), 14);
+    EXPECT_EQ(rowsShown({"--cell-ratio", "2"}), 15);
+    ::close(slave);
+    ::close(master);
+}
+
+// ReadTerminal keeps the terminal's own variables and reads the RGB flag of TERM's terminfo
+// entry (an entry of the test's own, made by tic: xterm-256color's with RGB).
+TEST_F(CliTest, TheTerminalsOwnVariablesAndTerminfoAreRead) {
+    QImage red(4, 2, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    Picture("red.png", red);
+    WriteFileBytes(
+        At("direct.src"),
+        "glyphtest-direct|a terminal showing 24-bit colour,\n\tRGB, use=xterm-256color,\n");
+    QDir(dir_.path()).mkdir("terminfo");
+    QProcess compile;
+    compile.start(QStringLiteral("tic"), {"-x", "-o", At("terminfo"), At("direct.src")});
+    ASSERT_TRUE(compile.waitForFinished(30'000));
+    ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardError().toStdString();
+    const struct {
+        const char* what;
+        QStringList environment;
+        QByteArray code;
+    } cases[] = {
+        {"xterm-256color alone", {"TERM=xterm-256color"}, "\x1b[38;5;196m"},
+        {"xterm by its version",
+         {"TERM=xterm-256color", "XTERM_VERSION=XTerm(379)"},
+         "\x1b[38;2;255;0;0m"},
+        {"terminfo's RGB", {"TERM=glyphtest-direct"}, "\x1b[38;2;255;0;0m"},
+        {"8 colours", {"TERM=xterm"}, "\x1b[31m"},
+    };
+    for (const auto& c : cases) {
+        QProcess terminal;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : cli::TerminalVariableNames()) environment.remove(name);
+        environment.remove(QStringLiteral("COLORTERM"));
+        environment.remove(QStringLiteral("NO_COLOR"));
+        environment.insert(QStringLiteral("TERMINFO"), At("terminfo"));
+        for (const QString& pair : c.environment)
+            environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        terminal.setProcessEnvironment(environment);
+        terminal.setWorkingDirectory(At(""));
+        terminal.start(
+            QStringLiteral("script"),
+            {"-q", "-e", "-c",
+             QStringLiteral("'%1' -q -f ansi -r ' &' -w 4 -o - red.png").arg(kCli), "/dev/null"});
+        ASSERT_TRUE(terminal.waitForFinished(30'000)) << c.what;
+        const QByteArray shown = terminal.readAllStandardOutput();
+        EXPECT_TRUE(shown.startsWith(c.code)) << c.what << ": " << shown.toStdString();
+    }
+}
+
 // In a real terminal (a pseudo-terminal 40 columns wide, its type a 256-colour xterm) ANSI art
 // fits the window and takes the 256-colour palette: grey 128 is colour 244, ":" of the default
 // ramp; 40 columns of 400 x 300 with cells twice as tall make 15 rows.
@@ -2059,6 +2306,7 @@ TEST_F(CliTest, ArtOnATerminalFitsItsWidthAndColours) {
     environment.insert("TERM", "xterm-256color");
     environment.remove("COLORTERM");
     environment.remove("NO_COLOR");
+    for (const QString& name : cli::TerminalVariableNames()) environment.remove(name);
     terminal.setProcessEnvironment(environment);
     terminal.start("script",
                    {"-q", "-e", "-c",

@@ -51,10 +51,12 @@ TEST(Exporters, HtmlSetsEachBrailleCharacterInACellsWidth) {
     hooks.ramp = [] { return QStringLiteral(" \u28FF"); };
     const ColouredText braille{RenderText(picture, hooks).value(), picture};
     const QByteArray page = ResultBytes(braille, Styled(OutputFormat::Html));
-    EXPECT_TRUE(page.contains("b{display:inline-block;width:1ch;font-weight:normal;"
-                              "text-align:center}\n"));
-    EXPECT_TRUE(page.contains("<i style=color:#ff0000><b>\u28FF</b><b>\u28FF</b></i>"
-                              "<i style=color:#ffffff> </i>\n"))
+    EXPECT_TRUE(
+        page.contains("b{display:inline-block;width:1ch;font-weight:normal;"
+                      "text-align:center}\n"));
+    EXPECT_TRUE(
+        page.contains("<i style=color:#ff0000><b>\u28FF</b><b>\u28FF</b></i>"
+                      "<i style=color:#ffffff> </i>\n"))
         << page.toStdString();
     EXPECT_FALSE(ResultBytes(RedRedWhite(), Styled(OutputFormat::Html)).contains("<b>"));
     EXPECT_FALSE(ResultBytes(RedRedWhite(), Styled(OutputFormat::Html)).contains("b{"));
@@ -167,25 +169,34 @@ TEST(Exporters, AnsiColoursEachRunAndResetsAtTheLineEnd) {
               QByteArray("\x1b[38;2;255;0;0m&&\x1b[38;2;255;255;255m \x1b[0m\n"));
 }
 
-// The palettes' nearest colours, worked out from xterm's values: the cube's levels 0, 95, 135, 175,
-// 215, 255 and greys 8 + 10 k; the 16 colours with their bright halves at 90-97.
-TEST(Exporters, ColoursMapToTheNearestOfEachPalette) {
+// The palettes' nearest colours to the eye, worked out in OKLab (lightness L, colourfulness C)
+// from xterm's values: the cube's levels 0, 95, 135, 175, 215, 255 and greys 8 + 10 k (256);
+// the 16 colours with their bright halves at 90-97; the 8 of codes 30-37 alone.
+TEST(Exporters, ColoursMapToTheNearestToTheEyeOfEachPalette) {
     const struct {
-        int red, green, blue, xterm256, ansi16;
+        const char* what;
+        int red, green, blue, xterm256, ansi16, ansi8;
     } cases[] = {
-        {0, 0, 0, 16, 30},         // black: the cube's corner beats grey 8
-        {255, 0, 0, 196, 91},      // 16 + 36 x 5; bright red exactly
-        {205, 0, 0, 160, 31},      // 205 lies nearest 215 (cube 4): 16 + 36 x 4; red exactly
-        {128, 128, 128, 244, 90},  // grey 128 = 8 + 10 x 12 exactly; bright black 127
-        {95, 135, 175, 67, 90},    // cube (1, 2, 3): 16 + 36 + 12 + 3; grey 127: 32² + 8² + 48²
-        {255, 255, 255, 231, 97},  // the cube's white beats grey 238
-        {0, 0, 200, 20, 34},       // 200 lies nearest 215 (cube 4): 16 + 4; blue 238
+        {"black: each palette's own", 0, 0, 0, 16, 30, 30},
+        {"red: bright red exactly; the 8's only red", 255, 0, 0, 196, 91, 31},
+        {"xterm's red: 215 is the cube's nearest level", 205, 0, 0, 160, 31, 31},
+        {"white: the cube's corner; bright white; the 8's white (229)", 255, 255, 255, 231, 97, 37},
+        // L 0.60: grey 8 + 10 x 12 and 127 exactly; of the 8 only black (L 0) and white (L 0.92)
+        // show a grey, and white is nearer (the cyan nearer still by L is not a grey).
+        {"mid grey stays grey", 128, 128, 128, 244, 90, 37},
+        // L 0.36: grey 58 (L 0.35) beside the cube's 95 (0.46); bright black (0.60) beside black.
+        {"dark grey", 60, 60, 60, 237, 90, 30},
+        {"blue: exactly; xterm's blue 238 (L 0.43), not 92,92,255 (L 0.53, paler)", 0, 0, 255, 21,
+         34, 34},
+        // A pale blue (L 0.79, C 0.07) keeps its hue: cyan (L 0.78) rather than white or grey.
+        {"pale blue keeps its hue", 150, 190, 230, 110, 36, 36},
+        // A dark purple keeps its hue at 16 and 8: magenta, not black or blue.
+        {"purple keeps its hue", 128, 0, 128, 90, 35, 35},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Xterm256Index(c.red, c.green, c.blue), c.xterm256)
-            << c.red << "," << c.green << "," << c.blue;
-        EXPECT_EQ(Ansi16Code(c.red, c.green, c.blue), c.ansi16)
-            << c.red << "," << c.green << "," << c.blue;
+        EXPECT_EQ(Xterm256Index(c.red, c.green, c.blue), c.xterm256) << c.what;
+        EXPECT_EQ(Ansi16Code(c.red, c.green, c.blue), c.ansi16) << c.what;
+        EXPECT_EQ(Ansi8Code(c.red, c.green, c.blue), c.ansi8) << c.what;
     }
 }
 
@@ -204,6 +215,7 @@ TEST(Exporters, AnsiAtEachColourDepth) {
         QByteArray expected;
     } cases[] = {
         {ColourDepth::None, false, "&& \n"},
+        {ColourDepth::Eight, false, "\x1b[31m&&\x1b[37m \x1b[0m\n"},
         {ColourDepth::Sixteen, false, "\x1b[91m&&\x1b[97m \x1b[0m\n"},
         {ColourDepth::TwoFiftySix, false, "\x1b[38;5;196m&&\x1b[38;5;231m \x1b[0m\n"},
         {ColourDepth::TrueColour, false,
@@ -211,6 +223,8 @@ TEST(Exporters, AnsiAtEachColourDepth) {
         // Backgrounds: the colour behind, bright white on the reds (luma 76 and 78), black on
         // white; the 16 colours' background codes are their foreground codes + 10.
         {ColourDepth::None, true, "&& \n"},
+        // 8 colours have no bright codes: white is 37 and 47.
+        {ColourDepth::Eight, true, "\x1b[41;37m&&\x1b[47;30m \x1b[0m\n"},
         {ColourDepth::Sixteen, true, "\x1b[101;97m&&\x1b[107;30m \x1b[0m\n"},
         {ColourDepth::TwoFiftySix, true, "\x1b[48;5;196;97m&&\x1b[48;5;231;30m \x1b[0m\n"},
         {ColourDepth::TrueColour, true,
