@@ -577,16 +577,18 @@ TEST_F(CliTest, AWidthPastThePixelLimitIsRefused) {
         QStringList arguments;
         const char* err;
     } cases[] = {
-        // 5000 x 10 / (10 x 0.1) = 50000 rows.
+        // 5000 x 10 / (10 x 0.1) = 50000 rows. W columns take 10 W rows, one pixel a character:
+        // 10 W^2 <= 100 million up to W = 3162.
         {{"-q", "-w", "5000", "--cell-ratio", "0.1", "square.png"},
          "glyphcaster-cli: square.png: at 5000 characters wide its result would be 5000 x 50000 "
          "characters, more than the 100 million this program converts; this picture is drawn at "
-         "most 3161 characters wide this way\n"},
-        // 5000 x 1000 / (2 x 0.1) = 25000000 rows.
+         "most 3162 characters wide this way\n"},
+        // 5000 x 1000 / (2 x 0.1) = 25000000 rows. W columns take 5000 W rows: 5000 W^2 <= 100
+        // million up to W = 141.
         {{"-q", "-w", "5000", "--cell-ratio", "0.1", "thin.png"},
          "glyphcaster-cli: thin.png: at 5000 characters wide its result would be 5000 x "
          "25000000 characters, more than the 100 million this program converts; this picture is "
-         "drawn at most 140 characters wide this way\n"},
+         "drawn at most 141 characters wide this way\n"},
     };
     for (const auto& c : cases) {
         const Ran ran = Run(c.arguments);
