@@ -198,14 +198,26 @@ OpeningCheck CheckOpening(const QString& path) {
     return {std::nullopt, opened.size};
 }
 
-Outcome<QByteArray> ReadRegularFile(const QString& path) {
+namespace {
+// Opens a regular file for reading into file (which then closes it) and gives its size; the
+// reason where it cannot.
+std::optional<QString> OpenForReading(const QString& path, QFile& file, qint64& size) {
     const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
-    if (opened.fd < 0) return Outcome<QByteArray>::Failed(OpeningFailure(opened.error));
-    QFile file;
+    if (opened.fd < 0) return OpeningFailure(opened.error);
     if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         platform::CloseFile(opened.fd);
-        return Outcome<QByteArray>::Failed(file.errorString());
+        return file.errorString();
     }
+    size = opened.size;
+    return std::nullopt;
+}
+}  // namespace
+
+Outcome<QByteArray> ReadRegularFile(const QString& path) {
+    QFile file;
+    qint64 size = 0;
+    if (const std::optional<QString> failure = OpenForReading(path, file, size))
+        return Outcome<QByteArray>::Failed(*failure);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Outcome<QByteArray>::Failed(file.errorString());
@@ -216,23 +228,20 @@ Outcome<QByteArray> ReadRegularFileAfterItsStart(
     const QString& path, qint64 startBytes, qint64 limit,
     const std::function<std::optional<QString>(const QByteArray& start)>& judge,
     const QString& tooLarge) {
-    const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
-    if (opened.fd < 0) return Outcome<QByteArray>::Failed(OpeningFailure(opened.error));
     QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        platform::CloseFile(opened.fd);
-        return Outcome<QByteArray>::Failed(file.errorString());
-    }
+    qint64 size = 0;
+    if (const std::optional<QString> failure = OpenForReading(path, file, size))
+        return Outcome<QByteArray>::Failed(*failure);
     QByteArray bytes = file.read(qMin(startBytes, limit + 1));
     if (file.error() != QFileDevice::NoError)
         return Outcome<QByteArray>::Failed(file.errorString());
     if (const std::optional<QString> refusal = judge(bytes))
         return Outcome<QByteArray>::Failed(*refusal);
-    if (opened.size > limit) return Outcome<QByteArray>::Failed(tooLarge);
+    if (size > limit) return Outcome<QByteArray>::Failed(tooLarge);
     // The rest, one byte past the limit at most: a file that grew past it is refused too.
     for (qint64 held = bytes.size(); held <= limit;) {
         // Room for the size the file had when it was opened, and for more where it grew since.
-        bytes.resize(qMin(limit + 1, qMax(held + (1 << 16), opened.size + 1)));
+        bytes.resize(qMin(limit + 1, qMax(held + (1 << 16), size + 1)));
         const qint64 got = file.read(bytes.data() + held, bytes.size() - held);
         if (got < 0) return Outcome<QByteArray>::Failed(file.errorString());
         held += got;
@@ -244,13 +253,10 @@ Outcome<QByteArray> ReadRegularFileAfterItsStart(
 }
 
 Outcome<QByteArray> ReadFileStart(const QString& path, qint64 bytes) {
-    const platform::OpenedFile opened = platform::OpenRegularFile(Encoded(path).constData());
-    if (opened.fd < 0) return Outcome<QByteArray>::Failed(OpeningFailure(opened.error));
     QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        platform::CloseFile(opened.fd);
-        return Outcome<QByteArray>::Failed(file.errorString());
-    }
+    qint64 size = 0;
+    if (const std::optional<QString> failure = OpenForReading(path, file, size))
+        return Outcome<QByteArray>::Failed(*failure);
     const QByteArray start = file.read(bytes);
     if (file.error() != QFileDevice::NoError)
         return Outcome<QByteArray>::Failed(file.errorString());
