@@ -34,10 +34,7 @@ using testing::WriteFileBytes;
 const QString kCli = QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-cli");
 const QByteArray kSmallText = testing::kSmallPictureText;  // with the ramp " .:+H#W@"
 
-struct Ran {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using testing::Ran;
 
 class CliInputTest : public ::testing::Test {
 protected:
@@ -52,13 +49,8 @@ protected:
         for (auto at = environment.begin(); at != environment.end(); ++at)
             variables.insert(at.key(), at.value());
         shell.setProcessEnvironment(variables);
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
-        if (!shell.waitForStarted(5000)) return {};
-        shell.write(input);
-        shell.closeWriteChannel();
-        EXPECT_TRUE(shell.waitForFinished(60'000));
-        return {shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1,
-                shell.readAllStandardOutput(), shell.readAllStandardError()};
+        return testing::RunToItsEnd(shell, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line},
+                                    input);
     }
     QString At(const QString& relative) const { return dir_.filePath(relative); }
     QString Picture(const QString& relative, const QImage& picture = testing::SmallPicture()) {

@@ -31,10 +31,7 @@ const QString kWindow = QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster");
 const QImage kSmall = testing::SmallPicture();  // "@ " and " H" with the ramp below
 const QStringList kRamp = {"-r", " .:+H#W@"};
 
-struct Ran {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using testing::Ran;
 
 // The seconds a run took, which differ from run to run, as "T".
 QString WithoutTheTime(const QByteArray& said) {
@@ -49,12 +46,7 @@ protected:
         QProcess cli;
         cli.setWorkingDirectory(dir_.path());
         if (setUp) setUp(cli);
-        cli.start(kCli, arguments);
-        if (!cli.waitForStarted(5000)) return {};
-        cli.closeWriteChannel();
-        EXPECT_TRUE(cli.waitForFinished(60'000));
-        return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
-                cli.readAllStandardOutput(), cli.readAllStandardError()};
+        return testing::RunToItsEnd(cli, kCli, arguments);
     }
     // What a terminal shows of a shell line run on it (a pseudo-terminal through script(1)),
     // its CR LF made LF.

@@ -56,11 +56,7 @@ const QString kCli = QStringLiteral(GLYPHCASTER_PROGRAM_DIR "/glyphcaster-cli");
 const QImage kSmall = testing::SmallPicture();
 const QByteArray kSmallText = testing::kSmallPictureText;  // with the ramp " .:+H#W@"
 
-struct Ran {
-    int exitCode = -1;
-    QByteArray out, err;
-    QString FirstErrorLine() const { return QString::fromLocal8Bit(err.split('\n').first()); }
-};
+using testing::Ran;
 
 // Runs the command line as a shell would, in a folder of the test's own.
 class CliTest : public ::testing::Test {
@@ -71,13 +67,7 @@ protected:
         QProcess cli;
         cli.setWorkingDirectory(dir_.path());
         if (inChild) cli.setChildProcessModifier(inChild);
-        cli.start(kCli, arguments);
-        if (!cli.waitForStarted(5000)) return {};
-        cli.write(input);
-        cli.closeWriteChannel();
-        EXPECT_TRUE(cli.waitForFinished(60'000));
-        return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
-                cli.readAllStandardOutput(), cli.readAllStandardError()};
+        return testing::RunToItsEnd(cli, kCli, arguments, input);
     }
     QString At(const QString& relative) const { return dir_.filePath(relative); }
     QString Picture(const QString& relative, const QImage& picture = kSmall) {

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <stdexcept>
 
 namespace glyphcaster::testing {
@@ -87,6 +89,17 @@ void EmptyFolder(const QString& folder) {
             return 0;
         },
         16, FTW_DEPTH | FTW_PHYS);
+}
+
+Ran RunToItsEnd(QProcess& process, const QString& program, const QStringList& arguments,
+                const QByteArray& input) {
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000)) return {};
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60'000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 }  // namespace glyphcaster::testing

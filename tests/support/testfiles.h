@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QProcess;
+
 #include "support/printers.h"
 
 namespace glyphcaster::testing {
@@ -25,5 +27,18 @@ void EmptyFolder(const QString& folder);
 // so that writing past it fails with EFBIG as a full disk fails with ENOSPC. Returns the child's
 // exit status: what work returned.
 int ExitStatusOnAFullDisk(long bytes, const std::function<int()>& work);
+
+// What a program run to its end gave: its exit code (-1 when it did not start or did not exit
+// normally) and what it wrote.
+struct Ran {
+    int exitCode = -1;
+    QByteArray out, err;
+    QString FirstErrorLine() const { return QString::fromLocal8Bit(err.split('\n').first()); }
+};
+
+// Starts program with arguments (as set up before: folder, environment), writes input to it,
+// closes its input and waits for its end, a minute at most.
+Ran RunToItsEnd(QProcess& process, const QString& program, const QStringList& arguments,
+                const QByteArray& input = {});
 
 }  // namespace glyphcaster::testing
